@@ -1,0 +1,64 @@
+#include "plugin_library.h"
+
+#include "../src/encoder/entry_point_lookup.h"
+
+namespace {
+
+template <typename Fn> bool resolve(HMODULE module, const char* name, Fn& entry, std::string& error) {
+    if (!lookUpEntryPoint(module, name, entry) && error.empty())
+        error = std::string("the plug-in has no entry point ") + name;
+    return entry != nullptr;
+}
+
+} // namespace
+
+PlugInLibrary::~PlugInLibrary() { unload(); }
+
+void PlugInLibrary::unload() {
+    if (initialised_)
+        exports_.closePlugInDll();
+    initialised_ = false;
+    if (module_ != nullptr)
+        FreeLibrary(module_);
+    module_ = nullptr;
+    exports_ = PlugInExports{};
+}
+
+bool PlugInLibrary::load(const std::string& path) {
+    module_ = LoadLibraryA(path.c_str());
+    if (module_ == nullptr) {
+        error_ = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    bool ok = true;
+    ok &= resolve(module_, "MVR_GetPlugInSupportInfo", exports_.getPlugInSupportInfo, error_);
+    ok &= resolve(module_, "MVR_InitPlugInDLL", exports_.initPlugInDll, error_);
+    ok &= resolve(module_, "MVR_ClosePlugInDLL", exports_.closePlugInDll, error_);
+    ok &= resolve(module_, "MVR_GetPlugInInfo", exports_.getPlugInInfo, error_);
+    ok &= resolve(module_, "MVR_DisplayAboutDlg", exports_.displayAboutDlg, error_);
+    ok &= resolve(module_, "MVR_GetFormatInfo", exports_.getFormatInfo, error_);
+    ok &= resolve(module_, "MVR_DisplayAdvancedConfigDlg", exports_.displayAdvancedConfigDlg,
+                  error_);
+    ok &= resolve(module_, "MVR_InitStream", exports_.initStream, error_);
+    ok &= resolve(module_, "MVR_WriteBuffer", exports_.writeBuffer, error_);
+    ok &= resolve(module_, "MVR_CloseStream", exports_.closeStream, error_);
+    return ok;
+}
+
+bool PlugInLibrary::initialise() {
+    if (exports_.initPlugInDll() != 1) {
+        error_ = "the plug-in could not load its encoder library BLADEENC.DLL, or the library "
+                 "lacks an entry point: put BLADEENC.DLL beside vantrel-host.exe or on PATH";
+        return false;
+    }
+    initialised_ = true;
+    return true;
+}
+
+std::string hostProgramFolder() {
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    const size_t slash = folder.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}

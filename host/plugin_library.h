@@ -1,0 +1,47 @@
+// Vantrel.dll loaded the way Movrane loads it: by file name, the ten exports
+// found by name, MVR_InitPlugInDLL called once and matched at the end.
+#pragma once
+
+#include "../src/plugin/host_interface.h"
+
+#include <string>
+
+struct PlugInExports {
+    MvrGetPlugInSupportInfoFn getPlugInSupportInfo;
+    MvrInitPlugInDllFn initPlugInDll;
+    MvrClosePlugInDllFn closePlugInDll;
+    MvrGetPlugInInfoFn getPlugInInfo;
+    MvrDisplayAboutDlgFn displayAboutDlg;
+    MvrGetFormatInfoFn getFormatInfo;
+    MvrDisplayAdvancedConfigDlgFn displayAdvancedConfigDlg;
+    MvrInitStreamFn initStream;
+    MvrWriteBufferFn writeBuffer;
+    MvrCloseStreamFn closeStream;
+};
+
+class PlugInLibrary {
+  public:
+    PlugInLibrary() = default;
+    ~PlugInLibrary();
+    PlugInLibrary(const PlugInLibrary&) = delete;
+    PlugInLibrary& operator=(const PlugInLibrary&) = delete;
+
+    // Loads the module and its exports; on failure error() says what went wrong.
+    bool load(const std::string& path);
+    // MVR_InitPlugInDLL; on failure error() says why (usually BLADEENC.DLL).
+    bool initialise();
+    // Matches a successful initialise() and releases the module.
+    void unload();
+
+    const PlugInExports& exports() const { return exports_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    HMODULE module_ = nullptr;
+    bool initialised_ = false;
+    PlugInExports exports_{};
+    std::string error_;
+};
+
+// The folder of vantrel-host.exe, with a trailing backslash.
+std::string hostProgramFolder();

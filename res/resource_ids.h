@@ -1,0 +1,21 @@
+// Resource ids shared by the .rc files and the code.
+#pragma once
+
+#define IDS_DISPLAY_NAME 1
+#define IDS_FILE_TYPE_NAME 2
+#define IDS_FORMAT_DESCRIPTION 3
+
+#define IDD_ABOUT 101
+#define IDD_ADVANCED_CONFIG 102
+
+#define IDC_DLL_VERSION 1000
+#define IDC_ENGINE_VERSION 1001
+#define IDC_DLL_DATE 1002
+#define IDC_HOMEPAGE 1003
+#define IDC_STEREO_MODE_GROUP 1004
+#define IDC_JOINT_STEREO 1005
+#define IDC_TWO_CHANNEL_STEREO 1006
+#define IDC_COPYRIGHT 1007
+#define IDC_CRC 1008
+#define IDC_ORIGINAL 1009
+#define IDC_PRIVATE 1010

@@ -1,0 +1,51 @@
+#include "encoder_library_loader.h"
+
+#include "module_state.h"
+#include "../encoder/entry_point_lookup.h"
+
+namespace {
+
+bool lookUpEntryPoints(HMODULE library, EncoderApi& api) {
+    // Every name is looked up, in this order, even after one is missing.
+    bool complete = lookUpEntryPoint(library, kBeInitStreamName, api.beInitStream);
+    complete = lookUpEntryPoint(library, kBeEncodeChunkName, api.beEncodeChunk) && complete;
+    complete = lookUpEntryPoint(library, kBeDeinitStreamName, api.beDeinitStream) && complete;
+    complete = lookUpEntryPoint(library, kBeCloseStreamName, api.beCloseStream) && complete;
+    complete = lookUpEntryPoint(library, kBeVersionName, api.beVersion) && complete;
+    return complete;
+}
+
+} // namespace
+
+int32_t acquireEncoderLibrary() {
+    ModuleState& state = moduleState();
+    if (state.libraryHandle == nullptr) {
+        // The host's library search decides where BLADEENC.DLL comes from
+        // (beside the host's program file, or on PATH).
+        state.libraryHandle = LoadLibraryA(kEncoderLibraryName);
+        if (state.libraryHandle == nullptr)
+            return 0;
+    }
+    if (!lookUpEntryPoints(state.libraryHandle, state.encoderApi)) {
+        // Only reachable on the call that loaded the library: the same names
+        // give the same answer in a library that is already loaded.
+        FreeLibrary(state.libraryHandle);
+        state.libraryHandle = nullptr;
+        state.encoderApi = EncoderApi{};
+        return 0;
+    }
+    ++state.loadCount;
+    return 1;
+}
+
+int32_t releaseEncoderLibrary() {
+    ModuleState& state = moduleState();
+    if (state.libraryHandle == nullptr)
+        return 1;
+    if (--state.loadCount != 0)
+        return 1;
+    const BOOL released = FreeLibrary(state.libraryHandle);
+    state.libraryHandle = nullptr;
+    state.encoderApi = EncoderApi{};
+    return released; // the platform's own result, passed on unchanged
+}

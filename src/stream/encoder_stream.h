@@ -1,0 +1,55 @@
+// One output file: set-up, sample intake and close around an encoder stream of
+// BLADEENC.DLL. The host holds the object's address as its stream handle.
+#pragma once
+
+#include "../encoder/encoder_library.h"
+#include "../plugin/host_interface.h"
+#include "../plugin/result_code.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+
+// A plain class with no virtual functions, so that its first 32 bits are
+// plugInNumber: the stream entry points' guards read a handle that way.
+class EncoderStream {
+  public:
+    explicit EncoderStream(int32_t formatIndex);
+    // Releases nothing: set-up's failure paths and close() do that.
+    ~EncoderStream();
+
+    EncoderStream(const EncoderStream&) = delete;
+    EncoderStream& operator=(const EncoderStream&) = delete;
+
+    ResultCode init(const char* outputFileName, const TrackTagInfo* tagInfo, HKEY settingsKey);
+    ResultCode writeFrames(int32_t frameCount, const uint32_t* frames);
+    ResultCode close();
+
+    uint32_t plugInNumber;
+    int32_t formatIndex;
+    uint32_t samplesHeld;
+    uint32_t chunkSamples;
+    FILE* outputFile;
+    EncoderStreamHandle encoderHandle;
+    int16_t* pcmBuffer;
+    uint8_t* mp3Buffer;
+    EncoderConfig config;
+    uint32_t tagRecordSize;
+    char title[260];
+    char album[260];
+    char artist[260];
+    char genre[260];
+};
+
+static_assert(offsetof(EncoderStream, plugInNumber) == 0, "plugInNumber is the first field");
+
+// MVR_InitStream past its guards. On Ok the new stream's address is stored
+// through streamSlot; on any other result nothing is left and the slot keeps
+// its value.
+ResultCode createStream(const char* outputFileName, int32_t formatIndex, HKEY settingsKey,
+                        const TrackTagInfo* tagInfo, StreamHandle* streamSlot);
+
+// MVR_CloseStream past its guards: closes and frees the stream, returns the
+// close's result. The slot keeps its (now dangling) value.
+ResultCode destroyStream(StreamHandle* streamSlot);

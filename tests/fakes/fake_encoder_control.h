@@ -1,0 +1,77 @@
+// The control interface of the encoder test double (a BLADEENC.DLL of its
+// own). Tests reach it in the very module the plug-in loaded, so the double's
+// log and scripts are the ones the plug-in's calls meet.
+#pragma once
+
+#include "../../src/encoder/encoder_library.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+enum FakeCallKind : int32_t {
+    kFakeInitStream = 0,
+    kFakeEncodeChunk = 1,
+    kFakeDeinitStream = 2,
+    kFakeCloseStream = 3,
+    kFakeVersion = 4,
+    kFakeCallKinds = 5,
+};
+
+// What beEncodeChunk places in the output area.
+enum FakeEncodePolicy : int32_t {
+    kFakeEchoSamples = 0, // the input samples' bytes, little-endian (the default)
+    kFakeFixedBytes = 1,  // a fixed count of bytes 0, 1, 2, ... (mod 256)
+    kFakeNoOutput = 2,    // nothing: a byte count of 0
+};
+
+#pragma pack(push, 1)
+struct FakeCall {
+    int32_t kind;           // FakeCallKind
+    int32_t result;         // what the double returned
+    EncoderConfig config;   // beInitStream only
+    uint32_t handle;        // the stream handle passed (or handed out by beInitStream)
+    uint32_t sampleCount;   // beEncodeChunk only
+    uint32_t bytesWritten;  // output bytes reported
+    const void* samples;    // beEncodeChunk: the address passed
+    const void* output;     // output area passed
+    uint32_t samplesOffset; // index of this call's samples in the recorded sample log
+};
+#pragma pack(pop)
+
+using FakeResetFn = void(VANTREL_CALL*)();
+// samplesPerChunk 0 picks the default: 1152 frames' worth for the mode's
+// channels. outputSize 0 picks twice samplesPerChunk (room for echoing).
+using FakeSetInitOutputsFn = void(VANTREL_CALL*)(uint32_t samplesPerChunk, uint32_t outputSize);
+// Queues results for one kind of call, consumed in order; an empty queue answers 0.
+using FakePushResultFn = void(VANTREL_CALL*)(int32_t kind, int32_t result);
+using FakeSetEncodePolicyFn = void(VANTREL_CALL*)(int32_t policy, uint32_t fixedBytes);
+// The bytes each successful beDeinitStream places in the output area.
+using FakeSetFlushOutputFn = void(VANTREL_CALL*)(const uint8_t* bytes, uint32_t count);
+using FakeSetVersionFn = void(VANTREL_CALL*)(const EncoderVersion* version);
+// Off: the samples of beEncodeChunk calls are not kept (long runs).
+using FakeSetRecordSamplesFn = void(VANTREL_CALL*)(int32_t record);
+using FakeCallCountFn = uint32_t(VANTREL_CALL*)();
+using FakeGetCallFn = int32_t(VANTREL_CALL*)(uint32_t index, FakeCall* call);
+// Copies up to capacity recorded samples of call index; returns how many it had.
+using FakeGetCallSamplesFn = uint32_t(VANTREL_CALL*)(uint32_t index, int16_t* samples,
+                                                     uint32_t capacity);
+// Streams opened by a successful beInitStream and not yet closed.
+using FakeOpenStreamsFn = uint32_t(VANTREL_CALL*)();
+// Calls that wrote more than the output size or passed a null pointer.
+using FakeContractViolationsFn = uint32_t(VANTREL_CALL*)();
+
+struct FakeEncoderControl {
+    FakeResetFn reset;
+    FakeSetInitOutputsFn setInitOutputs;
+    FakePushResultFn pushResult;
+    FakeSetEncodePolicyFn setEncodePolicy;
+    FakeSetFlushOutputFn setFlushOutput;
+    FakeSetVersionFn setVersion;
+    FakeSetRecordSamplesFn setRecordSamples;
+    FakeCallCountFn callCount;
+    FakeGetCallFn getCall;
+    FakeGetCallSamplesFn getCallSamples;
+    FakeOpenStreamsFn openStreams;
+    FakeContractViolationsFn contractViolations;
+};

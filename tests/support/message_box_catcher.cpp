@@ -1,0 +1,72 @@
+#include "message_box_catcher.h"
+
+namespace {
+
+// The catcher that owns the hook on this thread; tests are single-threaded.
+MessageBoxCatcher* activeCatcher = nullptr;
+std::vector<CaughtMessageBox>* activeBoxes = nullptr;
+
+std::string windowText(HWND window) {
+    char text[1024] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+bool isMessageBox(HWND window) {
+    char className[64] = "";
+    GetClassNameA(window, className, sizeof className);
+    return lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, 0xFFFF) != nullptr;
+}
+
+CaughtMessageBox readBox(HWND box) {
+    CaughtMessageBox caught{};
+    caught.caption = windowText(box);
+    // The text is a static control with id 65535.
+    caught.text = windowText(GetDlgItem(box, 0xFFFF));
+    caught.owner = GetWindow(box, GW_OWNER);
+    for (int id = IDOK; id <= IDCONTINUE; ++id) {
+        const HWND button = GetDlgItem(box, id);
+        // The box itself is not visible yet at activation; its buttons are.
+        if (button != nullptr && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE))
+            caught.buttons.push_back(id);
+    }
+    caught.hasIcon = false;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[16] = "";
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, "Static") == 0 &&
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            SendMessageA(child, STM_GETICON, 0, 0) != 0)
+            caught.hasIcon = true;
+    }
+    return caught;
+}
+
+} // namespace
+
+MessageBoxCatcher::MessageBoxCatcher() {
+    activeCatcher = this;
+    activeBoxes = &boxes_;
+    hook_ = SetWindowsHookExA(WH_CBT, hookProc, nullptr, GetCurrentThreadId());
+}
+
+MessageBoxCatcher::~MessageBoxCatcher() {
+    if (hook_ != nullptr)
+        UnhookWindowsHookEx(hook_);
+    activeCatcher = nullptr;
+    activeBoxes = nullptr;
+}
+
+LRESULT CALLBACK MessageBoxCatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && activeBoxes != nullptr) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        if (window != nullptr && isMessageBox(window)) {
+            activeBoxes->push_back(readBox(window));
+            // Posted, not sent: a sent click would re-activate the box from
+            // inside this hook.
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}

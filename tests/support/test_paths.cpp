@@ -1,0 +1,24 @@
+#include "test_paths.h"
+
+#include <windows.h>
+
+std::string testProgramFolder() {
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+namespace {
+std::string buildFolder() {
+    std::string tests = testProgramFolder();
+    tests.pop_back();
+    return tests.substr(0, tests.find_last_of('\\') + 1);
+}
+} // namespace
+
+std::string vantrelDllPath() { return buildFolder() + "bin\\Vantrel.dll"; }
+
+std::string fakeEncoderFolder(const std::string& variant) {
+    return buildFolder() + "fakes\\" + variant + "\\";
+}

@@ -1,0 +1,10 @@
+// Where the build put what the tests load: found from the test program's own
+// folder (build/tests), so nothing depends on where the tree was checked out.
+#pragma once
+
+#include <string>
+
+std::string testProgramFolder(); // build\tests\, with a trailing backslash
+std::string vantrelDllPath();    // build\bin\Vantrel.dll
+// build\fakes\<variant>\: "complete", "without-beVersion", ..., "missing".
+std::string fakeEncoderFolder(const std::string& variant);
