@@ -4,8 +4,7 @@
 
 int runInfoCommand(PlugInLibrary& plugIn) {
     const PlugInExports& api = plugIn.exports();
-    std::printf("Support word: 0x%08lX\n",
-                static_cast<unsigned long>(api.getPlugInSupportInfo()));
+    std::printf("Support word: 0x%08lX\n", static_cast<unsigned long>(api.getPlugInSupportInfo()));
     if (!plugIn.initialise()) {
         std::fprintf(stderr, "vantrel-host: %s\n", plugIn.error().c_str());
         return 1;
@@ -26,8 +25,7 @@ int runInfoCommand(PlugInLibrary& plugIn) {
             return 1;
         }
         std::printf("  %2ld  %-24.128s .%.4s  %6ld bytes/s\n", static_cast<long>(index),
-                    format.description, format.extension,
-                    static_cast<long>(format.bytesPerSecond));
+                    format.description, format.extension, static_cast<long>(format.bytesPerSecond));
     }
     return 0;
 }

@@ -4,7 +4,8 @@
 
 namespace {
 
-template <typename Fn> bool resolve(HMODULE module, const char* name, Fn& entry, std::string& error) {
+template <typename Fn>
+bool resolve(HMODULE module, const char* name, Fn& entry, std::string& error) {
     if (!lookUpEntryPoint(module, name, entry) && error.empty())
         error = std::string("the plug-in has no entry point ") + name;
     return entry != nullptr;
@@ -12,7 +13,9 @@ template <typename Fn> bool resolve(HMODULE module, const char* name, Fn& entry,
 
 } // namespace
 
-PlugInLibrary::~PlugInLibrary() { unload(); }
+PlugInLibrary::~PlugInLibrary() {
+    unload();
+}
 
 void PlugInLibrary::unload() {
     if (initialised_)
@@ -37,8 +40,8 @@ bool PlugInLibrary::load(const std::string& path) {
     ok &= resolve(module_, "MVR_GetPlugInInfo", exports_.getPlugInInfo, error_);
     ok &= resolve(module_, "MVR_DisplayAboutDlg", exports_.displayAboutDlg, error_);
     ok &= resolve(module_, "MVR_GetFormatInfo", exports_.getFormatInfo, error_);
-    ok &= resolve(module_, "MVR_DisplayAdvancedConfigDlg", exports_.displayAdvancedConfigDlg,
-                  error_);
+    ok &=
+        resolve(module_, "MVR_DisplayAdvancedConfigDlg", exports_.displayAdvancedConfigDlg, error_);
     ok &= resolve(module_, "MVR_InitStream", exports_.initStream, error_);
     ok &= resolve(module_, "MVR_WriteBuffer", exports_.writeBuffer, error_);
     ok &= resolve(module_, "MVR_CloseStream", exports_.closeStream, error_);

@@ -1,0 +1,55 @@
+// Reads an MP3 file as Vantrel writes it: a run of MPEG audio frames and an
+// optional 128-byte ID3v1 tag at the end. Bounds-checked throughout; used by
+// `vantrel-host inspect` and by the end-to-end tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class MpegChannelMode : uint8_t { Stereo = 0, JointStereo = 1, DualChannel = 2, Mono = 3 };
+
+struct Mp3FrameHeader {
+    int mpegVersion; // 1, 2, or 25 for MPEG 2.5
+    int layer;       // 1..3
+    bool crcProtected;
+    int bitrateKbps; // 0 for "free format"
+    int sampleRate;
+    bool padding;
+    bool privateBit;
+    MpegChannelMode channelMode;
+    int modeExtension;
+    bool copyright;
+    bool original;
+    int emphasis;
+    uint32_t frameBytes; // 0 when the length cannot be known (free format)
+    uint32_t samplesPerFrame;
+};
+
+// Parses the 4-byte header at bytes[0..3]; false when it is no valid header.
+bool parseMp3FrameHeader(const uint8_t* bytes, size_t available, Mp3FrameHeader& header);
+
+struct Id3v1Fields {
+    std::string title; // up to the first NUL, at most 30 bytes
+    std::string artist;
+    std::string album;
+    std::string year;
+    std::string comment;
+    uint8_t genre;
+};
+
+struct Mp3FileLayout {
+    std::vector<Mp3FrameHeader> frames;
+    std::vector<size_t> frameOffsets;
+    size_t audioBytes = 0; // bytes covered by whole frames from offset 0
+    bool hasId3v1Tag = false;
+    Id3v1Fields tag{};
+    // Empty when the file is frames from byte 0, then at most the tag, with
+    // nothing before, between or after; else what was found instead.
+    std::string problem;
+};
+
+Mp3FileLayout readMp3File(const std::vector<uint8_t>& bytes);
+
+const char* channelModeName(MpegChannelMode mode);
