@@ -156,12 +156,7 @@ TEST_P(Ending, ReturnsTheDialogsResultUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     EachWay, Ending,
     ::testing::Values(EndCase{"OkButton", [](HWND d) { postClick(d, IDOK); }, IDOK},
-                      EndCase{"EnterKey",
-                              [](HWND d) {
-                                  PostMessageA(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
-                                  (void)d;
-                              },
-                              IDOK},
+                      EndCase{"EnterKey", [](HWND d) { postKey(d, VK_RETURN); }, IDOK},
                       EndCase{"EscapeKey", postEscapeKey, IDCANCEL},
                       EndCase{"CloseBox", postCloseBox, IDCANCEL},
                       EndCase{"CommandWithNotification",
@@ -180,7 +175,7 @@ TEST_F(AboutDialog, IsOwnedByTheHostWindowWithFocusOnOk) {
     int focusId = 0;
     DialogDriver driver({[](HWND) {},
                          [&](HWND dialog) {
-                             focusId = GetDlgCtrlID(GetFocus());
+                             focusId = GetDlgCtrlID(focusedControl(dialog));
                              postClick(dialog, IDOK);
                          }});
     EXPECT_EQ(1, plugIn.api().displayAboutDlg(host, 0));

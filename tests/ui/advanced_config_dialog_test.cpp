@@ -226,7 +226,7 @@ TEST_F(AdvancedConfigDialog, IsOwnedByTheHostWindowAndStartsWithFocusOnOk) {
     EXPECT_EQ(1, run(settings.key(),
                      {[](HWND) {},
                       [&](HWND dialog) {
-                          focusId = GetDlgCtrlID(GetFocus());
+                          focusId = GetDlgCtrlID(focusedControl(dialog));
                           postClick(dialog, IDOK);
                       }},
                      host, -1));

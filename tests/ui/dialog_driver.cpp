@@ -12,7 +12,11 @@ DialogDriver* activeDriver = nullptr;
 constexpr UINT kWatchdogMs = 10000;
 constexpr UINT kStepDelayMs = 10;
 
-bool isDialogWindow(HWND window) {
+// Wine reports activations of other processes' windows to this thread's hook
+// too (window handles are shared): only this thread's own dialogs count.
+bool isOwnDialog(HWND window) {
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        return false;
     char className[16] = "";
     GetClassNameA(window, className, sizeof className);
     return lstrcmpA(className, "#32770") == 0;
@@ -37,7 +41,7 @@ LRESULT CALLBACK DialogDriver::hookProc(int code, WPARAM wParam, LPARAM lParam) 
     DialogDriver* driver = activeDriver;
     const HWND window = reinterpret_cast<HWND>(wParam);
     if (driver != nullptr && code == HCBT_ACTIVATE && window != nullptr &&
-        window != driver->dialog_ && isDialogWindow(window))
+        window != driver->dialog_ && isOwnDialog(window))
         driver->begin(window);
     if (driver != nullptr && code == HCBT_DESTROYWND && window == driver->dialog_)
         driver->dialog_ = nullptr;
@@ -81,11 +85,27 @@ void postClick(HWND dialog, int controlId) {
     PostMessageA(control, BM_CLICK, 0, 0);
 }
 
-void postEscapeKey(HWND dialog) {
-    // The modal loop's dialog-message handling turns Escape into IDCANCEL.
+void postKey(HWND dialog, UINT virtualKey) {
+    // To the focused control, as the keyboard sends it; to the dialog itself
+    // while another process's window holds the display's focus. The modal
+    // loop's dialog-message handling takes it from either.
     const HWND focus = GetFocus();
-    PostMessageA(focus != nullptr ? focus : dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    PostMessageA(focus != nullptr ? focus : dialog, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    const HWND target = focus != nullptr && IsChild(dialog, focus) ? focus : dialog;
+    const UINT scanCode = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
+    PostMessageA(target, WM_KEYDOWN, virtualKey, 1 | scanCode << 16);
+    PostMessageA(target, WM_KEYUP, virtualKey, 1 | scanCode << 16 | 0xC0000000u);
+}
+
+void postEscapeKey(HWND dialog) {
+    postKey(dialog, VK_ESCAPE);
+}
+
+HWND focusedControl(HWND dialog) {
+    // Another process's window may have taken the activation; the dialog
+    // gives the focus back to the control it had when it is activated again.
+    if (GetActiveWindow() != dialog)
+        SetActiveWindow(dialog);
+    return GetFocus();
 }
 
 void postCloseBox(HWND dialog) {

@@ -44,6 +44,7 @@ class DialogDriver {
 
 // What a user does, posted to the dialog's queue.
 void postClick(HWND dialog, int controlId); // BM_CLICK on the control
+void postKey(HWND dialog, UINT virtualKey);
 void postEscapeKey(HWND dialog);
 void postCloseBox(HWND dialog); // the title bar's close box: SC_CLOSE
 void postCommand(HWND dialog, WPARAM wParam, LPARAM lParam = 0);
@@ -51,3 +52,4 @@ void postCommand(HWND dialog, WPARAM wParam, LPARAM lParam = 0);
 // What a user sees.
 std::string controlText(HWND dialog, int controlId);
 bool isChecked(HWND dialog, int controlId);
+HWND focusedControl(HWND dialog);
