@@ -283,6 +283,12 @@ TEST_P(DialogTemplates, EveryTextFitsItsControl) {
         const auto font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
         const HDC dc = GetDC(dialog);
         const HGDIOBJ previous = SelectObject(dc, font);
+        // The rectangles are sized for this face; another one measures wider.
+        char face[LF_FACESIZE] = "";
+        GetTextFaceA(dc, sizeof face, face);
+        EXPECT_STREQ("MS Sans Serif", face)
+            << "the dialog font is drawn as another face: scripts/setup installs Wine's own "
+               "(fonts-wine) and scripts/wine-session links it into the prefix";
         for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT)) {
             char text[512] = "";
