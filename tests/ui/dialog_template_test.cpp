@@ -22,7 +22,7 @@ constexpr uint16_t kNoId = 0xFFFF; // -1 in a DIALOG template's 16-bit id
 constexpr uint32_t kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
 // For a credit line the table gives a word it must contain, not its text.
-struct ControlSpec {
+struct ExpectedControl {
     uint16_t id;
     uint16_t classOrdinal;
     uint32_t style; // besides WS_CHILD | WS_VISIBLE
@@ -32,17 +32,17 @@ struct ControlSpec {
     const char* creditWord;
 };
 
-struct DialogSpec {
+struct ExpectedDialog {
     int id;
     int16_t width, height;
     const char* germanCaption;
     const char* englishCaption;
-    std::vector<ControlSpec> controls;
+    std::vector<ExpectedControl> controls;
 };
 
 constexpr uint32_t kStaticText = SS_LEFT | WS_GROUP;
 
-const DialogSpec kAbout = {
+const ExpectedDialog kAbout = {
     IDD_ABOUT,
     223,
     127,
@@ -69,7 +69,7 @@ const DialogSpec kAbout = {
          "BladeEnc Homepage: %s", nullptr},
     }};
 
-const DialogSpec kAdvancedConfig = {
+const ExpectedDialog kAdvancedConfig = {
     IDD_ADVANCED_CONFIG,
     186,
     138,
@@ -104,21 +104,21 @@ LANGID runLanguage() {
     return testRunsInGerman() ? MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)
                               : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 }
-int16_t widthFor(const ControlSpec& c) {
+int16_t widthFor(const ExpectedControl& c) {
     return testRunsInGerman() ? c.widthGerman : c.widthEnglish;
 }
-const char* textFor(const ControlSpec& c) {
+const char* textFor(const ExpectedControl& c) {
     return testRunsInGerman() ? c.germanText : c.englishText;
 }
-const char* captionFor(const DialogSpec& d) {
+const char* captionFor(const ExpectedDialog& d) {
     return testRunsInGerman() ? d.germanCaption : d.englishCaption;
 }
 
-std::string describe(const DialogSpec& dialog, size_t order) {
+std::string describe(const ExpectedDialog& dialog, size_t order) {
     return "dialog " + std::to_string(dialog.id) + " control " + std::to_string(order + 1);
 }
 
-class DialogTemplates : public ::testing::TestWithParam<const DialogSpec*> {
+class DialogTemplates : public ::testing::TestWithParam<const ExpectedDialog*> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
@@ -144,31 +144,31 @@ class DialogTemplates : public ::testing::TestWithParam<const DialogSpec*> {
 };
 
 TEST_P(DialogTemplates, StoredTemplateMatchesTheTable) {
-    const DialogSpec& spec = *GetParam();
+    const ExpectedDialog& table = *GetParam();
     DialogTemplate stored;
     std::string error;
     ASSERT_TRUE(
-        loadDialogTemplate(GetModuleHandleA("Vantrel.dll"), spec.id, runLanguage(), stored, error))
+        loadDialogTemplate(GetModuleHandleA("Vantrel.dll"), table.id, runLanguage(), stored, error))
         << error;
 
     EXPECT_EQ(kDialogStyle, stored.style) << std::hex << "style 0x" << stored.style;
     EXPECT_EQ(0u, stored.extendedStyle);
     EXPECT_EQ(0, stored.x);
     EXPECT_EQ(0, stored.y);
-    EXPECT_EQ(spec.width, stored.width);
-    EXPECT_EQ(spec.height, stored.height);
+    EXPECT_EQ(table.width, stored.width);
+    EXPECT_EQ(table.height, stored.height);
     EXPECT_TRUE(!stored.menu.isOrdinal && stored.menu.text.empty()) << "a menu";
     EXPECT_TRUE(!stored.className.isOrdinal && stored.className.text.empty())
         << "a class of its own: " << stored.className.text;
-    EXPECT_EQ(captionFor(spec), stored.caption);
+    EXPECT_EQ(captionFor(table), stored.caption);
     EXPECT_EQ(8, stored.pointSize);
     EXPECT_EQ("MS Sans Serif", stored.faceName);
 
-    ASSERT_EQ(spec.controls.size(), stored.controls.size());
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
-        const ControlSpec& want = spec.controls[i];
+    ASSERT_EQ(table.controls.size(), stored.controls.size());
+    for (size_t i = 0; i < table.controls.size(); ++i) {
+        const ExpectedControl& want = table.controls[i];
         const TemplateControl& got = stored.controls[i];
-        const std::string where = describe(spec, i);
+        const std::string where = describe(table, i);
         EXPECT_EQ(want.id, got.id) << where;
         EXPECT_TRUE(got.className.isOrdinal) << where << ": class " << got.className.text;
         EXPECT_EQ(want.classOrdinal, got.className.ordinal) << where;
@@ -211,16 +211,16 @@ DluScale dluScale(HWND dialog) {
 }
 
 TEST_P(DialogTemplates, LiveDialogMatchesTheTable) {
-    const DialogSpec& spec = *GetParam();
+    const ExpectedDialog& table = *GetParam();
     inspectLive([&](HWND dialog) {
         const DluScale scale = dluScale(dialog);
         char caption[256] = "";
         GetWindowTextA(dialog, caption, sizeof caption);
-        EXPECT_EQ(captionFor(spec), std::string(caption));
+        EXPECT_EQ(captionFor(table), std::string(caption));
         RECT client{};
         GetClientRect(dialog, &client);
-        EXPECT_NEAR(spec.width, client.right / scale.x, 1.0) << "client width in dialog units";
-        EXPECT_NEAR(spec.height, client.bottom / scale.y, 1.0) << "client height in dialog units";
+        EXPECT_NEAR(table.width, client.right / scale.x, 1.0) << "client width in dialog units";
+        EXPECT_NEAR(table.height, client.bottom / scale.y, 1.0) << "client height in dialog units";
         const LONG style = GetWindowLongA(dialog, GWL_STYLE);
         EXPECT_EQ(static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU),
                   style & (WS_POPUP | WS_CAPTION | WS_SYSMENU));
@@ -237,9 +237,9 @@ TEST_P(DialogTemplates, LiveDialogMatchesTheTable) {
         size_t order = 0;
         for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
              child = GetWindow(child, GW_HWNDNEXT), ++order) {
-            ASSERT_LT(order, spec.controls.size()) << "more controls than the table";
-            const ControlSpec& want = spec.controls[order];
-            const std::string where = describe(spec, order);
+            ASSERT_LT(order, table.controls.size()) << "more controls than the table";
+            const ExpectedControl& want = table.controls[order];
+            const std::string where = describe(table, order);
             EXPECT_EQ(want.id, GetDlgCtrlID(child)) << where;
             char className[32] = "";
             GetClassNameA(child, className, sizeof className);
@@ -261,7 +261,7 @@ TEST_P(DialogTemplates, LiveDialogMatchesTheTable) {
             EXPECT_NEAR(want.height, std::round((rect.bottom - rect.top) / scale.y), 1.0)
                 << where << ": height";
         }
-        EXPECT_EQ(spec.controls.size(), order) << "controls in the live dialog";
+        EXPECT_EQ(table.controls.size(), order) << "controls in the live dialog";
     });
 }
 
@@ -306,7 +306,7 @@ TEST_P(DialogTemplates, EveryTextFitsItsControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, DialogTemplates, ::testing::Values(&kAbout, &kAdvancedConfig),
-                         [](const ::testing::TestParamInfo<const DialogSpec*>& param) {
+                         [](const ::testing::TestParamInfo<const ExpectedDialog*>& param) {
                              return param.param->id == IDD_ABOUT ? "About" : "AdvancedConfig";
                          });
 
