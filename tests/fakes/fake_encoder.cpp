@@ -17,6 +17,7 @@ struct OpenStream {
 struct FakeState {
     uint32_t samplesPerChunk = 0;
     uint32_t outputSize = 0;
+    bool exactInitOutputs = false; // report the two sizes as set, 0 included
     uint32_t nextHandle = 1;
     int32_t encodePolicy = kFakeEchoSamples;
     uint32_t fixedBytes = 0;
@@ -111,8 +112,13 @@ __declspec(dllexport) int32_t VANTREL_CALL beInitStream(const EncoderConfig* con
     if (result != 0)
         return result;
     const uint32_t channels = config->mode == kModeMono ? 1 : 2;
-    *samplesPerChunk = fake.samplesPerChunk ? fake.samplesPerChunk : 1152 * channels;
-    *outputSize = fake.outputSize ? fake.outputSize : 2 * *samplesPerChunk;
+    if (fake.exactInitOutputs) {
+        *samplesPerChunk = fake.samplesPerChunk;
+        *outputSize = fake.outputSize;
+    } else {
+        *samplesPerChunk = fake.samplesPerChunk ? fake.samplesPerChunk : 1152 * channels;
+        *outputSize = fake.outputSize ? fake.outputSize : 2 * *samplesPerChunk;
+    }
     *stream = handle;
     fake.open.push_back(OpenStream{handle, *outputSize});
     return 0;
@@ -213,6 +219,14 @@ __declspec(dllexport) void VANTREL_CALL fake_SetInitOutputs(uint32_t samplesPerC
                                                             uint32_t outputSize) {
     state().samplesPerChunk = samplesPerChunk;
     state().outputSize = outputSize;
+    state().exactInitOutputs = false;
+}
+
+__declspec(dllexport) void VANTREL_CALL fake_SetExactInitOutputs(uint32_t samplesPerChunk,
+                                                                 uint32_t outputSize) {
+    state().samplesPerChunk = samplesPerChunk;
+    state().outputSize = outputSize;
+    state().exactInitOutputs = true;
 }
 
 __declspec(dllexport) void VANTREL_CALL fake_PushResult(int32_t kind, int32_t result) {

@@ -43,6 +43,9 @@ using FakeResetFn = void(VANTREL_CALL*)();
 // samplesPerChunk 0 picks the default: 1152 frames' worth for the mode's
 // channels. outputSize 0 picks twice samplesPerChunk (room for echoing).
 using FakeSetInitOutputsFn = void(VANTREL_CALL*)(uint32_t samplesPerChunk, uint32_t outputSize);
+// Reports exactly these two sizes, 0 and odd or impossible values included.
+using FakeSetExactInitOutputsFn = void(VANTREL_CALL*)(uint32_t samplesPerChunk,
+                                                      uint32_t outputSize);
 // Queues results for one kind of call, consumed in order; an empty queue answers 0.
 using FakePushResultFn = void(VANTREL_CALL*)(int32_t kind, int32_t result);
 using FakeSetEncodePolicyFn = void(VANTREL_CALL*)(int32_t policy, uint32_t fixedBytes);
@@ -74,4 +77,5 @@ struct FakeEncoderControl {
     FakeGetCallSamplesFn getCallSamples;
     FakeOpenStreamsFn openStreams;
     FakeContractViolationsFn contractViolations;
+    FakeSetExactInitOutputsFn setExactInitOutputs;
 };
