@@ -17,6 +17,12 @@ inline uint32_t stereoFrame(int16_t left, int16_t right) {
     return static_cast<uint16_t>(left) | static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16;
 }
 
+// The encoder's output in a finished file: everything before the 128-byte tag.
+inline std::vector<uint8_t> withoutTag(const std::vector<uint8_t>& file) {
+    return file.size() < 128 ? std::vector<uint8_t>{}
+                             : std::vector<uint8_t>(file.begin(), file.end() - 128);
+}
+
 // The file name under which Wine's disk is always full.
 constexpr char kFullDisk[] = "Z:\\dev\\full";
 
