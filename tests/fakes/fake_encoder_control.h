@@ -54,6 +54,9 @@ using FakeSetFlushOutputFn = void(VANTREL_CALL*)(const uint8_t* bytes, uint32_t 
 using FakeSetVersionFn = void(VANTREL_CALL*)(const EncoderVersion* version);
 // Off: the samples of beEncodeChunk calls are not kept (long runs).
 using FakeSetRecordSamplesFn = void(VANTREL_CALL*)(int32_t record);
+// Off: no call is logged (benchmarks: the double then costs next to nothing);
+// scripted results still apply.
+using FakeSetLogCallsFn = void(VANTREL_CALL*)(int32_t logCalls);
 using FakeCallCountFn = uint32_t(VANTREL_CALL*)();
 using FakeGetCallFn = int32_t(VANTREL_CALL*)(uint32_t index, FakeCall* call);
 // Copies up to capacity recorded samples of call index; returns how many it had.
@@ -78,4 +81,5 @@ struct FakeEncoderControl {
     FakeOpenStreamsFn openStreams;
     FakeContractViolationsFn contractViolations;
     FakeSetExactInitOutputsFn setExactInitOutputs;
+    FakeSetLogCallsFn setLogCalls;
 };
