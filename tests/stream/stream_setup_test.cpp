@@ -58,6 +58,19 @@ const StoredValue kStoredValues[] = {
      true},
     {"REG_SZ \"0\"", [](const ScratchRegistryKey& k, const char* n) { k.setString(n, "0"); }, true},
     {"REG_QWORD 1", [](const ScratchRegistryKey& k, const char* n) { k.setQword(n, 1); }, false},
+    // Shorter data reads as its bytes followed by zeros.
+    {"REG_BINARY 00", [](const ScratchRegistryKey& k, const char* n) { k.setBinary(n, {0}); },
+     false},
+    {"REG_BINARY 00 00 01",
+     [](const ScratchRegistryKey& k, const char* n) {
+         k.setBinary(n, {0, 0, 1});
+     },
+     true},
+    {"REG_BINARY of 5 bytes",
+     [](const ScratchRegistryKey& k, const char* n) {
+         k.setBinary(n, {1, 1, 1, 1, 1});
+     },
+     false},
 };
 
 const char* const kFlagNames[] = {"Copyright", "CRC", "Original", "Private"};
@@ -132,6 +145,8 @@ TEST_F(StreamSetup, AllSettingsTogetherAndThroughAReadOnlyKey) {
 }
 
 TEST_F(StreamSetup, AnUnusableKeyReadsAsAllZero) {
+    for (const char* name : {"StereoMode", "Copyright", "CRC", "Original", "Private"})
+        settings.setDword(name, 1);
     const HKEY closedKey = settings.openReadOnly();
     RegCloseKey(closedKey);
     for (HKEY key : {closedKey, reinterpret_cast<HKEY>(0x7ff0)}) {
@@ -226,6 +241,7 @@ TEST_P(StreamSetupFailure, LeavesNothingBehind) {
         << "committed memory grew by " << (after - before) << " bytes";
     if (!row.missingFolder) {
         EXPECT_EQ(kOldContent, readFileBytes(path)) << "a failed set-up touched the file";
+        EXPECT_FALSE(fileHeldOpen(path)) << "a failed set-up left the file open";
     } else {
         EXPECT_FALSE(fileExists(path));
     }
