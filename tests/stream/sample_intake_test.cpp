@@ -285,4 +285,27 @@ TEST_F(SampleIntake, OutputDoesNotDependOnBlockSizes) {
     }
 }
 
+
+TEST_F(SampleIntake, StreamsOpenAtOnceKeepTheirOwnSamplesAndFiles) {
+    fake.setInitOutputs(8, 16);
+    const std::string otherOutput = folder.file("other.mp3");
+    StreamHandle other = nullptr;
+    ASSERT_EQ(0, open(16));
+    ASSERT_EQ(0, api().initStream(otherOutput.c_str(), 0, 17, settings.key(), &tags, &other));
+    ASSERT_NE(slot, other);
+    const std::vector<uint32_t> first = numberedFrames(6);
+    const std::vector<uint32_t> second = numberedFrames(6, 50);
+    ASSERT_EQ(0, write(first));
+    ASSERT_EQ(0, api().writeBuffer(&other, static_cast<int32_t>(second.size()), second.data()));
+    EXPECT_EQ(0, api().closeStream(&other));
+    EXPECT_EQ(0, closeStream());
+    EXPECT_EQ(bytesOf(interleaved(first)), withoutTag(outputBytes()));
+    std::vector<int16_t> mixed;
+    for (uint32_t frame : second)
+        mixed.push_back(
+            referenceMix(static_cast<int16_t>(frame & 0xFFFF), static_cast<int16_t>(frame >> 16)));
+    EXPECT_EQ(bytesOf(mixed), withoutTag(readFileBytes(otherOutput)));
+    EXPECT_EQ(0u, fake.openStreams());
+}
+
 } // namespace

@@ -257,6 +257,14 @@ std::string rowName(const ::testing::TestParamInfo<SetUpFailure>& row) {
 
 INSTANTIATE_TEST_SUITE_P(EachRow, StreamSetupFailure, ::testing::ValuesIn(kSetUpFailures), rowName);
 
+TEST_F(StreamSetup, ARefusedFormatCreatesNoFile) {
+    EXPECT_EQ(1, open(28));
+    fake.pushResult(kFakeInitStream, 1);
+    EXPECT_EQ(2, open(16));
+    EXPECT_FALSE(fileExists(output));
+    EXPECT_EQ(0u, fake.openStreams());
+}
+
 TEST_F(StreamSetup, AnOddMonoChunkIsAccepted) {
     fake.setExactInitOutputs(1153, 2306);
     ASSERT_EQ(0, open(17));
