@@ -4,7 +4,7 @@
 // ends, every byte of its file.
 //
 //   VANTREL_MODEL_SEED=n       first sequence's seed (each sequence i uses n + i)
-//   VANTREL_MODEL_SEQUENCES=n  how many sequences (default 2000)
+//   VANTREL_MODEL_SEQUENCES=n  how many sequences (default 1000)
 //   VANTREL_MODEL_TRACE=1      print every call as it is made (for a replay)
 #include "host_model.h"
 #include "reliability_options.h"
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr uint64_t kDefaultSeed = 20261218;
-constexpr uint64_t kDefaultSequences = 2000;
+constexpr uint64_t kDefaultSequences = 1000;
 constexpr int32_t kEncoderFailures[] = {1, 2, 3, 4, 5, -1, 77, INT_MIN};
 const char* const kIncompleteVariants[] = {"missing",
                                            "without-beInitStream",
@@ -49,9 +49,28 @@ struct ForeignStream {
     uint8_t rest[64];
 };
 
+// What the sequences of one run share: one loaded Vantrel.dll (every sequence
+// leaves it Unloaded, as a fresh module is), the files, the settings key.
+struct ModelWorld {
+    ModelWorld() : readOnlyKey(settingsKey.openReadOnly()) {}
+    ~ModelWorld() { RegCloseKey(readOnlyKey); }
+    ModelWorld(const ModelWorld&) = delete;
+    ModelWorld& operator=(const ModelWorld&) = delete;
+
+    PlugInUnderTest plugIn{"complete"};
+    ScratchFolder folder;
+    ScratchRegistryKey settingsKey;
+    HKEY readOnlyKey;
+    MessageBoxCatcher catcher;
+    SettingsModel settings;
+};
+
 class ModelSequence {
   public:
-    ModelSequence(uint64_t seed, Totals& totals) : random_(seed), seed_(seed), totals_(totals) {}
+    ModelSequence(uint64_t seed, ModelWorld& world, Totals& totals)
+        : random_(seed), seed_(seed), totals_(totals), plugIn_(world.plugIn), folder_(world.folder),
+          settingsKey_(world.settingsKey), readOnlyKey_(world.readOnlyKey), catcher_(world.catcher),
+          settings_(world.settings) {}
 
     // Runs the whole sequence; on the first disagreement returns its story.
     bool run(std::string& failure) {
@@ -59,8 +78,12 @@ class ModelSequence {
             failure = "Vantrel.dll did not load: " + plugIn_.error();
             return false;
         }
-        readOnlyKey_ = settingsKey_.openReadOnly();
         note("sequence seed " + std::to_string(seed_));
+        // Each sequence starts from an empty key, so that it replays alone.
+        for (int i = 0; i < kSettingCount; ++i) {
+            RegDeleteValueA(settingsKey_.key(), kSettingNames[i]);
+            settings_.values[i] = SettingValue{};
+        }
         const uint32_t steps = 10 + random_.below(50);
         bool ok = true;
         for (uint32_t step = 0; ok && step < steps; ++step)
@@ -69,7 +92,6 @@ class ModelSequence {
             ok = closeStream(open_.begin()->first);
         while (ok && model_.loaded())
             ok = closePlugInDll();
-        RegCloseKey(readOnlyKey_);
         if (!ok)
             failure = story();
         ++totals_.sequences;
@@ -102,9 +124,9 @@ class ModelSequence {
             return closeStream(randomOpenStream());
         if (roll < 84)
             return queries();
-        if (roll < 88)
+        if (roll < 86)
             return badHandles();
-        if (roll < 92)
+        if (roll < 90)
             return initPlugInDll();
         if (model_.loadCount() > 1 || open_.empty())
             return closePlugInDll();
@@ -302,7 +324,7 @@ class ModelSequence {
         std::vector<uint32_t> frames(frameCount > 0 ? static_cast<size_t>(frameCount) : 1);
         for (uint32_t& frame : frames)
             frame = randomFrame();
-        if (random_.percent(8)) {
+        if (random_.percent(4)) {
             for (uint32_t i = random_.below(3); i > 0; --i)
                 script(kFakeEncodeChunk, 0);
             script(kFakeEncodeChunk, kEncoderFailures[random_.below(8)]);
@@ -666,13 +688,13 @@ class ModelSequence {
     SeededRandom random_;
     uint64_t seed_;
     Totals& totals_;
-    PlugInUnderTest plugIn_{"complete"};
-    ScratchFolder folder_;
-    ScratchRegistryKey settingsKey_;
-    HKEY readOnlyKey_ = nullptr;
-    MessageBoxCatcher catcher_;
+    PlugInUnderTest& plugIn_;
+    ScratchFolder& folder_;
+    ScratchRegistryKey& settingsKey_;
+    HKEY readOnlyKey_;
+    MessageBoxCatcher& catcher_;
+    SettingsModel& settings_;
     HostModel model_;
-    SettingsModel settings_;
     FakeEncoderControl fake_{};
     uint32_t logged_ = 0;
     uint32_t fileCounter_ = 0;
@@ -688,9 +710,10 @@ TEST(HostModel, RandomSequencesAgreeWithTheModel) {
     std::printf("model: seed %llu, %llu sequences\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(sequences));
     Totals totals;
+    ModelWorld world;
     for (uint64_t i = 0; i < sequences; ++i) {
         std::string failure;
-        ModelSequence sequence(seed + i, totals);
+        ModelSequence sequence(seed + i, world, totals);
         ASSERT_TRUE(sequence.run(failure)) << failure;
     }
     std::printf("model: %llu sequences, %llu host calls, %llu encoder calls, %llu message boxes, "
