@@ -1,0 +1,385 @@
+// A seeded mutation fuzzer for the host program's readers of outside input,
+// the WAV header reader and the cue sheet reader. It starts from valid files
+// and mutates them (bit flips, byte inserts and deletes, chunk size edits,
+// truncation, splicing, line edits); every case must give a clear error or a
+// result that holds together. Each input is placed so that it ends exactly at
+// a page the process may not read: a read past its end crashes the test.
+//
+//   VANTREL_FUZZ_SEED=n   the first seed (case i uses n + i)
+//   VANTREL_FUZZ_CASES=n  cases per reader (default 100000; a million for the long run)
+#include "reliability_options.h"
+
+#include "cue_sheet.h"
+#include "wav_reader.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kDefaultSeed = 66;
+constexpr uint64_t kDefaultCases = 100000;
+constexpr size_t kArenaBytes = 1 << 20;
+
+// Inputs end where an inaccessible page begins.
+class GuardedArena {
+  public:
+    GuardedArena() {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        page_ = system.dwPageSize;
+        base_ = static_cast<uint8_t*>(
+            VirtualAlloc(nullptr, kArenaBytes + page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        VirtualProtect(base_ + kArenaBytes, page_, PAGE_NOACCESS, &old);
+    }
+    ~GuardedArena() { VirtualFree(base_, 0, MEM_RELEASE); }
+    GuardedArena(const GuardedArena&) = delete;
+    GuardedArena& operator=(const GuardedArena&) = delete;
+
+    bool usable() const { return base_ != nullptr; }
+    // A copy of bytes whose last byte is the last readable one.
+    const uint8_t* place(const std::vector<uint8_t>& bytes) {
+        uint8_t* start = base_ + kArenaBytes - bytes.size();
+        if (!bytes.empty())
+            std::memcpy(start, bytes.data(), bytes.size());
+        return start;
+    }
+
+  private:
+    uint8_t* base_ = nullptr;
+    size_t page_ = 4096;
+};
+
+// ---- valid starting files ----
+
+void putU16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+void putU32(std::vector<uint8_t>& out, uint32_t value) {
+    putU16(out, value & 0xFFFF);
+    putU16(out, value >> 16);
+}
+void putChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& body) {
+    out.insert(out.end(), id, id + 4);
+    putU32(out, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2 != 0)
+        out.push_back(0); // RIFF pads odd chunks
+}
+
+std::vector<uint8_t> wavFile(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits,
+                             uint32_t dataBytes, bool withList) {
+    std::vector<uint8_t> format;
+    putU16(format, formatTag);
+    putU16(format, channels);
+    putU32(format, rate);
+    const uint16_t blockAlign = static_cast<uint16_t>(channels * ((bits + 7) / 8));
+    putU32(format, rate * blockAlign);
+    putU16(format, blockAlign);
+    putU16(format, bits);
+    if (formatTag == 0xFFFE) {
+        putU16(format, 22);
+        putU16(format, bits);
+        putU32(format, 3);
+        putU16(format, 1); // PCM sub-format GUID
+        const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        format.insert(format.end(), rest, rest + 14);
+    }
+    std::vector<uint8_t> body = {'W', 'A', 'V', 'E'};
+    putChunk(body, "fmt ", format);
+    if (withList)
+        putChunk(body, "LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 3, 0, 0, 0, 'a', 'b', 0});
+    std::vector<uint8_t> data(dataBytes);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 37);
+    putChunk(body, "data", data);
+    std::vector<uint8_t> file;
+    putChunk(file, "RIFF", body);
+    return file;
+}
+
+std::vector<std::vector<uint8_t>> wavSeeds() {
+    return {
+        wavFile(1, 2, 44100, 16, 588 * 4 * 3, false),
+        wavFile(1, 2, 44100, 16, 4 * 1000 + 2, true), // a partial last frame
+        wavFile(1, 1, 48000, 24, 3 * 101, true),      // odd data size, padded
+        wavFile(0xFFFE, 2, 44100, 16, 4 * 64, false),
+        wavFile(3, 2, 44100, 32, 8 * 16, true),
+        wavFile(1, 2, 44100, 16, 0, false),
+    };
+}
+
+std::vector<std::string> cueSeeds() {
+    return {
+        "FILE \"disc.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    PERFORMER \"Band\"\n"
+        "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 00 03:10:50\n"
+        "    INDEX 01 03:12:00\n",
+        "\xEF\xBB\xBFREM GENRE Rock\r\nPERFORMER \"S\xC3\xA4ngerin\"\r\nTITLE \"Album\"\r\n"
+        "FILE \"a b.wav\" WAVE\r\n  TRACK 1 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+        "FILE second.wav WAVE\r\n  TRACK 2 AUDIO\r\n    REM GENRE \"Hip-Hop\"\r\n"
+        "    INDEX 01 00:00:00\r\n    INDEX 02 00:30:74\r\n",
+        "TITLE Plain\nFILE image.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+        "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 10:00:00\n  TRACK 03 AUDIO\n"
+        "    INDEX 01 79:59:74\n",
+    };
+}
+
+// ---- mutations ----
+
+void mutate(std::vector<uint8_t>& bytes, SeededRandom& random,
+            const std::vector<std::vector<uint8_t>>& seeds, bool isWav) {
+    const uint8_t interesting[] = {0x00, 0xFF, 0x7F, 0x80, 0x01, 0xFE, '\n', '"', ' ', ':'};
+    const uint32_t mutations = 1 + random.below(4);
+    for (uint32_t m = 0; m < mutations; ++m) {
+        const auto size = static_cast<uint32_t>(bytes.size());
+        const uint32_t at = random.below(size + 1);
+        switch (random.below(isWav ? 9 : 8)) {
+        case 0: // bit flip
+            if (size > 0)
+                bytes[at % size] ^= static_cast<uint8_t>(1u << random.below(8));
+            break;
+        case 1: // an interesting byte
+            if (size > 0)
+                bytes[at % size] = interesting[random.below(sizeof interesting)];
+            break;
+        case 2: { // insert a few bytes
+            const uint32_t count = 1 + random.below(8);
+            for (uint32_t i = 0; i < count; ++i)
+                bytes.insert(bytes.begin() + at, static_cast<uint8_t>(random.next()));
+            break;
+        }
+        case 3: { // delete a range
+            const uint32_t count = std::min(size - std::min(at, size), 1 + random.below(16));
+            bytes.erase(bytes.begin() + at, bytes.begin() + at + count);
+            break;
+        }
+        case 4: // truncate
+            bytes.resize(at);
+            break;
+        case 5: { // splice: this input's head, another seed's tail
+            const std::vector<uint8_t>& other =
+                seeds[random.below(static_cast<uint32_t>(seeds.size()))];
+            const uint32_t from = random.below(static_cast<uint32_t>(other.size()) + 1);
+            bytes.resize(at);
+            bytes.insert(bytes.end(), other.begin() + from, other.end());
+            break;
+        }
+        case 6: { // duplicate a range
+            const uint32_t count = std::min(size - std::min(at, size), 1 + random.below(64));
+            std::vector<uint8_t> copy(bytes.begin() + at, bytes.begin() + at + count);
+            bytes.insert(bytes.begin() + random.below(static_cast<uint32_t>(bytes.size()) + 1),
+                         copy.begin(), copy.end());
+            break;
+        }
+        case 7: { // a number in a cue sheet (or any digit) replaced by an extreme one
+            const char* numbers[] = {"0",  "99", "100",      "-1",       "4294967296", "2147483648",
+                                     "75", "60", "99:99:99", "00:00:75", "1e9",        ""};
+            const char* number = numbers[random.below(12)];
+            size_t digit = at;
+            while (digit < bytes.size() && (bytes[digit] < '0' || bytes[digit] > '9'))
+                ++digit;
+            if (digit >= bytes.size())
+                break;
+            size_t end = digit;
+            while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
+                ++end;
+            bytes.erase(bytes.begin() + digit, bytes.begin() + end);
+            bytes.insert(bytes.begin() + digit, number, number + std::strlen(number));
+            break;
+        }
+        default: { // a RIFF chunk's size field edited
+            std::vector<size_t> sizes;
+            for (size_t i = 0; i + 8 <= bytes.size(); ++i)
+                if (std::memcmp(&bytes[i], "RIFF", 4) == 0 ||
+                    std::memcmp(&bytes[i], "fmt ", 4) == 0 ||
+                    std::memcmp(&bytes[i], "data", 4) == 0 ||
+                    std::memcmp(&bytes[i], "LIST", 4) == 0)
+                    sizes.push_back(i + 4);
+            if (sizes.empty())
+                break;
+            const size_t field = sizes[random.below(static_cast<uint32_t>(sizes.size()))];
+            uint32_t value = bytes[field] | bytes[field + 1] << 8 | bytes[field + 2] << 16 |
+                             static_cast<uint32_t>(bytes[field + 3]) << 24;
+            const uint32_t choices[] = {
+                0,           1,           0xFFFFFFFFu,
+                0x80000000u, 0x7FFFFFFFu, value + 1,
+                value - 1,   value * 2,   static_cast<uint32_t>(random.next())};
+            value = choices[random.below(9)];
+            for (int b = 0; b < 4; ++b)
+                bytes[field + static_cast<size_t>(b)] = static_cast<uint8_t>(value >> (8 * b));
+            break;
+        }
+        }
+        if (bytes.size() > kArenaBytes / 2)
+            bytes.resize(kArenaBytes / 2);
+    }
+}
+
+// ---- what a result must satisfy ----
+
+std::string checkWav(const WavResult& result, const WavInfo& info, uint64_t fileSize) {
+    if (result.status != WavStatus::Ok)
+        return result.error.empty() ? "a refusal without a message" : "";
+    if (!result.error.empty())
+        return "Ok with an error text: " + result.error;
+    if (info.dataOffset > fileSize)
+        return "data starts at " + std::to_string(info.dataOffset) + ", beyond the file's " +
+               std::to_string(fileSize) + " bytes";
+    if (info.dataBytes > fileSize - info.dataOffset)
+        return std::to_string(info.dataBytes) + " data bytes from " +
+               std::to_string(info.dataOffset) + " run past the file's " +
+               std::to_string(fileSize) + " bytes";
+    if (info.dataBytes > info.declaredBytes)
+        return "more data bytes than the chunk declares";
+    // Whole frames are counted in blocks: a block of 0 bytes would divide by zero.
+    // (A header of 0 channels is taken as a format the caller then refuses.)
+    if (info.blockAlign == 0)
+        return "Ok with a block of 0 bytes";
+    if (info.dataBytes % info.blockAlign != 0)
+        return "data of " + std::to_string(info.dataBytes) + " bytes is not whole frames of " +
+               std::to_string(info.blockAlign);
+    return "";
+}
+
+bool sameWav(const WavResult& a, const WavInfo& x, const WavResult& b, const WavInfo& y) {
+    return a.status == b.status && a.error == b.error && x.formatTag == y.formatTag &&
+           x.channels == y.channels && x.sampleRate == y.sampleRate &&
+           x.blockAlign == y.blockAlign && x.bitsPerSample == y.bitsPerSample &&
+           x.dataOffset == y.dataOffset && x.dataBytes == y.dataBytes &&
+           x.declaredBytes == y.declaredBytes && x.warning == y.warning;
+}
+
+std::string checkCue(const CueResult& result, const CueSheet& sheet) {
+    if (!result.ok)
+        return result.error.empty() ? "a refusal without a message" : "";
+    if (sheet.tracks.empty())
+        return "ok without tracks";
+    for (size_t t = 0; t < sheet.tracks.size(); ++t) {
+        const CueTrack& track = sheet.tracks[t];
+        if (t > 0 && track.number <= sheet.tracks[t - 1].number)
+            return "track " + std::to_string(track.number) + " after track " +
+                   std::to_string(sheet.tracks[t - 1].number);
+        if (track.index(1) == nullptr)
+            return "track " + std::to_string(track.number) + " without INDEX 01";
+        for (size_t i = 0; i < track.indexes.size(); ++i) {
+            const CueIndex& index = track.indexes[i];
+            if (index.fileIndex >= sheet.files.size())
+                return "an index in FILE " + std::to_string(index.fileIndex) + " of " +
+                       std::to_string(sheet.files.size());
+            if (i > 0 && index.number <= track.indexes[i - 1].number)
+                return "index numbers out of order in track " + std::to_string(track.number);
+        }
+    }
+    return "";
+}
+
+std::string printable(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size() && i < 400; ++i) {
+        const uint8_t byte = bytes[i];
+        if (byte >= 32 && byte < 127 && byte != '\\') {
+            text += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
+    const uint64_t seed = optionFromEnvironment("VANTREL_FUZZ_SEED", kDefaultSeed);
+    const uint64_t cases = optionFromEnvironment("VANTREL_FUZZ_CASES", kDefaultCases);
+    std::printf("wav fuzz: seed %llu, %llu cases\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(cases));
+    GuardedArena arena;
+    ASSERT_TRUE(arena.usable());
+    const std::vector<std::vector<uint8_t>> seeds = wavSeeds();
+
+    // The starting files read as what they are.
+    for (const std::vector<uint8_t>& file : seeds) {
+        WavInfo info;
+        const WavResult result = parseWav(arena.place(file), file.size(), info);
+        ASSERT_EQ(WavStatus::Ok, result.status) << result.error;
+        ASSERT_EQ("", checkWav(result, info, file.size()));
+    }
+
+    uint64_t accepted = 0;
+    for (uint64_t i = 0; i < cases; ++i) {
+        SeededRandom random(seed + i);
+        std::vector<uint8_t> bytes = seeds[random.below(static_cast<uint32_t>(seeds.size()))];
+        mutate(bytes, random, seeds, true);
+        const uint8_t* placed = arena.place(bytes);
+        // Sometimes only a header's worth is at hand, as when reading a large file.
+        const bool headerOnly = random.percent(25);
+        const size_t given =
+            headerOnly ? random.below(static_cast<uint32_t>(bytes.size()) + 1) : bytes.size();
+        const uint8_t* start = placed + (bytes.size() - given); // still ending at the guard
+        if (headerOnly)
+            std::memmove(const_cast<uint8_t*>(start), placed, given);
+        WavInfo info;
+        const WavResult result = parseWav(start, given, bytes.size(), info);
+        WavInfo again;
+        const WavResult repeated = parseWav(start, given, bytes.size(), again);
+        const std::string fault = checkWav(result, info, bytes.size());
+        ASSERT_EQ("", fault) << "case seed " << seed + i
+                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
+                             << " VANTREL_FUZZ_CASES=1), " << given << " of " << bytes.size()
+                             << " bytes: " << printable(bytes);
+        ASSERT_TRUE(sameWav(result, info, repeated, again))
+            << "case seed " << seed + i << ": two readings of the same bytes differ";
+        accepted += result.status == WavStatus::Ok;
+    }
+    std::printf("wav fuzz: %llu cases, %llu read as sound files, the rest refused with a message\n",
+                static_cast<unsigned long long>(cases), static_cast<unsigned long long>(accepted));
+}
+
+TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
+    const uint64_t seed = optionFromEnvironment("VANTREL_FUZZ_SEED", kDefaultSeed);
+    const uint64_t cases = optionFromEnvironment("VANTREL_FUZZ_CASES", kDefaultCases);
+    std::printf("cue fuzz: seed %llu, %llu cases\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(cases));
+    GuardedArena arena;
+    ASSERT_TRUE(arena.usable());
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const std::string& text : cueSeeds())
+        seeds.emplace_back(text.begin(), text.end());
+
+    for (const std::vector<uint8_t>& text : seeds) {
+        CueSheet sheet;
+        const CueResult result = parseCueSheet(
+            std::string_view(reinterpret_cast<const char*>(arena.place(text)), text.size()), sheet);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ("", checkCue(result, sheet));
+    }
+
+    uint64_t accepted = 0;
+    for (uint64_t i = 0; i < cases; ++i) {
+        SeededRandom random(seed + i);
+        std::vector<uint8_t> bytes = seeds[random.below(static_cast<uint32_t>(seeds.size()))];
+        mutate(bytes, random, seeds, false);
+        const std::string_view text(reinterpret_cast<const char*>(arena.place(bytes)),
+                                    bytes.size());
+        CueSheet sheet;
+        const CueResult result = parseCueSheet(text, sheet);
+        const std::string fault = checkCue(result, sheet);
+        ASSERT_EQ("", fault) << "case seed " << seed + i
+                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
+                             << " VANTREL_FUZZ_CASES=1): " << printable(bytes);
+        accepted += result.ok;
+    }
+    std::printf(
+        "cue fuzz: %llu cases, %llu read as sound sheets, the rest refused with a message\n",
+        static_cast<unsigned long long>(cases), static_cast<unsigned long long>(accepted));
+}
+
+} // namespace
