@@ -705,10 +705,10 @@ class ModelSequence {
 };
 
 TEST(HostModel, RandomSequencesAgreeWithTheModel) {
-    const uint64_t seed = optionFromEnvironment("VANTREL_MODEL_SEED", kDefaultSeed);
-    const uint64_t sequences = optionFromEnvironment("VANTREL_MODEL_SEQUENCES", kDefaultSequences);
-    std::printf("model: seed %llu, %llu sequences\n", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(sequences));
+    const SeededRun run = seededRun("model", "VANTREL_MODEL_SEED", kDefaultSeed,
+                                    "VANTREL_MODEL_SEQUENCES", kDefaultSequences, "sequences");
+    const uint64_t seed = run.seed;
+    const uint64_t sequences = run.count;
     Totals totals;
     ModelWorld world;
     for (uint64_t i = 0; i < sequences; ++i) {

@@ -157,7 +157,8 @@ uint32_t audioFrame(uint64_t index) {
     const double t = static_cast<double>(index) / 44100.0;
     uint32_t noise = static_cast<uint32_t>(index * 2654435761u) >> 20;
     const double left = 9000.0 * std::sin(6.283185307179586 * 440.0 * t) + noise;
-    const double right = 7000.0 * std::sin(6.283185307179586 * 659.25 * t + 0.3 * std::sin(t)) - noise;
+    const double right =
+        7000.0 * std::sin(6.283185307179586 * 659.25 * t + 0.3 * std::sin(t)) - noise;
     const auto l = static_cast<uint16_t>(static_cast<int16_t>(left));
     const auto r = static_cast<uint16_t>(static_cast<int16_t>(right));
     return l | static_cast<uint32_t>(r) << 16;

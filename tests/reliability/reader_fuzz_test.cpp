@@ -297,10 +297,10 @@ std::string printable(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
-    const uint64_t seed = optionFromEnvironment("VANTREL_FUZZ_SEED", kDefaultSeed);
-    const uint64_t cases = optionFromEnvironment("VANTREL_FUZZ_CASES", kDefaultCases);
-    std::printf("wav fuzz: seed %llu, %llu cases\n", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(cases));
+    const SeededRun run = seededRun("wav fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
+                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const uint64_t seed = run.seed;
+    const uint64_t cases = run.count;
     GuardedArena arena;
     ASSERT_TRUE(arena.usable());
     const std::vector<std::vector<uint8_t>> seeds = wavSeeds();
@@ -344,10 +344,10 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
 }
 
 TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
-    const uint64_t seed = optionFromEnvironment("VANTREL_FUZZ_SEED", kDefaultSeed);
-    const uint64_t cases = optionFromEnvironment("VANTREL_FUZZ_CASES", kDefaultCases);
-    std::printf("cue fuzz: seed %llu, %llu cases\n", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(cases));
+    const SeededRun run = seededRun("cue fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
+                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const uint64_t seed = run.seed;
+    const uint64_t cases = run.count;
     GuardedArena arena;
     ASSERT_TRUE(arena.usable());
     std::vector<std::vector<uint8_t>> seeds;

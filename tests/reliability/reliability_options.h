@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,21 @@ inline uint64_t optionFromEnvironment(const char* name, uint64_t fallback) {
     if (text == nullptr || *text == '\0')
         return fallback;
     return std::strtoull(text, nullptr, 0);
+}
+
+// A seeded run's size, from the environment, printed so that it can be repeated.
+struct SeededRun {
+    uint64_t seed;
+    uint64_t count;
+};
+
+inline SeededRun seededRun(const char* what, const char* seedName, uint64_t seed,
+                           const char* countName, uint64_t count, const char* unit) {
+    const SeededRun run{optionFromEnvironment(seedName, seed),
+                        optionFromEnvironment(countName, count)};
+    std::printf("%s: seed %llu, %llu %s\n", what, static_cast<unsigned long long>(run.seed),
+                static_cast<unsigned long long>(run.count), unit);
+    return run;
 }
 
 // splitmix64: tiny, and the same sequence on every compiler and library.
