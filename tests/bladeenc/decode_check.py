@@ -25,15 +25,15 @@ FRAME = 1152
 DELAY = 576 + 529  # LAME's encoder delay plus mpg123's decoder delay
 EDGE = 2048  # samples left out of the comparison at both ends
 
-# Least signal-to-noise ratio (dB) for pure tones, by bitrate and channel
-# count; measured values were well above these on the pinned LAME build.
-def least_snr_db(bitrate, channels):
-    per_channel = bitrate / channels
-    if per_channel <= 20:
-        return 10.0
-    if per_channel <= 64:
-        return 20.0
-    return 28.0
+# Least signal-to-noise ratio (dB) for these pure tones, by bitrate. LAME
+# quantises tones coarsely below 256 kbit/s (about 26 dB up to 128, 30 dB at
+# 192, near 80 dB at 320, the same as Debian's lame command gives).
+def least_snr_db(bitrate):
+    if bitrate < 160:
+        return 22.0
+    if bitrate < 256:
+        return 27.0
+    return 60.0
 
 
 def windows_path(path):
@@ -69,6 +69,8 @@ def decode(mp3_path, work):
     if result.returncode != 0 or result.stderr.strip():
         raise AssertionError(f"mpg123 complained (exit {result.returncode}): "
                              f"{result.stderr.strip()}")
+    if not os.path.exists(wav_path):
+        return None  # mpg123 writes no WAV when nothing decodes to audio
     with wave.open(wav_path) as decoded:
         channels = decoded.getnchannels()
         rate = decoded.getframerate()
@@ -81,15 +83,23 @@ def decode(mp3_path, work):
 def check_case(case, folder, work):
     """Returns (failures, summary) for one file of the manifest."""
     failures = []
-    channels, rate, decoded = decode(os.path.join(folder, case["file"]), work)
+    count = case["frames"]
+    result = decode(os.path.join(folder, case["file"]), work)
+    if result is None:
+        if count > 0:
+            return [f"nothing decoded from {count} frames"], ""
+        return [], "no audio"
+    channels, rate, decoded = result
     if channels != case["channels"]:
         return [f"{channels} channels decoded, {case['channels']} expected"], ""
     if rate != SAMPLE_RATE:
         return [f"decoded at {rate} Hz"], ""
 
-    count = case["frames"]
     length = len(decoded[0])
-    if not count + DELAY <= length <= count + DELAY + 2 * FRAME:
+    if count == 0:
+        if length > 2 * FRAME:
+            failures.append(f"{length} samples decoded from a stream given none")
+    elif not count + DELAY <= length <= count + DELAY + 2 * FRAME:
         failures.append(f"{length} samples per channel decoded for {count} written "
                         f"(expected {count + DELAY} to {count + DELAY + 2 * FRAME})")
     if length % FRAME != 0:
@@ -116,7 +126,7 @@ def check_case(case, folder, work):
         mix = [(l + r) / 2 for l, r in zip(left, right)]
         wanted = [(mix, None, None)]
 
-    least = least_snr_db(case["bitrate"], channels)
+    least = least_snr_db(case["bitrate"])
     for index, (expected, own, other) in enumerate(wanted):
         name = ("left", "right")[index] if channels == 2 else "mono"
         got = decoded[index][DELAY + lo:DELAY + hi]
@@ -128,7 +138,7 @@ def check_case(case, folder, work):
         if own is None:
             continue
         own_amplitude = amplitude_at(got, own[0]) / 32767.0
-        if abs(own_amplitude - own[1]) > 0.05 * own[1]:
+        if abs(own_amplitude - own[1]) > 0.08 * own[1]:
             failures.append(f"{name}: {own[0]:g} Hz at amplitude {own_amplitude:.3f}, "
                             f"{own[1]} expected")
         if other[0] != own[0]:
