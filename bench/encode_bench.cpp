@@ -136,7 +136,10 @@ int runAbba(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    if (!sameAudio(outputA, outputB)) {
+    const bool same = sameAudio(outputA, outputB);
+    DeleteFileA(outputA.c_str());
+    DeleteFileA(outputB.c_str());
+    if (!same) {
         std::fprintf(stderr, "encode_bench: (a) and (b) produced different MP3 data\n");
         return 1;
     }

@@ -14,20 +14,17 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build")
-WINE_RUN = os.path.join(BUILD, "wine-run")
-BENCH_EXE = os.path.join(BUILD, "bench", "encode_bench.exe")
-WORK = os.path.join(BUILD, "bench")
 
 
-def run_windows(*args):
-    return subprocess.run([WINE_RUN, BENCH_EXE, *args], check=True, capture_output=True,
-                          text=True).stdout
+def run_windows(build, *args):
+    program = os.path.join(build, "bench", "encode_bench.exe")
+    return subprocess.run([os.path.join(build, "wine-run"), program, *args], check=True,
+                          capture_output=True, text=True).stdout
 
 
-def run_plugin(wav, mp3):
+def run_plugin(build, wav, mp3):
     started = time.perf_counter()
-    out = run_windows("plugin", wav, mp3)
+    out = run_windows(build, "plugin", wav, mp3)
     process = time.perf_counter() - started
     for line in out.splitlines():
         if line.startswith("setup-to-close-seconds "):
@@ -46,24 +43,28 @@ def main():
     parser.add_argument("--minutes", type=float, default=10.0)
     parser.add_argument("--rounds", type=int, default=2, help="a b b a rounds for (a)/(b)")
     parser.add_argument("--runs", type=int, default=5, help="interleaved runs of (a) and (c)")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"),
+                        help="build folder (default: build/)")
     options = parser.parse_args()
+    build = os.path.abspath(options.build)
+    work = os.path.join(build, "bench")
     audio_seconds = options.minutes * 60
 
     print(f"== (a) through Vantrel.dll vs (b) BLADEENC.DLL alone, {options.minutes:g} min")
-    sys.stdout.write(run_windows("abba", "--minutes", str(options.minutes),
+    sys.stdout.write(run_windows(build, "abba", "--minutes", str(options.minutes),
                                  "--rounds", str(options.rounds)))
 
-    wav = os.path.join(WORK, "encode_bench.wav")
-    run_windows("wav", wav, "--minutes", str(options.minutes))
-    a_mp3 = os.path.join(WORK, "encode_bench_plugin.mp3")
-    c_mp3 = os.path.join(WORK, "encode_bench_lame.mp3")
+    wav = os.path.join(work, "encode_bench.wav")
+    run_windows(build, "wav", wav, "--minutes", str(options.minutes))
+    a_mp3 = os.path.join(work, "encode_bench_plugin.mp3")
+    c_mp3 = os.path.join(work, "encode_bench_lame.mp3")
 
     print(f"== (a) through Vantrel.dll vs (c) lame -b 128 -m j, {options.runs} interleaved runs")
     a_times, a_process_times, c_times = [], [], []
     for run in range(options.runs):
         for side in ("a", "c") if run % 2 == 0 else ("c", "a"):
             if side == "a":
-                seconds, process = run_plugin(wav, a_mp3)
+                seconds, process = run_plugin(build, wav, a_mp3)
                 a_times.append(seconds)
                 a_process_times.append(process)
                 print(f"  a {seconds:8.3f} s  (whole Wine process {process:.3f} s)")
