@@ -1,5 +1,5 @@
 // Encoder benchmark: what the plug-in costs on top of BLADEENC.DLL, and how
-// fast the pair is. Not a test; run by bench/encoder-bench.
+// fast the pair is. Not a test; run by scripts/bench-encoder.
 //
 //   encode_bench abba [--minutes M] [--rounds R]
 //       (a) through Vantrel.dll and (b) straight into BLADEENC.DLL, the same

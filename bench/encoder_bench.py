@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs the encoder benchmark (see bench/encoder-bench) and prints its figures.
+"""Runs the encoder benchmark (see scripts/bench-encoder) and prints its figures.
 
 (a)/(b) comes from one process (encode_bench abba). (a) against (c) takes the
 medians of interleaved runs, alternating which goes first: (a) timed inside
@@ -29,7 +29,7 @@ def run_plugin(build, wav, mp3):
     for line in out.splitlines():
         if line.startswith("setup-to-close-seconds "):
             return float(line.split()[1]), process
-    sys.exit("encoder-bench: no timing in encode_bench's output:\n" + out)
+    sys.exit("bench-encoder: no timing in encode_bench's output:\n" + out)
 
 
 def run_lame(wav, mp3):
