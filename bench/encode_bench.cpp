@@ -2,8 +2,9 @@
 // fast the pair is. Not a test; run by scripts/bench-encoder.
 //
 //   encode_bench abba [--minutes M] [--rounds R]
-//       (a) through Vantrel.dll and (b) straight into BLADEENC.DLL, the same
-//       588-frame blocks, fed in turn a, b, b, a per round in this process.
+//       (a) through Vantrel.dll and (b) straight into BLADEENC.DLL, both
+//       streams open at once, each 588-frame block fed to a then b, the next
+//       to b then a, and so on: every call timed on its own.
 //   encode_bench plugin IN.wav OUT.mp3
 //       (a) once on a WAV file; prints the seconds from set-up to close.
 //   encode_bench wav OUT.wav [--minutes M]
@@ -14,6 +15,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,9 +106,28 @@ bool sameAudio(const std::string& viaPlugIn, const std::string& straight) {
     return a.size() == b.size() + 128 && std::equal(b.begin(), b.end(), a.begin());
 }
 
+// One round: both streams open at once, each block fed to both in turn (a b,
+// then b a for the next block), so that both paths meet the same machine.
+bool runRound(PlugInPath& a, StraightPath& b, const std::vector<uint32_t>& frames,
+              const std::string& outputA, const std::string& outputB) {
+    if (!a.open(outputA) || !b.open(outputB))
+        return false;
+    bool aFirst = true;
+    for (size_t at = 0; at < frames.size(); at += kBenchBlockFrames) {
+        const auto count =
+            static_cast<int32_t>(std::min<size_t>(kBenchBlockFrames, frames.size() - at));
+        EncodePath& first = aFirst ? static_cast<EncodePath&>(a) : b;
+        EncodePath& second = aFirst ? static_cast<EncodePath&>(b) : a;
+        if (!first.feed(&frames[at], count) || !second.feed(&frames[at], count))
+            return false;
+        aFirst = !aFirst;
+    }
+    return a.finish() && b.finish();
+}
+
 int runAbba(int argc, char** argv) {
     const double minutes = optionValue(argc, argv, "--minutes", 10.0);
-    const int rounds = static_cast<int>(optionValue(argc, argv, "--rounds", 2));
+    const int rounds = static_cast<int>(optionValue(argc, argv, "--rounds", 3));
     BenchPlugIn plugIn;
     EncoderEntryPoints encoder{};
     if (!plugIn.open() || !plugIn.encoderEntryPoints(encoder))
@@ -116,38 +137,41 @@ int runAbba(int argc, char** argv) {
     const std::string outputA = programFolder() + "encode_bench_a.mp3";
     const std::string outputB = programFolder() + "encode_bench_b.mp3";
 
-    // One short pass each first, so that neither side pays for warming up.
-    const std::vector<uint32_t> warmUp(frames.begin(), frames.begin() + 441000);
-    if (encodeThroughPlugIn(plugIn.exports(), plugIn.key(), warmUp, outputA) < 0 ||
-        encodeStraight(encoder, warmUp, outputB) < 0)
-        return 1;
-
-    double totalA = 0, totalB = 0;
-    std::printf("%.1f s of audio, %d round(s) of a b b a\n", audioSeconds, rounds);
-    for (int round = 0; round < rounds; ++round) {
-        for (const char side : {'a', 'b', 'b', 'a'}) {
-            const double seconds =
-                side == 'a' ? encodeThroughPlugIn(plugIn.exports(), plugIn.key(), frames, outputA)
-                            : encodeStraight(encoder, frames, outputB);
-            if (seconds < 0)
-                return 1;
-            (side == 'a' ? totalA : totalB) += seconds;
-            std::printf("  %c %8.3f s  %6.1fx real time\n", side, seconds, audioSeconds / seconds);
-            std::fflush(stdout);
-        }
+    // One short pass first, so that neither side pays for warming up.
+    {
+        const std::vector<uint32_t> warmUp(frames.begin(), frames.begin() + 441000);
+        PlugInPath a(plugIn.exports(), plugIn.key());
+        StraightPath b(encoder);
+        if (!runRound(a, b, warmUp, outputA, outputB))
+            return 1;
     }
-    const bool same = sameAudio(outputA, outputB);
+
+    std::printf("%.1f s of audio, %d round(s), blocks fed to a and b in turn\n", audioSeconds,
+                rounds);
+    double totalA = 0, totalB = 0;
+    bool same = true;
+    for (int round = 0; round < rounds; ++round) {
+        PlugInPath a(plugIn.exports(), plugIn.key());
+        StraightPath b(encoder);
+        if (!runRound(a, b, frames, outputA, outputB))
+            return 1;
+        same = same && sameAudio(outputA, outputB);
+        totalA += a.seconds();
+        totalB += b.seconds();
+        std::printf("  round %d: a %7.3f s, b %7.3f s, a/b %.4f\n", round + 1, a.seconds(),
+                    b.seconds(), a.seconds() / b.seconds());
+        std::fflush(stdout);
+    }
     DeleteFileA(outputA.c_str());
     DeleteFileA(outputB.c_str());
     if (!same) {
         std::fprintf(stderr, "encode_bench: (a) and (b) produced different MP3 data\n");
         return 1;
     }
-    const double runs = 2.0 * rounds;
-    std::printf("a (through Vantrel.dll) mean %.3f s, %.1fx real time\n", totalA / runs,
-                audioSeconds * runs / totalA);
-    std::printf("b (BLADEENC.DLL alone)  mean %.3f s, %.1fx real time\n", totalB / runs,
-                audioSeconds * runs / totalB);
+    std::printf("a (through Vantrel.dll) %.3f s a round, %.1fx real time\n", totalA / rounds,
+                audioSeconds * rounds / totalA);
+    std::printf("b (BLADEENC.DLL alone)  %.3f s a round, %.1fx real time\n", totalB / rounds,
+                audioSeconds * rounds / totalB);
     std::printf("ratio a/b %.4f (target at most 1.02)\n", totalA / totalB);
     return 0;
 }
@@ -161,7 +185,8 @@ int runPlugInOnce(const char* wavPath, const char* mp3Path) {
     BenchPlugIn plugIn;
     if (!plugIn.open())
         return 1;
-    const double seconds = encodeThroughPlugIn(plugIn.exports(), plugIn.key(), frames, mp3Path);
+    PlugInPath path(plugIn.exports(), plugIn.key());
+    const double seconds = encodeAlone(path, frames, mp3Path);
     if (seconds < 0)
         return 1;
     std::printf("setup-to-close-seconds %.4f\n", seconds);
