@@ -50,9 +50,20 @@ void expectFlat(const ProcessFigures& first, const ProcessFigures& last, const c
         << what << ": committed private regions grew";
 }
 
-TEST(LeakSoak, InitAndClosePairsLeaveNothingBehind) {
+bool realEncoderBuilt() {
+    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
+    return fileExists(bin + "BLADEENC.DLL");
+}
+
+// Each pair loads and releases BLADEENC.DLL: the double, and the real library.
+class InitClosePairs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InitClosePairs, LeaveNothingBehind) {
+    const std::string variant = GetParam();
+    if (variant.empty() && !realEncoderBuilt())
+        GTEST_SKIP() << "no BLADEENC.DLL in build\\bin yet";
     const uint64_t pairs = optionFromEnvironment("VANTREL_SOAK_PAIRS", 1000);
-    PlugInUnderTest plugIn("complete");
+    PlugInUnderTest plugIn(variant);
     ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
     showOneMessageBox(plugIn.api());
 
@@ -64,8 +75,14 @@ TEST(LeakSoak, InitAndClosePairsLeaveNothingBehind) {
         if (pair == 100)
             afterHundred = measureProcessFigures();
     }
-    expectFlat(afterHundred, measureProcessFigures(), "init/close pairs");
+    expectFlat(afterHundred, measureProcessFigures(),
+               variant.empty() ? "init/close pairs, real library" : "init/close pairs, double");
 }
+
+INSTANTIATE_TEST_SUITE_P(EncoderLibrary, InitClosePairs, ::testing::Values("complete", ""),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(*param.param ? "Double" : "RealLibrary");
+                         });
 
 // One round of the stream soak: a few streams open at once, fed and closed,
 // some of them down a failure path (set-up refused, a full disk).
@@ -198,8 +215,7 @@ bool filesEqual(const std::string& a, const std::string& b, uint64_t& size) {
 }
 
 TEST(RealEncoderSoak, RandomBlocksGiveTheSameFileAsSectors) {
-    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
-    if (!fileExists(bin + "BLADEENC.DLL"))
+    if (!realEncoderBuilt())
         GTEST_SKIP() << "no BLADEENC.DLL in build\\bin yet";
     const uint64_t seconds = optionFromEnvironment("VANTREL_SOAK_AUDIO_SECONDS", 120);
     const uint64_t seed = optionFromEnvironment("VANTREL_SOAK_SEED", 6);
