@@ -11,7 +11,7 @@ ProgressBar::ProgressBar(std::string label, uint64_t total)
     : label_(std::move(label)), total_(total), shown_(_isatty(_fileno(stderr)) != 0) {}
 
 ProgressBar::~ProgressBar() {
-    if (shown_ && lastPermille_ >= 0) {
+    if (shown_ && lastPercent_ >= 0) {
         std::fprintf(stderr, "\r%*s\r", kBarWidth + 20 + static_cast<int>(label_.size()), "");
         std::fflush(stderr);
     }
@@ -20,16 +20,16 @@ ProgressBar::~ProgressBar() {
 void ProgressBar::update(uint64_t done) {
     if (!shown_ || total_ == 0)
         return;
-    const int permille = static_cast<int>(done >= total_ ? 1000 : done * 1000 / total_);
-    if (permille == lastPermille_)
+    const int percent = static_cast<int>(done >= total_ ? 100 : done * 100 / total_);
+    if (percent == lastPercent_)
         return;
-    lastPermille_ = permille;
+    lastPercent_ = percent;
     char bar[kBarWidth + 1];
-    const int filled = permille * kBarWidth / 1000;
+    const int filled = percent * kBarWidth / 100;
     for (int i = 0; i < kBarWidth; ++i)
         bar[i] = i < filled ? '#' : '-';
     bar[kBarWidth] = '\0';
-    std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, permille / 10);
+    std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, percent);
     std::fflush(stderr);
 }
 

@@ -18,7 +18,7 @@ class ProgressBar {
     std::string label_;
     uint64_t total_;
     bool shown_;
-    int lastPermille_ = -1;
+    int lastPercent_ = -1;
 };
 
 // "name: 3:25.40, 4.9 MB, 42.1x real time" on stdout.
