@@ -18,6 +18,15 @@ std::string optionText(const ParsedArgs& parsed, const char* name) {
     return value == nullptr ? std::string() : *value;
 }
 
+// The same path once made absolute, in the case-blind way of Windows.
+bool sameFile(const std::string& a, const std::string& b) {
+    char fullA[MAX_PATH] = "", fullB[MAX_PATH] = "";
+    if (GetFullPathNameA(a.c_str(), MAX_PATH, fullA, nullptr) == 0 ||
+        GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr) == 0)
+        return false;
+    return lstrcmpiA(fullA, fullB) == 0;
+}
+
 } // namespace
 
 int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
@@ -36,6 +45,9 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     const std::string& input = parsed.positional[0];
     const std::string output =
         parsed.positional.size() == 2 ? parsed.positional[1] : withExtension(input, ".mp3");
+    if (sameFile(input, output))
+        return usageError("encode: the output " + output +
+                          " is the input file; it would be replaced by the MP3");
     EncodeJob job;
     job.outputPath = output;
     job.formatIndex = formatIndex;

@@ -119,6 +119,17 @@ TEST(EncodeCommand, OutputNameDefaultsToTheInputsWithMp3) {
     EXPECT_TRUE(fileExists(host.file("take 1.mp3")));
 }
 
+TEST(EncodeCommand, LongTextsAreCutSafely) {
+    HostInstall host;
+    writeFileBytes(host.file("in.wav"), cdWav(numberedPcm(10)));
+    const std::string longText(1000, 'x');
+    const HostRun run = host.run({"encode", "in.wav", "out.mp3", "--title", longText, "--artist",
+                                  longText, "--album", longText, "--genre", longText});
+    ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_EQ(numberedPcm(10) + tag(longText, longText, longText, kNoGenre),
+              readFileBytes(host.file("out.mp3")));
+}
+
 TEST(EncodeCommand, TruncatedWavIsEncodedAsFarAsItGoesWithAWarning) {
     HostInstall host;
     const Bytes pcm = numberedPcm(1000);
@@ -207,6 +218,7 @@ TEST(CommandLine, MistakesExitWithUsageErrors) {
         {"encode", "in.wav", "--format", "-1"},
         {"encode", "in.wav", "--format", "3", "--mono"},
         {"encode", "in.wav", "--loud"},
+        {"encode", "in.wav", "IN.WAV"},
         {"rip"},
         {"rip", "a.cue", "--title", "x"},
         {"config", "CRC=maybe"},
