@@ -76,13 +76,13 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
                   std::to_string(input.plan.tracks.front().track->number) +
                   " (a hidden pregap) belong to no track and are not ripped");
 
+    HostSettingsKey settings;
+    if (!startPlugIn(plugIn, settings))
+        return kExitFailed;
     if (!prepareOutputFolder(outputFolder, error)) {
         printError(error);
         return kExitFailed;
     }
-    HostSettingsKey settings;
-    if (!startPlugIn(plugIn, settings))
-        return kExitFailed;
 
     int failures = 0;
     for (const PlannedTrack& planned : input.plan.tracks) {

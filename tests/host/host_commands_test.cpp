@@ -315,6 +315,20 @@ TEST(RipCommand, FollowsTracksAcrossWaveFiles) {
               readFileBytes(host.file("03.mp3")));
 }
 
+TEST(RipCommand, MotorolaImagesAreBigEndian) {
+    HostInstall host;
+    const Bytes littleEndian = numberedPcm(2 * kSector);
+    Bytes bigEndian = littleEndian;
+    for (size_t i = 0; i + 1 < bigEndian.size(); i += 2)
+        std::swap(bigEndian[i], bigEndian[i + 1]);
+    writeFileBytes(host.file("disc.bin"), bigEndian);
+    writeFileBytes(host.file("disc.cue"),
+                   textBytes("FILE disc.bin MOTOROLA\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+    const HostRun run = host.run({"rip", "disc.cue"});
+    ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_EQ(littleEndian + tag("", "", "", kNoGenre), readFileBytes(host.file("01.mp3")));
+}
+
 TEST(RipCommand, AFailedTrackIsReportedAndTheOthersGoOn) {
     HostInstall host;
     const Bytes pcm = numberedPcm(9 * kSector);
