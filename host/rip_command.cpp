@@ -12,6 +12,8 @@
 #include "track_tags.h"
 #include "windows_error.h"
 
+#include <cstdio>
+
 namespace {
 
 bool prepareOutputFolder(const std::string& folder, std::string& error) {
@@ -84,6 +86,8 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         return kExitFailed;
     }
 
+    std::printf("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
+                cuePath.c_str(), formatName(formatIndex).c_str(), outputFolder.c_str());
     int failures = 0;
     for (const PlannedTrack& planned : input.plan.tracks) {
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
