@@ -13,6 +13,10 @@ std::string windowText(HWND window) {
 }
 
 bool isMessageBox(HWND window) {
+    // Wine reports other processes' activations to this hook too; their
+    // dialogs (with unnamed statics of id 65535) are none of ours.
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        return false;
     char className[64] = "";
     GetClassNameA(window, className, sizeof className);
     return lstrcmpA(className, "#32770") == 0 && GetDlgItem(window, 0xFFFF) != nullptr;

@@ -1,0 +1,50 @@
+// Both dialog entry points where no window can be created (run by
+// run_without_display in a Wine prefix without a display): the modal run
+// cannot start, the About entry point passes the platform's -1 on without
+// asking the library, the settings entry point returns 0 and writes nothing.
+#include "dialog_driver.h"
+
+#include "support/plugin_under_test.h"
+#include "support/scratch_registry_key.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DialogsWithoutDisplay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
+        ASSERT_EQ(1, plugIn.api().initPlugInDll());
+        ASSERT_TRUE(PlugInUnderTest::fakeControl(fake));
+        fake.reset();
+    }
+    void TearDown() override { plugIn.api().closePlugInDll(); }
+
+    PlugInUnderTest plugIn{"complete"};
+    FakeEncoderControl fake{};
+    // Should a display be there after all, a dialog that opens fails the
+    // test and is closed, rather than waiting for a user.
+    DialogDriver unexpectedDialog{{[](HWND dialog) {
+        ADD_FAILURE() << "a dialog opened: this prefix has a display";
+        postCommand(dialog, IDCANCEL);
+    }}};
+};
+
+TEST_F(DialogsWithoutDisplay, AboutPassesTheFailureOnWithoutAskingTheLibrary) {
+    EXPECT_EQ(-1, plugIn.api().displayAboutDlg(nullptr, 0));
+    EXPECT_EQ(0u, fake.callCount()) << "the library was called";
+}
+
+TEST_F(DialogsWithoutDisplay, SettingsReturnZeroAndWriteNothing) {
+    ScratchRegistryKey settings;
+    settings.setDword("CRC", 7);
+    EXPECT_EQ(0, plugIn.api().displayAdvancedConfigDlg(nullptr, 0, 0, settings.key()));
+    uint32_t crc = 0;
+    EXPECT_TRUE(settings.readDword("CRC", crc));
+    EXPECT_EQ(7u, crc);
+    for (const char* name : {"StereoMode", "Copyright", "Original", "Private"})
+        EXPECT_FALSE(settings.exists(name)) << name << " was written";
+}
+
+} // namespace
