@@ -414,6 +414,42 @@ TEST(ConfigCommand, SetsAndShowsTheFiveValuesUnderTheHostsKey) {
     EXPECT_EQ(1u, crc) << "a bad argument anywhere changes nothing";
 }
 
+TEST(DialogCommands, SettingsDialogWorksOnTheHostsKey) {
+    HostInstall host;
+    host.settings().setDword("CRC", 5);
+    std::string caption;
+    HostRun run = host.runClosingDialog({"settings"}, IDCANCEL, &caption);
+    ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_FALSE(caption.empty()) << "no dialog was seen";
+    EXPECT_TRUE(contains(run.out, "Nothing saved")) << run.out;
+    EXPECT_FALSE(host.settings().exists("StereoMode")) << "Cancel writes nothing";
+
+    run = host.runClosingDialog({"settings"}, IDOK);
+    ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_TRUE(
+        contains(run.out, "Settings saved under HKEY_CURRENT_USER\\" + host.settings().path()))
+        << run.out;
+    // OK stores all five as 0 or 1, starting from what the key held.
+    const struct {
+        const char* name;
+        uint32_t value;
+    } expected[] = {
+        {"StereoMode", 0}, {"Copyright", 0}, {"CRC", 1}, {"Original", 0}, {"Private", 0}};
+    for (const auto& e : expected) {
+        uint32_t value = 0xBAD;
+        EXPECT_TRUE(host.settings().readDword(e.name, value)) << e.name;
+        EXPECT_EQ(e.value, value) << e.name;
+    }
+}
+
+TEST(DialogCommands, AboutDialogOpensAndCloses) {
+    HostInstall host;
+    std::string caption;
+    const HostRun run = host.runClosingDialog({"about"}, IDOK, &caption);
+    EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_TRUE(contains(caption, "BladeEnc MP3 PlugIn")) << caption;
+}
+
 // Three MPEG-1 Layer III frames, 128 kbit/s, 44100 Hz, joint stereo, original.
 Bytes threeFrames() {
     Bytes bytes;

@@ -38,6 +38,50 @@ std::string readText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+struct DialogSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK findDialog(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<DialogSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->processId && std::string(className) == "#32770" &&
+        IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits for the process; with a button, closes its first dialog on the way.
+void waitFor(const PROCESS_INFORMATION& process, int dialogButton, std::string* dialogCaption) {
+    const DWORD start = GetTickCount();
+    bool dialogClosed = dialogButton == 0;
+    while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+        if (GetTickCount() - start > kRunTimeoutMs) {
+            TerminateProcess(process.hProcess, 0xDEAD);
+            return;
+        }
+        if (dialogClosed)
+            continue;
+        DialogSearch search{process.dwProcessId, nullptr};
+        EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            if (dialogCaption != nullptr) {
+                char caption[256] = "";
+                GetWindowTextA(search.found, caption, sizeof caption);
+                *dialogCaption = caption;
+            }
+            PostMessageA(search.found, WM_COMMAND, static_cast<WPARAM>(dialogButton), 0);
+            dialogClosed = true;
+        }
+    }
+}
+
 } // namespace
 
 std::string describeRun(const HostRun& run) {
@@ -55,6 +99,16 @@ HostInstall::HostInstall(bool withEncoderLibrary) {
 }
 
 HostRun HostInstall::run(const std::vector<std::string>& args) const {
+    return start(args, 0, nullptr);
+}
+
+HostRun HostInstall::runClosingDialog(const std::vector<std::string>& args, int button,
+                                      std::string* dialogCaption) const {
+    return start(args, button, dialogCaption);
+}
+
+HostRun HostInstall::start(const std::vector<std::string>& args, int dialogButton,
+                           std::string* dialogCaption) const {
     std::string commandLine = quoted(file("vantrel-host.exe"));
     for (const std::string& arg : args)
         commandLine += " " + quoted(arg);
@@ -74,8 +128,7 @@ HostRun HostInstall::run(const std::vector<std::string>& args) const {
     mutableLine.push_back('\0');
     if (CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        folder_.path().c_str(), &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, 0xDEAD);
+        waitFor(process, dialogButton, dialogCaption);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         result.exitCode = code;

@@ -28,8 +28,15 @@ class HostInstall {
     const ScratchRegistryKey& settings() const { return settings_; }
 
     HostRun run(const std::vector<std::string>& args) const;
+    // The same for a command that opens a dialog: once the child's dialog
+    // window (class #32770) is up, posts it WM_COMMAND with `button`.
+    HostRun runClosingDialog(const std::vector<std::string>& args, int button,
+                             std::string* dialogCaption = nullptr) const;
 
   private:
+    HostRun start(const std::vector<std::string>& args, int dialogButton,
+                  std::string* dialogCaption) const;
+
     ScratchFolder folder_;
     ScratchRegistryKey settings_;
 };
