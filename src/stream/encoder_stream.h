@@ -40,6 +40,17 @@ class EncoderStream {
     char album[260];
     char artist[260];
     char genre[260];
+
+  private:
+    // Set-up's failure path after beInitStream succeeded.
+    void releaseEncoderAndBuffers();
+    // Appends byteCount bytes of mp3Buffer to the file in one write; true
+    // when all of them were stored (0 bytes write nothing and succeed).
+    bool appendEncoderOutput(uint32_t byteCount);
+    // Moves frames into pcmBuffer until it is full or they run out; returns
+    // how many frames were taken.
+    uint32_t takeFrames(const uint32_t* frames, uint32_t frameCount);
+    void releaseBuffers();
 };
 
 static_assert(offsetof(EncoderStream, plugInNumber) == 0, "plugInNumber is the first field");

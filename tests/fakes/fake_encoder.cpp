@@ -17,12 +17,15 @@ struct OpenStream {
 struct FakeState {
     uint32_t samplesPerChunk = 0;
     uint32_t outputSize = 0;
+    bool exactInitOutputs = false; // report the two sizes as set, 0 included
     uint32_t nextHandle = 1;
     int32_t encodePolicy = kFakeEchoSamples;
     uint32_t fixedBytes = 0;
     std::vector<uint8_t> flushOutput;
     EncoderVersion version{};
     bool recordSamples = true;
+    bool logCalls = true;
+    FakeCall unlogged{}; // where record() writes while logCalls is off
     std::deque<int32_t> results[kFakeCallKinds];
     std::vector<FakeCall> calls;
     std::vector<int16_t> samples;
@@ -58,6 +61,8 @@ int32_t nextResult(int32_t kind) {
 }
 
 FakeCall& record(int32_t kind, int32_t result, uint32_t handle) {
+    if (!state().logCalls)
+        return state().unlogged;
     FakeCall call{};
     call.kind = kind;
     call.result = result;
@@ -111,8 +116,13 @@ __declspec(dllexport) int32_t VANTREL_CALL beInitStream(const EncoderConfig* con
     if (result != 0)
         return result;
     const uint32_t channels = config->mode == kModeMono ? 1 : 2;
-    *samplesPerChunk = fake.samplesPerChunk ? fake.samplesPerChunk : 1152 * channels;
-    *outputSize = fake.outputSize ? fake.outputSize : 2 * *samplesPerChunk;
+    if (fake.exactInitOutputs) {
+        *samplesPerChunk = fake.samplesPerChunk;
+        *outputSize = fake.outputSize;
+    } else {
+        *samplesPerChunk = fake.samplesPerChunk ? fake.samplesPerChunk : 1152 * channels;
+        *outputSize = fake.outputSize ? fake.outputSize : 2 * *samplesPerChunk;
+    }
     *stream = handle;
     fake.open.push_back(OpenStream{handle, *outputSize});
     return 0;
@@ -150,7 +160,7 @@ __declspec(dllexport) int32_t VANTREL_CALL beEncodeChunk(EncoderStreamHandle str
         written = produce(stream, output, pattern.data(), fake.fixedBytes);
     }
     *bytesWritten = written;
-    fake.calls.back().bytesWritten = written;
+    call.bytesWritten = written;
     return 0;
 }
 #endif
@@ -171,7 +181,7 @@ __declspec(dllexport) int32_t VANTREL_CALL beDeinitStream(EncoderStreamHandle st
         return result;
     *bytesWritten = produce(stream, output, fake.flushOutput.data(),
                             static_cast<uint32_t>(fake.flushOutput.size()));
-    fake.calls.back().bytesWritten = *bytesWritten;
+    call.bytesWritten = *bytesWritten;
     return 0;
 }
 #endif
@@ -213,6 +223,14 @@ __declspec(dllexport) void VANTREL_CALL fake_SetInitOutputs(uint32_t samplesPerC
                                                             uint32_t outputSize) {
     state().samplesPerChunk = samplesPerChunk;
     state().outputSize = outputSize;
+    state().exactInitOutputs = false;
+}
+
+__declspec(dllexport) void VANTREL_CALL fake_SetExactInitOutputs(uint32_t samplesPerChunk,
+                                                                 uint32_t outputSize) {
+    state().samplesPerChunk = samplesPerChunk;
+    state().outputSize = outputSize;
+    state().exactInitOutputs = true;
 }
 
 __declspec(dllexport) void VANTREL_CALL fake_PushResult(int32_t kind, int32_t result) {
@@ -237,6 +255,10 @@ __declspec(dllexport) void VANTREL_CALL fake_SetVersion(const EncoderVersion* ve
 
 __declspec(dllexport) void VANTREL_CALL fake_SetRecordSamples(int32_t recordSamples) {
     state().recordSamples = recordSamples != 0;
+}
+
+__declspec(dllexport) void VANTREL_CALL fake_SetLogCalls(int32_t logCalls) {
+    state().logCalls = logCalls != 0;
 }
 
 __declspec(dllexport) uint32_t VANTREL_CALL fake_CallCount() {

@@ -43,6 +43,9 @@ using FakeResetFn = void(VANTREL_CALL*)();
 // samplesPerChunk 0 picks the default: 1152 frames' worth for the mode's
 // channels. outputSize 0 picks twice samplesPerChunk (room for echoing).
 using FakeSetInitOutputsFn = void(VANTREL_CALL*)(uint32_t samplesPerChunk, uint32_t outputSize);
+// Reports exactly these two sizes, 0 and odd or impossible values included.
+using FakeSetExactInitOutputsFn = void(VANTREL_CALL*)(uint32_t samplesPerChunk,
+                                                      uint32_t outputSize);
 // Queues results for one kind of call, consumed in order; an empty queue answers 0.
 using FakePushResultFn = void(VANTREL_CALL*)(int32_t kind, int32_t result);
 using FakeSetEncodePolicyFn = void(VANTREL_CALL*)(int32_t policy, uint32_t fixedBytes);
@@ -51,6 +54,9 @@ using FakeSetFlushOutputFn = void(VANTREL_CALL*)(const uint8_t* bytes, uint32_t 
 using FakeSetVersionFn = void(VANTREL_CALL*)(const EncoderVersion* version);
 // Off: the samples of beEncodeChunk calls are not kept (long runs).
 using FakeSetRecordSamplesFn = void(VANTREL_CALL*)(int32_t record);
+// Off: no call is logged (benchmarks: the double then costs next to nothing);
+// scripted results still apply.
+using FakeSetLogCallsFn = void(VANTREL_CALL*)(int32_t logCalls);
 using FakeCallCountFn = uint32_t(VANTREL_CALL*)();
 using FakeGetCallFn = int32_t(VANTREL_CALL*)(uint32_t index, FakeCall* call);
 // Copies up to capacity recorded samples of call index; returns how many it had.
@@ -74,4 +80,6 @@ struct FakeEncoderControl {
     FakeGetCallSamplesFn getCallSamples;
     FakeOpenStreamsFn openStreams;
     FakeContractViolationsFn contractViolations;
+    FakeSetExactInitOutputsFn setExactInitOutputs;
+    FakeSetLogCallsFn setLogCalls;
 };

@@ -43,5 +43,7 @@ bool PlugInUnderTest::fakeControl(FakeEncoderControl& control) {
            lookUpEntryPoint(fake, "fake_GetCall", control.getCall) &&
            lookUpEntryPoint(fake, "fake_GetCallSamples", control.getCallSamples) &&
            lookUpEntryPoint(fake, "fake_OpenStreams", control.openStreams) &&
-           lookUpEntryPoint(fake, "fake_ContractViolations", control.contractViolations);
+           lookUpEntryPoint(fake, "fake_ContractViolations", control.contractViolations) &&
+           lookUpEntryPoint(fake, "fake_SetExactInitOutputs", control.setExactInitOutputs) &&
+           lookUpEntryPoint(fake, "fake_SetLogCalls", control.setLogCalls);
 }

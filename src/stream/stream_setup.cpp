@@ -1,0 +1,143 @@
+// Stream set-up and teardown: acquires, in order, the encoder stream, the two
+// buffers and the output file, and on any failure releases exactly what it
+// acquired.
+#include "encoder_stream.h"
+
+#include "../plugin/format_catalogue.h"
+#include "../plugin/module_state.h"
+#include "../ui/settings_store.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The host's texts are NUL-terminated within their 260 bytes; the copy is
+// terminated all the same, so a record that breaks the rule cannot make the
+// tag code read past the field.
+template <size_t N> void copyTagText(char (&field)[N], const char (&source)[N]) {
+    std::memcpy(field, source, N - 1);
+    field[N - 1] = '\0';
+}
+
+uint32_t settingFlag(HKEY settingsKey, const char* name) {
+    return readSetting(settingsKey, name) != 0 ? 1 : 0;
+}
+
+// The intake can take neither an empty chunk nor half a stereo frame.
+bool chunkSizeUsable(uint32_t chunkSamples, bool stereo) {
+    return chunkSamples > 0 && !(stereo && chunkSamples % 2 != 0);
+}
+
+// Twice chunkSamples bytes wraps around on 32 bits for a large enough count:
+// refuse that count rather than get a short buffer.
+int16_t* allocateSamples(uint32_t count) {
+    if (count > SIZE_MAX / sizeof(int16_t))
+        return nullptr;
+    return new (std::nothrow) int16_t[count];
+}
+
+} // namespace
+
+EncoderStream::EncoderStream(int32_t index)
+    : plugInNumber(0), formatIndex(index), samplesHeld(0), chunkSamples(0), outputFile(nullptr),
+      encoderHandle(0), pcmBuffer(nullptr), mp3Buffer(nullptr), config{},
+      tagRecordSize(0), title{}, album{}, artist{}, genre{} {}
+
+EncoderStream::~EncoderStream() {
+    outputFile = nullptr;
+}
+
+ResultCode EncoderStream::init(const char* outputFileName, const TrackTagInfo* tagInfo,
+                               HKEY settingsKey) {
+    // The host is not to pass such an index; refusing it here keeps the
+    // bitrate lookup inside its table and leaves library and file untouched.
+    if (!formatIndexValid(formatIndex))
+        return Failed;
+
+    tagRecordSize = tagInfo->recordSize;
+    copyTagText(title, tagInfo->title);
+    copyTagText(album, tagInfo->album);
+    copyTagText(artist, tagInfo->artist);
+    if (tagRecordSize != kTrackTagInfoSizeWithoutGenre)
+        copyTagText(genre, tagInfo->genre);
+    else
+        genre[0] = '\0';
+
+    const bool stereo = formatIsStereo(formatIndex);
+    config.configKind = kConfigKindMp3;
+    config.sampleRate = 44100;
+    if (stereo)
+        config.mode = readSetting(settingsKey, SettingName::StereoMode) != 0 ? kModeTwoChannelStereo
+                                                                             : kModeJointStereo;
+    else
+        config.mode = kModeMono;
+    config.bitrate = formatBitrate(formatIndex);
+    config.copyrightBit = settingFlag(settingsKey, SettingName::Copyright);
+    config.crcEnabled = settingFlag(settingsKey, SettingName::Crc);
+    config.originalBit = settingFlag(settingsKey, SettingName::Original);
+    config.privateBit = settingFlag(settingsKey, SettingName::Private);
+
+    chunkSamples = 0;
+    uint32_t outputSize = 0;
+    const int32_t initResult =
+        encoderApi().beInitStream(&config, &chunkSamples, &outputSize, &encoderHandle);
+    if (initResult == kEncoderInvalidFormat || initResult == kEncoderInvalidFormatParameters)
+        return BadFormat;
+    if (initResult != kEncoderOk)
+        return Failed;
+
+    if (!chunkSizeUsable(chunkSamples, stereo)) {
+        releaseEncoderAndBuffers();
+        return Failed;
+    }
+    pcmBuffer = allocateSamples(chunkSamples);
+    if (pcmBuffer != nullptr)
+        mp3Buffer = new (std::nothrow) uint8_t[outputSize];
+    if (pcmBuffer == nullptr || mp3Buffer == nullptr) {
+        releaseEncoderAndBuffers();
+        return Failed;
+    }
+
+    // Last, so that a refused format never creates or empties a file. msvcrt's
+    // fopen shares the file with every other opener.
+    outputFile = std::fopen(outputFileName, "w+b");
+    if (outputFile == nullptr) {
+        releaseEncoderAndBuffers();
+        return FileError;
+    }
+    return Ok;
+}
+
+void EncoderStream::releaseEncoderAndBuffers() {
+    encoderApi().beCloseStream(encoderHandle); // the set-up has failed already
+    releaseBuffers();
+}
+
+void EncoderStream::releaseBuffers() {
+    delete[] pcmBuffer;
+    pcmBuffer = nullptr;
+    delete[] mp3Buffer;
+    mp3Buffer = nullptr;
+}
+
+ResultCode createStream(const char* outputFileName, int32_t formatIndex, HKEY settingsKey,
+                        const TrackTagInfo* tagInfo, StreamHandle* streamSlot) {
+    EncoderStream* stream = new (std::nothrow) EncoderStream(formatIndex);
+    if (stream == nullptr)
+        return Failed;
+    const ResultCode result = stream->init(outputFileName, tagInfo, settingsKey);
+    if (result != Ok) {
+        delete stream;
+        return result;
+    }
+    *streamSlot = stream;
+    return Ok;
+}
+
+ResultCode destroyStream(StreamHandle* streamSlot) {
+    EncoderStream* stream = *streamSlot;
+    const ResultCode result = stream->close();
+    delete stream;
+    return result;
+}

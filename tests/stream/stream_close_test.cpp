@@ -1,0 +1,288 @@
+// MVR_CloseStream: the final chunk, the flush, the release, the ID3v1 tag and
+// the result of every failure on the way, on real files and a full disk.
+#include "stream_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+const std::vector<uint8_t> kFlush = {0xF1, 0xF2, 0xF3, 0xF4, 0xF5};
+
+std::vector<uint8_t> tagOf(const std::vector<uint8_t>& file) {
+    return file.size() < 128 ? std::vector<uint8_t>{}
+                             : std::vector<uint8_t>(file.end() - 128, file.end());
+}
+
+// Frames with distinct samples; their echo is their own bytes.
+std::vector<uint32_t> someFrames(size_t count) {
+    std::vector<uint32_t> frames;
+    for (size_t i = 0; i < count; ++i)
+        frames.push_back(0x00010001u * static_cast<uint32_t>(i + 1));
+    return frames;
+}
+
+std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& frames) {
+    std::vector<uint8_t> bytes(frames.size() * 4);
+    std::memcpy(bytes.data(), frames.data(), bytes.size());
+    return bytes;
+}
+
+std::vector<uint8_t> joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class StreamClose : public StreamTest {
+  protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        fake.setFlushOutput(kFlush.data(), static_cast<uint32_t>(kFlush.size()));
+    }
+
+    // The 128 tag bytes that a stream with these texts ends with.
+    std::vector<uint8_t> tagFor(const char* title, const char* artist, const char* album,
+                                const char* genreText, uint32_t recordSize = kTrackTagInfoSize) {
+        TrackTagInfo record{};
+        record.recordSize = recordSize;
+        std::strncpy(record.title, title, sizeof record.title - 1);
+        std::strncpy(record.artist, artist, sizeof record.artist - 1);
+        std::strncpy(record.album, album, sizeof record.album - 1);
+        std::strncpy(record.genre, genreText, sizeof record.genre - 1);
+        fake.reset();
+        if (api().initStream(output.c_str(), 0, 16, settings.key(), &record, &slot) != 0 ||
+            closeStream() != 0) {
+            ADD_FAILURE() << "stream for genre \"" << genreText << "\" failed";
+            return {};
+        }
+        return tagOf(outputBytes());
+    }
+
+    uint8_t genreByteFor(const char* genreText) {
+        const std::vector<uint8_t> tag = tagFor("", "", "", genreText);
+        return tag.empty() ? 0 : tag[127];
+    }
+};
+
+TEST_F(StreamClose, RightAfterSetUpTheFileIsTheFlushAndTheTag) {
+    ASSERT_EQ(0, open(16));
+    const size_t first = calls().size();
+    EXPECT_EQ(0, closeStream());
+    EXPECT_EQ((std::vector<int32_t>{kFakeEncodeChunk, kFakeDeinitStream, kFakeCloseStream}),
+              callKinds(first));
+    EXPECT_EQ(0u, callsOf(kFakeEncodeChunk)[0].sampleCount);
+    const std::vector<uint8_t> file = outputBytes();
+    EXPECT_EQ(kFlush, withoutTag(file));
+    EXPECT_EQ(0u, fake.openStreams());
+}
+
+TEST_F(StreamClose, TheFinalChunkIsWhateverTheIntakeLeft) {
+    struct Case {
+        const char* label;
+        size_t frames;
+        uint32_t finalSamples;
+    } cases[] = {{"a partial chunk", 1000, 2000}, {"ending on a boundary", 2304, 0}};
+    for (const Case& test : cases) {
+        fake.reset();
+        fake.setFlushOutput(kFlush.data(), static_cast<uint32_t>(kFlush.size()));
+        ASSERT_EQ(0, open(16)) << test.label;
+        const std::vector<uint32_t> frames = someFrames(test.frames);
+        ASSERT_EQ(0, write(frames)) << test.label;
+        EXPECT_EQ(0, closeStream()) << test.label;
+        EXPECT_EQ(test.finalSamples, callsOf(kFakeEncodeChunk).back().sampleCount) << test.label;
+        EXPECT_EQ(joined(bytesOf(frames), kFlush), withoutTag(outputBytes())) << test.label;
+    }
+}
+
+// The library's answers at close and what the file and the result show.
+struct CloseFailure {
+    const char* label;
+    int32_t finalEncode;
+    int32_t flush;
+    int32_t release;
+    int32_t expected;
+    bool flushCalled;
+};
+
+const CloseFailure kCloseFailures[] = {
+    {"everything succeeds", 0, 0, 0, 0, true},
+    {"final chunk refused (1)", 1, 0, 0, 4, false},
+    {"final chunk refused (-1)", -1, 0, 0, 4, false},
+    {"flush refused", 0, 4, 0, 4, true},
+    {"flush fails with 7", 0, 7, 0, 4, true},
+    {"release refused", 0, 0, 3, 4, true},
+    {"all three refused", 2, 2, 2, 4, false},
+};
+
+TEST_F(StreamClose, EachLibraryFailureGivesWriteErrorAndTheRestStillRuns) {
+    const std::vector<uint32_t> remainder = someFrames(3);
+    for (const CloseFailure& row : kCloseFailures) {
+        fake.reset();
+        fake.setFlushOutput(kFlush.data(), static_cast<uint32_t>(kFlush.size()));
+        ASSERT_EQ(0, open(16)) << row.label;
+        ASSERT_EQ(0, write(remainder)) << row.label;
+        const size_t first = calls().size();
+        fake.pushResult(kFakeEncodeChunk, row.finalEncode);
+        fake.pushResult(kFakeDeinitStream, row.flush);
+        fake.pushResult(kFakeCloseStream, row.release);
+
+        EXPECT_EQ(row.expected, closeStream()) << row.label;
+
+        const std::vector<int32_t> expectedKinds =
+            row.flushCalled
+                ? std::vector<int32_t>{kFakeEncodeChunk, kFakeDeinitStream, kFakeCloseStream}
+                : std::vector<int32_t>{kFakeEncodeChunk, kFakeCloseStream};
+        EXPECT_EQ(expectedKinds, callKinds(first)) << row.label;
+        EXPECT_EQ(0u, fake.openStreams()) << row.label;
+        std::vector<uint8_t> mp3;
+        if (row.finalEncode == 0)
+            mp3 = bytesOf(remainder);
+        if (row.finalEncode == 0 && row.flush == 0)
+            mp3 = joined(mp3, kFlush);
+        const std::vector<uint8_t> file = outputBytes();
+        EXPECT_EQ(mp3, withoutTag(file)) << row.label;
+        ASSERT_EQ(mp3.size() + 128, file.size()) << row.label;
+        EXPECT_EQ(0, std::memcmp(tagOf(file).data(), "TAG", 3)) << row.label << ": no tag";
+        EXPECT_FALSE(fileHeldOpen(output)) << row.label;
+    }
+}
+
+// On a full disk, buffered writes succeed until the buffer has to go out.
+struct FullDiskCase {
+    const char* label;
+    size_t remainderFrames; // echoed by the final encode
+    uint32_t fixedOutput;   // 0: echo
+    uint32_t flushBytes;
+};
+
+const FullDiskCase kFullDiskCases[] = {
+    {"the final chunk's output fails", 1100, 0, 5},
+    {"the flush's output fails", 3, 0, 5000},
+    {"the tag does not fit the buffer", 0, 4000, 0},
+    // Nothing fails before the file is closed: only its last flush does.
+    {"only closing the file fails", 3, 0, 5},
+};
+
+TEST_F(StreamClose, FullDiskGivesWriteErrorWhereverTheWriteFails) {
+    for (const FullDiskCase& row : kFullDiskCases) {
+        fake.reset();
+        const std::vector<uint8_t> flush(row.flushBytes, 0xAB);
+        fake.setFlushOutput(flush.data(), row.flushBytes);
+        fake.setExactInitOutputs(4u << 20, 8u << 20);
+        if (row.fixedOutput)
+            fake.setEncodePolicy(kFakeFixedBytes, row.fixedOutput);
+        const uint64_t before = committedPrivateBytes();
+        ASSERT_EQ(0, open(16, kFullDisk)) << row.label;
+        ASSERT_EQ(0, write(someFrames(row.remainderFrames))) << row.label;
+        const size_t first = calls().size();
+
+        EXPECT_EQ(4, closeStream()) << row.label;
+
+        EXPECT_EQ((std::vector<int32_t>{kFakeEncodeChunk, kFakeDeinitStream, kFakeCloseStream}),
+                  callKinds(first))
+            << row.label;
+        EXPECT_EQ(0u, fake.openStreams()) << row.label;
+        const uint64_t after = committedPrivateBytes();
+        EXPECT_LT(after, before + (1u << 20))
+            << row.label << ": committed memory grew by " << (after - before) << " bytes";
+    }
+}
+
+TEST_F(StreamClose, TagTextsAreCutAtThirtyBytesAndCopiedUnchanged) {
+    const std::string forty = "0123456789abcdefghijABCDEFGHIJklmnopqrst";
+    struct Case {
+        const char* label;
+        std::string title, artist, album;
+    } cases[] = {
+        {"short texts", "ABC", "Artist", "Album"},
+        {"a 40-character title", forty, "Zed", ""},
+        {"all empty", "", "", ""},
+        {"29 and 30 bytes", forty.substr(0, 29), forty.substr(0, 30), forty.substr(10, 30)},
+        {"blanks and upper-half bytes", "  x  ", "M\xFCller", "\xE9t\xE9 "},
+    };
+    for (const Case& test : cases) {
+        const std::vector<uint8_t> tag =
+            tagFor(test.title.c_str(), test.artist.c_str(), test.album.c_str(), "Rock");
+        ASSERT_EQ(128u, tag.size()) << test.label;
+        std::vector<uint8_t> expected(128, 0);
+        std::memcpy(expected.data(), "TAG", 3);
+        std::memcpy(expected.data() + 3, test.title.data(),
+                    std::min<size_t>(30, test.title.size()));
+        std::memcpy(expected.data() + 33, test.artist.data(),
+                    std::min<size_t>(30, test.artist.size()));
+        std::memcpy(expected.data() + 63, test.album.data(),
+                    std::min<size_t>(30, test.album.size()));
+        expected[127] = 17;
+        EXPECT_EQ(expected, tag) << test.label;
+    }
+}
+
+// The genre names by index, written out here as the tag's readers know them.
+const char* const kGenreNames =
+    "Blues|Classic Rock|Country|Dance|Disco|Funk|Grunge|Hip-Hop|Jazz|Metal|New Age|Oldies|"
+    "Other|Pop|R&B|Rap|Reggae|Rock|Techno|Industrial|Alternative|Ska|Death Metal|Pranks|"
+    "Soundtrack|Euro-Techno|Ambient|Trip-Hop|Vocal|Jazz+Funk|Fusion|Trance|Classical|"
+    "Instrumental|Acid|House|Game|Sound Clip|Gospel|Noise|AlternRock|Bass|Soul|Punk|Space|"
+    "Meditative|Instrumental Pop|Instrumental Rock|Ethnic|Gothic|Darkwave|Techno-Industrial|"
+    "Electronic|Pop-Folk|Eurodance|Dream|Southern Rock|Comedy|Cult|Gangsta|Top 40|"
+    "Christian Rap|Pop/Funk|Jungle|Native American|Cabaret|New Wave|Psychadelic|Rave|"
+    "Showtunes|Trailer|Lo-Fi|Tribal|Acid Punk|Acid Jazz|Polka|Retro|Musical|Rock & Roll|"
+    "Hard Rock|Folk|Folk-Rock|National Folk|Swing|Fast Fusion|Bebob|Latin|Revival|Celtic|"
+    "Bluegrass|Avantgarde|Gothic Rock|Progressive Rock|Psychedelic Rock|Symphonic Rock|"
+    "Slow Rock|Big Band|Chorus|Easy Listening|Acoustic|Humour|Speech|Chanson|Opera|"
+    "Chamber Music|Sonata|Symphony|Booty Bass|Primus|Porn Groove|Satire|Slow Jam|Club|Tango|"
+    "Samba|Folklore|Ballad|Power Ballad|Rhythmic Soul|Freestyle|Duet|Punk Rock|Drum Solo|"
+    "Acapella|Euro-House|Dance Hall";
+
+std::vector<std::string> genreNames() {
+    std::vector<std::string> names;
+    std::string all = kGenreNames;
+    for (size_t start = 0, bar; start <= all.size(); start = bar + 1) {
+        bar = all.find('|', start);
+        if (bar == std::string::npos)
+            bar = all.size();
+        names.push_back(all.substr(start, bar - start));
+    }
+    return names;
+}
+
+TEST_F(StreamClose, EveryGenreIsFoundInItsOwnSpellingAndInUpperCase) {
+    const std::vector<std::string> names = genreNames();
+    ASSERT_EQ(126u, names.size());
+    for (size_t index = 0; index < names.size(); ++index) {
+        std::string upper = names[index];
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        EXPECT_EQ(index, genreByteFor(names[index].c_str())) << names[index];
+        EXPECT_EQ(index, genreByteFor(upper.c_str())) << upper;
+    }
+}
+
+TEST_F(StreamClose, GenreNearMissesGive255) {
+    const struct {
+        const char* text;
+        int genre;
+    } cases[] = {
+        {"Rock", 17},         {"rock", 17},        {"ROCK", 17},        {"HIP-HOP", 7},
+        {"Blues", 0},         {"Dance Hall", 125}, {"Psychadelic", 67}, {"Psychedelic Rock", 93},
+        {"rOCK & rOLL", 78},  {"Rock ", 255},      {" Rock", 255},      {"Roc", 255},
+        {"Psychedelic", 255}, {"Bebop", 255},      {"Dancehall", 255},  {"Alternative Rock", 255},
+        {"Goa", 255},         {"", 255},           {"Hip Hop", 255},    {"R\xC9GGAE", 255},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(test.genre, genreByteFor(test.text)) << "\"" << test.text << "\"";
+}
+
+TEST_F(StreamClose, ARecordWithoutGenreFieldGives255) {
+    const std::vector<uint8_t> withoutField = tagFor("T", "A", "B", "Rock", 784);
+    ASSERT_EQ(128u, withoutField.size());
+    EXPECT_EQ(255, withoutField[127]);
+    // Any other record size carries the genre.
+    for (uint32_t size : {0u, 783u, 785u, 1044u}) {
+        const std::vector<uint8_t> tag = tagFor("T", "A", "B", "Rock", size);
+        ASSERT_EQ(128u, tag.size()) << "record size " << size;
+        EXPECT_EQ(17, tag[127]) << "record size " << size;
+    }
+}
+
+} // namespace
