@@ -54,6 +54,9 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     job.tags =
         makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),
                                     optionText(parsed, "--album"), optionText(parsed, "--genre")});
+    if (!genreFitsTag(optionText(parsed, "--genre")))
+        printWarning("the genre '" + optionText(parsed, "--genre") +
+                     "' is not in the ID3v1 list; the tag will name no genre");
     WavInfo wav;
     PcmSource source;
     std::string warning;

@@ -6,6 +6,7 @@
 #include "file_io.h"
 #include "mp3_file_reader.h"
 #include "progress_bar.h"
+#include "../src/stream/genre_table.h"
 
 #include <cstdio>
 
@@ -92,10 +93,10 @@ void printTag(const Id3v1Fields& tag) {
     std::printf("  Album:      %s\n", tag.album.c_str());
     std::printf("  Year:       %s\n", tag.year.c_str());
     std::printf("  Comment:    %s\n", tag.comment.c_str());
-    if (tag.genre == 255)
-        std::printf("  Genre:      255 (none)\n");
+    if (tag.genre < kGenreCount)
+        std::printf("  Genre:      %u (%s)\n", tag.genre, GenreTable[tag.genre]);
     else
-        std::printf("  Genre:      %u\n", tag.genre);
+        std::printf("  Genre:      %u (none)\n", tag.genre);
 }
 
 } // namespace

@@ -88,6 +88,13 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
 
     std::printf("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
                 cuePath.c_str(), formatName(formatIndex).c_str(), outputFolder.c_str());
+    std::set<std::string> unfitGenres;
+    for (const PlannedTrack& planned : input.plan.tracks) {
+        const std::string genre = trackTexts(input.sheet, *planned.track).genre;
+        if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
+            printWarning("the genre '" + genre +
+                         "' is not in the ID3v1 list; the tags will name no genre");
+    }
     int failures = 0;
     for (const PlannedTrack& planned : input.plan.tracks) {
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);

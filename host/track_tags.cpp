@@ -1,5 +1,7 @@
 #include "track_tags.h"
 
+#include "../src/stream/genre_table.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -50,4 +52,8 @@ TrackTagInfo makeTrackTagInfo(const TrackTexts& texts) {
     copyField(info.artist, texts.artist);
     copyField(info.genre, texts.genre);
     return info;
+}
+
+bool genreFitsTag(const std::string& genre) {
+    return genre.empty() || genreIndex(genre.c_str()) != kNoGenre;
 }

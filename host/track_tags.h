@@ -16,6 +16,10 @@ struct TrackTexts {
 // UTF-8 text in the ANSI code page; characters it lacks become '?'.
 std::string utf8ToAnsi(const std::string& utf8);
 
+// A genre text the ID3v1 tag can carry: empty, or a name of its list (the
+// plug-in stores 255, no genre, for anything else).
+bool genreFitsTag(const std::string& genre);
+
 // ANSI texts cut to 259 bytes at a character boundary (a double-byte
 // character is never split), with the genre field present.
 TrackTagInfo makeTrackTagInfo(const TrackTexts& texts);

@@ -128,6 +128,7 @@ TEST(EncodeCommand, LongTextsAreCutSafely) {
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
     EXPECT_EQ(numberedPcm(10) + tag(longText, longText, longText, kNoGenre),
               readFileBytes(host.file("out.mp3")));
+    EXPECT_TRUE(contains(run.err, "is not in the ID3v1 list")) << run.err;
 }
 
 TEST(EncodeCommand, TruncatedWavIsEncodedAsFarAsItGoesWithAWarning) {
@@ -472,8 +473,8 @@ TEST(InspectCommand, ShowsHeaderFieldsDurationAndTag) {
     for (const char* part :
          {"Frames:       3", "MPEG-1 Layer III", "44100 Hz", "128 kbit/s", "joint stereo",
           "CRC:          no", "Original:     yes", "Copyright:    no", "0.08 s (3456 samples",
-          "Title:      Title X", "Artist:     Artist Y", "Album:      Album Z", "Genre:      17",
-          "Problem:      none"})
+          "Title:      Title X", "Artist:     Artist Y", "Album:      Album Z",
+          "Genre:      17 (Rock)", "Problem:      none"})
         EXPECT_TRUE(contains(run.out, part)) << "no \"" << part << "\" in\n" << run.out;
 
     Bytes cut = threeFrames();
