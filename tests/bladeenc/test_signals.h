@@ -1,0 +1,16 @@
+// Deterministic test audio as interleaved 16-bit samples.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct Tone {
+    double frequency; // Hz
+    double amplitude; // of full scale, 0..1
+};
+
+// frames frames of one tone per channel (channels 1 or 2) at 44100 Hz.
+std::vector<int16_t> sineSamples(uint32_t frames, const Tone* tones, int channels);
+
+// Full-scale white noise: the hardest input for the output size bound.
+std::vector<int16_t> noiseSamples(uint32_t frames, int channels, uint32_t seed);
