@@ -1,5 +1,6 @@
 #include "encode_job.h"
 
+#include "interrupt.h"
 #include "progress_bar.h"
 #include "result_names.h"
 #include "../src/plugin/result_code.h"
@@ -56,6 +57,10 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
         }
         if (got == 0)
             return true;
+        if (interrupted()) {
+            error = "interrupted";
+            return false;
+        }
         for (size_t offset = 0; offset < got; offset += kFramesPerBlock) {
             const size_t count = got - offset < kFramesPerBlock ? got - offset : kFramesPerBlock;
             const int32_t result =

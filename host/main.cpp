@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include "console_messages.h"
+#include "interrupt.h"
 
 #include <map>
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     const auto withPlugIn = kPlugInCommands.find(command);
     if (withPlugIn == kPlugInCommands.end())
         return usageError("unknown command '" + command + "'");
+    watchForInterrupt();
     PlugInLibrary plugIn;
     if (!plugIn.load(hostProgramFolder() + "Vantrel.dll")) {
         printError(plugIn.error());

@@ -6,6 +6,7 @@
 #include "cue_input.h"
 #include "encode_job.h"
 #include "file_paths.h"
+#include "interrupt.h"
 #include "progress_bar.h"
 #include "safe_file_name.h"
 #include "settings_key.h"
@@ -97,6 +98,10 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     }
     int failures = 0;
     for (const PlannedTrack& planned : input.plan.tracks) {
+        if (interrupted()) {
+            printError("interrupted: the remaining tracks were not ripped");
+            return kExitFailed;
+        }
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
         const std::string name = trackFileName(planned.track->number, texts.title);
         EncodeJob job;
