@@ -108,9 +108,16 @@ class StreamSoak {
             EXPECT_EQ(0, api_.initStream(paths[i].c_str(), 0, format, settings_, &track, &slots[i]))
                 << "stream " << i << " of round " << number;
         }
+        // Now and then an encoder failure with its message box; the chunk
+        // stays pending and is encoded by a later call.
+        if (number % kRoundsPerEncoderFailure == 0)
+            fake.pushResult(kFakeEncodeChunk, 3);
+        MessageBoxCatcher catcher;
         for (int block = 0; block < 3; ++block)
             for (uint32_t i = 0; i < kStreamsAtOnce; ++i)
                 api_.writeBuffer(&slots[i], 588 + block * 300, frames_.data());
+        EXPECT_EQ(number % kRoundsPerEncoderFailure == 0 ? 1u : 0u, catcher.boxes().size())
+            << "round " << number;
         for (uint32_t i = 0; i < kStreamsAtOnce; ++i)
             EXPECT_EQ(i == 3 ? 4 : 0, api_.closeStream(&slots[i]))
                 << "stream " << i << " of round " << number;
@@ -128,6 +135,7 @@ class StreamSoak {
 
   private:
     static constexpr uint32_t kStreamsAtOnce = 4;
+    static constexpr uint32_t kRoundsPerEncoderFailure = 25;
     const PlugInExports& api_;
     const ScratchFolder& folder_;
     HKEY settings_;
