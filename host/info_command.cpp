@@ -1,14 +1,14 @@
-#include "info_command.h"
+#include "commands.h"
+
+#include "console_messages.h"
 
 #include <cstdio>
 
 int runInfoCommand(PlugInLibrary& plugIn) {
     const PlugInExports& api = plugIn.exports();
     std::printf("Support word: 0x%08lX\n", static_cast<unsigned long>(api.getPlugInSupportInfo()));
-    if (!plugIn.initialise()) {
-        std::fprintf(stderr, "vantrel-host: %s\n", plugIn.error().c_str());
-        return 1;
-    }
+    if (!startPlugIn(plugIn))
+        return kExitFailed;
     PlugInInfo info{};
     if (api.getPlugInInfo(0, &info) != 1) {
         std::fprintf(stderr, "vantrel-host: the plug-in refused MVR_GetPlugInInfo\n");

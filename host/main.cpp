@@ -1,42 +1,75 @@
 // vantrel-host: plays the host's part for Vantrel.dll on the command line.
-#include "info_command.h"
-#include "plugin_library.h"
+#include "commands.h"
 
-#include <cstdio>
-#include <cstring>
+#include "console_messages.h"
+#include "interrupt.h"
+
+#include <map>
+
+bool startPlugIn(PlugInLibrary& plugIn) {
+    if (plugIn.initialise())
+        return true;
+    printError(plugIn.error());
+    return false;
+}
+
+bool startPlugIn(PlugInLibrary& plugIn, HostSettingsKey& settings) {
+    if (!startPlugIn(plugIn))
+        return false;
+    std::string error;
+    if (settings.open(error))
+        return true;
+    printError(error);
+    return false;
+}
 
 namespace {
 
-void printUsage(FILE* out) {
-    std::fputs("Usage: vantrel-host COMMAND [OPTIONS]\n"
-               "\n"
-               "Commands:\n"
-               "  info      show the plug-in's name, file type and its 28 formats\n"
-               "  help      show this text\n",
-               out);
+using PlugInCommand = int (*)(PlugInLibrary&, const Args&);
+using PlainCommand = int (*)(const Args&);
+
+int infoCommand(PlugInLibrary& plugIn, const Args& args) {
+    if (!args.empty())
+        return usageError("info takes no arguments");
+    return runInfoCommand(plugIn);
 }
+
+const std::map<std::string, PlugInCommand> kPlugInCommands = {
+    {"info", infoCommand},      {"encode", runEncodeCommand},
+    {"rip", runRipCommand},     {"settings", runSettingsCommand},
+    {"about", runAboutCommand},
+};
+
+const std::map<std::string, PlainCommand> kPlainCommands = {
+    {"config", runConfigCommand},
+    {"inspect", runInspectCommand},
+    {"synth", runSynthCommand},
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        printUsage(stderr);
-        return 2;
+        printUsage(false);
+        return kExitUsage;
     }
-    const char* command = argv[1];
-    if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0 ||
-        std::strcmp(command, "/?") == 0) {
-        printUsage(stdout);
-        return 0;
+    const std::string command = argv[1];
+    const Args args(argv + 2, argv + argc);
+    if (command == "help" || command == "--help" || command == "-h" || command == "/?") {
+        printUsage(true);
+        return kExitOk;
     }
+    const auto plain = kPlainCommands.find(command);
+    if (plain != kPlainCommands.end())
+        return plain->second(args);
+    const auto withPlugIn = kPlugInCommands.find(command);
+    if (withPlugIn == kPlugInCommands.end())
+        return usageError("unknown command '" + command + "'");
+    watchForInterrupt();
     PlugInLibrary plugIn;
     if (!plugIn.load(hostProgramFolder() + "Vantrel.dll")) {
-        std::fprintf(stderr, "vantrel-host: %s\n", plugIn.error().c_str());
-        return 1;
+        printError(plugIn.error());
+        return kExitFailed;
     }
-    if (std::strcmp(command, "info") == 0)
-        return runInfoCommand(plugIn);
-    std::fprintf(stderr, "vantrel-host: unknown command '%s'\n\n", command);
-    printUsage(stderr);
-    return 2;
+    return withPlugIn->second(plugIn, args);
 }

@@ -1,0 +1,36 @@
+// The command line of one command: positional arguments and --options, the
+// output format (--format INDEX, or --bitrate KBPS with --mono) and the tag
+// texts (--title, --artist, --album, --genre).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct ParsedArgs {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values; // "--title" -> "Intro"
+    std::set<std::string> flags;               // "--mono"
+
+    const std::string* value(const std::string& name) const;
+};
+
+// valueOptions take the next argument as their value; flagOptions stand alone.
+// "--" ends the options. False with `error` for an unknown option or a
+// missing value.
+bool parseArgs(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
+               const std::set<std::string>& flagOptions, ParsedArgs& parsed, std::string& error);
+
+extern const std::set<std::string> kFormatOptions; // --format --bitrate
+extern const std::set<std::string> kFormatFlags;   // --mono
+extern const std::set<std::string> kTagOptions;    // --title --artist --album --genre
+
+constexpr int32_t kDefaultFormatIndex = 16; // 128 kbit/s stereo
+
+// The format index the options ask for; the default when none is given.
+bool formatIndexFromArgs(const ParsedArgs& parsed, int32_t& formatIndex, std::string& error);
+
+// "128 kbit/s stereo" for a valid format index.
+std::string formatName(int32_t formatIndex);

@@ -1,0 +1,27 @@
+// The host's commands. Each takes the arguments after its name and returns an
+// ExitCode; those that need the plug-in get it loaded but not yet initialised.
+#pragma once
+
+#include "plugin_library.h"
+#include "settings_key.h"
+
+#include <string>
+#include <vector>
+
+using Args = std::vector<std::string>;
+
+int runInfoCommand(PlugInLibrary& plugIn);
+int runEncodeCommand(PlugInLibrary& plugIn, const Args& args);
+int runRipCommand(PlugInLibrary& plugIn, const Args& args);
+int runSettingsCommand(PlugInLibrary& plugIn, const Args& args);
+int runAboutCommand(PlugInLibrary& plugIn, const Args& args);
+int runConfigCommand(const Args& args);
+int runInspectCommand(const Args& args);
+int runSynthCommand(const Args& args);
+void printUsage(bool toStdout);
+
+// MVR_InitPlugInDLL with the reason printed when it fails (usually a missing
+// BLADEENC.DLL).
+bool startPlugIn(PlugInLibrary& plugIn);
+// The same, and the host's settings key opened for the plug-in to read.
+bool startPlugIn(PlugInLibrary& plugIn, HostSettingsKey& settings);

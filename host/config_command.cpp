@@ -1,0 +1,104 @@
+// vantrel-host config [NAME=VALUE ...]: the five encoder settings under the
+// host's key, shown or set without the dialog.
+#include "commands.h"
+
+#include "console_messages.h"
+#include "settings_key.h"
+#include "../src/ui/settings_store.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+struct SettingEntry {
+    const char* name;
+    const char* offMeaning;
+    const char* onMeaning;
+};
+
+const SettingEntry kSettings[] = {
+    {SettingName::StereoMode, "joint stereo", "two-channel stereo"},
+    {SettingName::Copyright, "off", "on"},
+    {SettingName::Crc, "off", "on"},
+    {SettingName::Original, "off", "on"},
+    {SettingName::Private, "off", "on"},
+};
+
+std::string lower(const std::string& text) {
+    std::string result = text;
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool parseSettingValue(const SettingEntry& entry, const std::string& text, uint32_t& value) {
+    const std::string word = lower(text);
+    if (word == "0" || word == "off" || word == "no" || word == "false") {
+        value = 0;
+    } else if (word == "1" || word == "on" || word == "yes" || word == "true") {
+        value = 1;
+    } else if (entry.name == SettingName::StereoMode && word == "joint") {
+        value = 0;
+    } else if (entry.name == SettingName::StereoMode && word == "two-channel") {
+        value = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const SettingEntry* findSetting(const std::string& name) {
+    for (const SettingEntry& entry : kSettings)
+        if (lower(entry.name) == lower(name))
+            return &entry;
+    return nullptr;
+}
+
+void showSettings(const HostSettingsKey& key) {
+    std::printf("Settings key: %s\n", key.displayName().c_str());
+    for (const SettingEntry& entry : kSettings) {
+        // As the plug-in reads them: any nonzero value counts as on.
+        const uint32_t value = readSetting(key.get(), entry.name);
+        std::printf("  %-10s = %lu  (%s)\n", entry.name, static_cast<unsigned long>(value),
+                    value != 0 ? entry.onMeaning : entry.offMeaning);
+    }
+}
+
+} // namespace
+
+int runConfigCommand(const Args& args) {
+    struct Change {
+        const SettingEntry* entry;
+        uint32_t value;
+    };
+    std::vector<Change> changes;
+    for (const std::string& arg : args) {
+        const size_t equals = arg.find('=');
+        const SettingEntry* entry =
+            equals == std::string::npos ? nullptr : findSetting(arg.substr(0, equals));
+        if (entry == nullptr)
+            return usageError("config: '" + arg +
+                              "' is not NAME=VALUE with NAME one of StereoMode, Copyright, CRC, "
+                              "Original, Private");
+        uint32_t value = 0;
+        if (!parseSettingValue(*entry, arg.substr(equals + 1), value))
+            return usageError(std::string("config: ") + entry->name + " takes " +
+                              (entry->name == SettingName::StereoMode
+                                   ? "joint or two-channel (0 or 1)"
+                                   : "on or off (1 or 0)") +
+                              ", not '" + arg.substr(equals + 1) + "'");
+        changes.push_back(Change{entry, value});
+    }
+    HostSettingsKey key;
+    std::string error;
+    if (!key.open(error)) {
+        printError(error);
+        return kExitFailed;
+    }
+    // All arguments are checked before the first write, so a typo changes nothing.
+    for (const Change& change : changes)
+        writeSetting(key.get(), change.entry->name, change.value);
+    showSettings(key);
+    return kExitOk;
+}

@@ -1,0 +1,104 @@
+#include "cue_input.h"
+
+#include "file_io.h"
+#include "file_paths.h"
+#include "wav_input.h"
+
+namespace {
+
+// A cue sheet is a few kilobytes; anything far larger is not one.
+constexpr size_t kMaxCueBytes = 1 << 20;
+
+bool holdsOnlyDataTracks(const CueSheet& sheet, size_t fileIndex) {
+    bool any = false;
+    for (const CueTrack& track : sheet.tracks)
+        for (const CueIndex& index : track.indexes)
+            if (index.fileIndex == fileIndex) {
+                if (track.isAudio())
+                    return false;
+                any = true;
+            }
+    return any;
+}
+
+bool measureFile(const CueFile& file, const std::string& path, PcmSource& source, uint64_t& frames,
+                 std::string& error, std::vector<std::string>& warnings) {
+    source = PcmSource{};
+    source.path = path;
+    if (file.type == "BINARY" || file.type == "MOTOROLA") {
+        uint64_t size = 0;
+        if (!fileSizeOf(path, size, error))
+            return false;
+        if (size % 4 != 0)
+            warnings.push_back(path + " ends with " + std::to_string(size % 4) +
+                               " bytes that make no whole sample frame; they are left out");
+        source.bigEndian = file.type == "MOTOROLA";
+        frames = size / 4;
+        return true;
+    }
+    if (file.type == "WAVE") {
+        WavInfo wav;
+        std::string warning;
+        if (!openWavInput(path, wav, source, error, warning))
+            return false;
+        if (!warning.empty())
+            warnings.push_back(warning + "; ripping what is there");
+        frames = source.frameCount;
+        return true;
+    }
+    error = "line " + std::to_string(file.line) + ": the file " + file.name + " is of type " +
+            file.type + "; only BINARY, MOTOROLA and WAVE images can be ripped";
+    return false;
+}
+
+} // namespace
+
+bool openCueInput(const std::string& cuePath, CueInput& input, std::string& error) {
+    input = CueInput{};
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    if (!readFileHead(cuePath, kMaxCueBytes + 1, bytes, size, error))
+        return false;
+    if (size > kMaxCueBytes) {
+        error = cuePath + " is too large to be a cue sheet";
+        return false;
+    }
+    const CueResult parsed = parseCueSheet(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), input.sheet);
+    if (!parsed.ok) {
+        error = cuePath + ": " + parsed.error;
+        return false;
+    }
+
+    std::vector<uint64_t> fileFrames;
+    for (size_t i = 0; i < input.sheet.files.size(); ++i) {
+        const CueFile& file = input.sheet.files[i];
+        const std::string path = joinPath(folderOf(cuePath), file.name);
+        PcmSource source;
+        uint64_t frames = 0;
+        if (holdsOnlyDataTracks(input.sheet, i)) {
+            source.path = path; // never read
+        } else if (!measureFile(file, path, source, frames, error, input.warnings)) {
+            error = cuePath + ": " + error;
+            return false;
+        }
+        input.files.push_back(source);
+        fileFrames.push_back(frames);
+    }
+    if (!planRip(input.sheet, fileFrames, input.plan, error)) {
+        error = cuePath + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::vector<PcmSource> trackSources(const CueInput& input, const PlannedTrack& track) {
+    std::vector<PcmSource> sources;
+    for (const AudioSegment& segment : track.segments) {
+        PcmSource source = input.files[segment.fileIndex];
+        source.firstFrame = segment.firstFrame;
+        source.frameCount = segment.frameCount;
+        sources.push_back(source);
+    }
+    return sources;
+}

@@ -1,0 +1,23 @@
+// A cue sheet opened as input for ripping: the sheet read and parsed, each of
+// its files found (beside the sheet unless its name is absolute) and measured,
+// and the audio split into tracks (see rip_plan.h for which samples go where).
+#pragma once
+
+#include "cue_sheet.h"
+#include "pcm_reader.h"
+#include "rip_plan.h"
+
+#include <string>
+#include <vector>
+
+struct CueInput {
+    CueSheet sheet;
+    std::vector<PcmSource> files; // per sheet file: path, data offset, byte order
+    RipPlan plan;
+    std::vector<std::string> warnings;
+};
+
+bool openCueInput(const std::string& cuePath, CueInput& input, std::string& error);
+
+// The audio of one planned track, as runs of the sheet's files.
+std::vector<PcmSource> trackSources(const CueInput& input, const PlannedTrack& track);

@@ -1,0 +1,284 @@
+#include "cue_sheet.h"
+
+#include <cctype>
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Takes the next blank-separated word off the front of `rest`.
+std::string_view nextWord(std::string_view& rest) {
+    rest = trim(rest);
+    size_t end = 0;
+    while (end < rest.size() && !isBlank(rest[end]))
+        ++end;
+    std::string_view word = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return word;
+}
+
+// A value that may be quoted ("a b") or bare; a bare value runs to the end
+// of the line. False for a quote that is never closed.
+bool takeValue(std::string_view& rest, std::string& value, bool toEndOfLine) {
+    rest = trim(rest);
+    if (!rest.empty() && rest.front() == '"') {
+        const size_t close = rest.find('"', 1);
+        if (close == std::string_view::npos)
+            return false;
+        value = std::string(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
+        return true;
+    }
+    value = std::string(toEndOfLine ? rest : nextWord(rest));
+    if (toEndOfLine)
+        rest = {};
+    return true;
+}
+
+bool parseNumber(std::string_view digits, uint32_t limit, uint32_t& value) {
+    if (digits.empty() || digits.size() > 6)
+        return false;
+    value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return value <= limit;
+}
+
+// mm:ss:ff, where ff counts 1/75 s; minutes may pass 99 in long images.
+bool parseTime(std::string_view text, uint32_t& cdFrame, std::string& why) {
+    const size_t first = text.find(':');
+    const size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+    uint32_t minutes = 0, seconds = 0, frames = 0;
+    if (second == std::string_view::npos || !parseNumber(text.substr(0, first), 9999, minutes) ||
+        !parseNumber(text.substr(first + 1, second - first - 1), 999, seconds) ||
+        !parseNumber(text.substr(second + 1), 999, frames)) {
+        why = "the time '" + std::string(text) + "' is not mm:ss:ff";
+        return false;
+    }
+    if (seconds >= 60 || frames >= kCdFramesPerSecond) {
+        why = "the time '" + std::string(text) +
+              "' is out of range (seconds must be below 60, frames below 75)";
+        return false;
+    }
+    cdFrame = (minutes * 60 + seconds) * kCdFramesPerSecond + frames;
+    return true;
+}
+
+bool validUtf8(std::string_view text, bool& beyondAscii) {
+    beyondAscii = false;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80         ? 1
+                        : (lead >> 5) == 6  ? 2
+                        : (lead >> 4) == 14 ? 3
+                        : (lead >> 3) == 30 ? 4
+                                            : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        beyondAscii |= length > 1;
+        i += length;
+    }
+    return true;
+}
+
+class CueParser {
+  public:
+    explicit CueParser(CueSheet& sheet) : sheet_(sheet) {}
+
+    CueResult run(std::string_view text);
+
+  private:
+    bool line(std::string_view text);
+    bool fail(const std::string& why) {
+        error_ = "line " + std::to_string(lineNumber_) + ": " + why;
+        return false;
+    }
+    bool file(std::string_view rest);
+    bool track(std::string_view rest);
+    bool index(std::string_view rest);
+    bool finishTrack();
+
+    CueSheet& sheet_;
+    int lineNumber_ = 0;
+    std::string error_;
+};
+
+CueResult CueParser::run(std::string_view text) {
+    sheet_ = CueSheet{};
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+        sheet_.textIsUtf8 = true;
+    } else {
+        bool beyondAscii = false;
+        sheet_.textIsUtf8 = validUtf8(text, beyondAscii) && beyondAscii;
+    }
+    while (!text.empty()) {
+        ++lineNumber_;
+        const size_t end = text.find('\n');
+        const std::string_view current = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line(current))
+            return CueResult{false, error_};
+    }
+    if (!finishTrack())
+        return CueResult{false, error_};
+    if (sheet_.tracks.empty())
+        return CueResult{false, "the sheet has no TRACK lines"};
+    return CueResult{true, {}};
+}
+
+bool CueParser::line(std::string_view text) {
+    std::string_view rest = text;
+    const std::string keyword = upper(nextWord(rest));
+    CueTrack* current = sheet_.tracks.empty() ? nullptr : &sheet_.tracks.back();
+    std::string value;
+    if (keyword.empty())
+        return true;
+    if (keyword == "FILE")
+        return file(rest);
+    if (keyword == "TRACK")
+        return track(rest);
+    if (keyword == "INDEX")
+        return index(rest);
+    if (keyword == "TITLE" || keyword == "PERFORMER") {
+        if (!takeValue(rest, value, true))
+            return fail("the quote after " + keyword + " is never closed");
+        std::string& field = keyword == "TITLE" ? (current ? current->title : sheet_.title)
+                                                : (current ? current->performer : sheet_.performer);
+        field = value;
+        return true;
+    }
+    if (keyword == "REM") {
+        if (upper(nextWord(rest)) == "GENRE") {
+            if (!takeValue(rest, value, true))
+                return fail("the quote after REM GENRE is never closed");
+            (current ? current->genre : sheet_.genre) = value;
+        }
+        return true;
+    }
+    // CATALOG, ISRC, FLAGS, SONGWRITER, PREGAP, POSTGAP, CDTEXTFILE and the
+    // like change no track boundary that is in the files: they are not needed.
+    return true;
+}
+
+bool CueParser::file(std::string_view rest) {
+    rest = trim(rest);
+    CueFile entry;
+    entry.line = lineNumber_;
+    if (!rest.empty() && rest.front() == '"') {
+        if (!takeValue(rest, entry.name, false))
+            return fail("the quote of the FILE name is never closed");
+        entry.type = upper(nextWord(rest));
+    } else {
+        // A bare name may hold blanks: the type is the last word.
+        const size_t lastBlank = rest.find_last_of(" \t");
+        if (lastBlank == std::string_view::npos)
+            return fail("FILE needs a name and a type, e.g. FILE \"disc.bin\" BINARY");
+        entry.name = std::string(trim(rest.substr(0, lastBlank)));
+        entry.type = upper(trim(rest.substr(lastBlank + 1)));
+    }
+    if (entry.name.empty() || entry.type.empty())
+        return fail("FILE needs a name and a type, e.g. FILE \"disc.bin\" BINARY");
+    sheet_.files.push_back(entry);
+    return true;
+}
+
+bool CueParser::track(std::string_view rest) {
+    if (!finishTrack())
+        return false;
+    if (sheet_.files.empty())
+        return fail("TRACK comes before any FILE line");
+    uint32_t number = 0;
+    const std::string_view numberText = nextWord(rest);
+    if (!parseNumber(numberText, 99, number) || number == 0)
+        return fail("'" + std::string(numberText) + "' is no track number (1 to 99)");
+    if (!sheet_.tracks.empty() && static_cast<int>(number) <= sheet_.tracks.back().number)
+        return fail("track " + std::to_string(number) + " comes after track " +
+                    std::to_string(sheet_.tracks.back().number) + ": tracks must be in order");
+    CueTrack entry;
+    entry.number = static_cast<int>(number);
+    entry.mode = upper(nextWord(rest));
+    entry.line = lineNumber_;
+    if (entry.mode.empty())
+        return fail("TRACK " + std::to_string(number) + " has no mode (AUDIO, MODE1/2352, ...)");
+    sheet_.tracks.push_back(entry);
+    return true;
+}
+
+bool CueParser::index(std::string_view rest) {
+    if (sheet_.tracks.empty())
+        return fail("INDEX comes before any TRACK line");
+    CueTrack& current = sheet_.tracks.back();
+    uint32_t number = 0;
+    const std::string_view numberText = nextWord(rest);
+    if (!parseNumber(numberText, 99, number))
+        return fail("'" + std::string(numberText) + "' is no index number (0 to 99)");
+    CueIndex entry;
+    entry.number = static_cast<int>(number);
+    entry.fileIndex = sheet_.files.size() - 1;
+    entry.line = lineNumber_;
+    std::string why;
+    if (!parseTime(nextWord(rest), entry.cdFrame, why))
+        return fail(why);
+    if (!current.indexes.empty()) {
+        const CueIndex& previous = current.indexes.back();
+        if (entry.number <= previous.number)
+            return fail("INDEX " + std::to_string(number) + " of track " +
+                        std::to_string(current.number) + " comes after INDEX " +
+                        std::to_string(previous.number));
+        if (entry.fileIndex == previous.fileIndex && entry.cdFrame < previous.cdFrame)
+            return fail("INDEX " + std::to_string(number) + " of track " +
+                        std::to_string(current.number) + " lies before its INDEX " +
+                        std::to_string(previous.number));
+    }
+    current.indexes.push_back(entry);
+    return true;
+}
+
+bool CueParser::finishTrack() {
+    if (sheet_.tracks.empty())
+        return true;
+    const CueTrack& last = sheet_.tracks.back();
+    if (last.index(1) == nullptr) {
+        error_ = "line " + std::to_string(last.line) + ": track " + std::to_string(last.number) +
+                 " has no INDEX 01, so where it starts is unknown";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const CueIndex* CueTrack::index(int wanted) const {
+    for (const CueIndex& entry : indexes)
+        if (entry.number == wanted)
+            return &entry;
+    return nullptr;
+}
+
+CueResult parseCueSheet(std::string_view text, CueSheet& sheet) {
+    return CueParser(sheet).run(text);
+}

@@ -1,0 +1,81 @@
+// vantrel-host encode IN.wav [OUT.mp3] [--format N | --bitrate K [--mono]]
+//                    [--title T] [--artist A] [--album B] [--genre G]
+#include "commands.h"
+
+#include "command_line.h"
+#include "console_messages.h"
+#include "encode_job.h"
+#include "file_paths.h"
+#include "progress_bar.h"
+#include "settings_key.h"
+#include "track_tags.h"
+#include "wav_input.h"
+
+namespace {
+
+std::string optionText(const ParsedArgs& parsed, const char* name) {
+    const std::string* value = parsed.value(name);
+    return value == nullptr ? std::string() : *value;
+}
+
+// The same path once made absolute, in the case-blind way of Windows.
+bool sameFile(const std::string& a, const std::string& b) {
+    char fullA[MAX_PATH] = "", fullB[MAX_PATH] = "";
+    if (GetFullPathNameA(a.c_str(), MAX_PATH, fullA, nullptr) == 0 ||
+        GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr) == 0)
+        return false;
+    return lstrcmpiA(fullA, fullB) == 0;
+}
+
+} // namespace
+
+int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
+    std::set<std::string> valueOptions = kFormatOptions;
+    valueOptions.insert(kTagOptions.begin(), kTagOptions.end());
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(args, valueOptions, kFormatFlags, parsed, error))
+        return usageError("encode: " + error);
+    if (parsed.positional.empty() || parsed.positional.size() > 2)
+        return usageError("encode takes an input WAV file and an output MP3 file");
+    int32_t formatIndex = kDefaultFormatIndex;
+    if (!formatIndexFromArgs(parsed, formatIndex, error))
+        return usageError("encode: " + error);
+
+    const std::string& input = parsed.positional[0];
+    const std::string output =
+        parsed.positional.size() == 2 ? parsed.positional[1] : withExtension(input, ".mp3");
+    if (sameFile(input, output))
+        return usageError("encode: the output " + output +
+                          " is the input file; it would be replaced by the MP3");
+    EncodeJob job;
+    job.outputPath = output;
+    job.formatIndex = formatIndex;
+    job.tags =
+        makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),
+                                    optionText(parsed, "--album"), optionText(parsed, "--genre")});
+    if (!genreFitsTag(optionText(parsed, "--genre")))
+        printWarning("the genre '" + optionText(parsed, "--genre") +
+                     "' is not in the ID3v1 list; the tag will name no genre");
+    WavInfo wav;
+    PcmSource source;
+    std::string warning;
+    if (!openWavInput(input, wav, source, error, warning)) {
+        printError(error);
+        return kExitFailed;
+    }
+    if (!warning.empty())
+        printWarning(warning + "; encoding what is there");
+    job.sources.push_back(source);
+
+    HostSettingsKey settings;
+    if (!startPlugIn(plugIn, settings))
+        return kExitFailed;
+    const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings.get(), job, output);
+    if (!outcome.ok) {
+        printError(output + " was not written: " + outcome.error);
+        return kExitFailed;
+    }
+    printFileSummary(output, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
+    return kExitOk;
+}

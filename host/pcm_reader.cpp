@@ -1,0 +1,73 @@
+#include "pcm_reader.h"
+
+#include "windows_error.h"
+
+uint64_t totalFrames(const std::vector<PcmSource>& sources) {
+    uint64_t frames = 0;
+    for (const PcmSource& source : sources)
+        frames += source.frameCount;
+    return frames;
+}
+
+PcmReader::PcmReader(std::vector<PcmSource> sources) : sources_(std::move(sources)) {}
+
+PcmReader::~PcmReader() {
+    closeCurrent();
+}
+
+void PcmReader::closeCurrent() {
+    if (file_ != INVALID_HANDLE_VALUE)
+        CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+}
+
+bool PcmReader::openCurrent() {
+    const PcmSource& source = sources_[current_];
+    file_ = CreateFileA(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) {
+        error_ = "cannot open " + source.path + ": " + windowsErrorText(GetLastError());
+        return false;
+    }
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(source.dataOffset + source.firstFrame * 4);
+    if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) {
+        error_ = "cannot seek in " + source.path + ": " + windowsErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
+    got = 0;
+    while (current_ < sources_.size() && doneInCurrent_ == sources_[current_].frameCount) {
+        closeCurrent();
+        ++current_;
+        doneInCurrent_ = 0;
+    }
+    if (current_ == sources_.size() || capacity == 0)
+        return true;
+    if (file_ == INVALID_HANDLE_VALUE && !openCurrent())
+        return false;
+
+    const PcmSource& source = sources_[current_];
+    uint64_t wanted = source.frameCount - doneInCurrent_;
+    if (wanted > capacity)
+        wanted = capacity;
+    DWORD bytesRead = 0;
+    const DWORD bytesWanted = static_cast<DWORD>(wanted * 4);
+    if (!ReadFile(file_, frames, bytesWanted, &bytesRead, nullptr)) {
+        error_ = "cannot read " + source.path + ": " + windowsErrorText(GetLastError());
+        return false;
+    }
+    if (bytesRead != bytesWanted) {
+        error_ = source.path + " ended early: it was shortened while being read";
+        return false;
+    }
+    if (source.bigEndian)
+        for (size_t i = 0; i < wanted; ++i)
+            frames[i] = (frames[i] & 0xFF00FF00u) >> 8 | (frames[i] & 0x00FF00FFu) << 8;
+    got = static_cast<size_t>(wanted);
+    doneInCurrent_ += wanted;
+    return true;
+}

@@ -1,0 +1,54 @@
+#include "progress_bar.h"
+
+#include <cstdio>
+#include <io.h>
+
+namespace {
+constexpr int kBarWidth = 30;
+}
+
+ProgressBar::ProgressBar(std::string label, uint64_t total)
+    : label_(std::move(label)), total_(total), shown_(_isatty(_fileno(stderr)) != 0) {}
+
+ProgressBar::~ProgressBar() {
+    if (shown_ && lastPercent_ >= 0) {
+        std::fprintf(stderr, "\r%*s\r", kBarWidth + 20 + static_cast<int>(label_.size()), "");
+        std::fflush(stderr);
+    }
+}
+
+void ProgressBar::update(uint64_t done) {
+    if (!shown_ || total_ == 0)
+        return;
+    const int percent = static_cast<int>(done >= total_ ? 100 : done * 100 / total_);
+    if (percent == lastPercent_)
+        return;
+    lastPercent_ = percent;
+    char bar[kBarWidth + 1];
+    const int filled = percent * kBarWidth / 100;
+    for (int i = 0; i < kBarWidth; ++i)
+        bar[i] = i < filled ? '#' : '-';
+    bar[kBarWidth] = '\0';
+    std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, percent);
+    std::fflush(stderr);
+}
+
+std::string formatDuration(uint64_t frames) {
+    const uint64_t centiseconds = frames * 100 / 44100;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lu:%02lu.%02lu",
+                  static_cast<unsigned long>(centiseconds / 6000),
+                  static_cast<unsigned long>(centiseconds / 100 % 60),
+                  static_cast<unsigned long>(centiseconds % 100));
+    return text;
+}
+
+void printFileSummary(const std::string& name, uint64_t frames, uint64_t bytes,
+                      double elapsedSeconds) {
+    const double seconds = static_cast<double>(frames) / 44100.0;
+    const double speed = elapsedSeconds > 0 ? seconds / elapsedSeconds : 0.0;
+    const bool large = bytes >= 1000000;
+    std::printf("%s: %s, %.1f %s, %.1fx real time\n", name.c_str(), formatDuration(frames).c_str(),
+                static_cast<double>(bytes) / (large ? 1e6 : 1e3), large ? "MB" : "kB", speed);
+    std::fflush(stdout);
+}

@@ -1,0 +1,126 @@
+// vantrel-host rip DISC.cue [--output-dir DIR] [--format N | --bitrate K [--mono]]
+#include "commands.h"
+
+#include "command_line.h"
+#include "console_messages.h"
+#include "cue_input.h"
+#include "encode_job.h"
+#include "file_paths.h"
+#include "interrupt.h"
+#include "progress_bar.h"
+#include "safe_file_name.h"
+#include "settings_key.h"
+#include "track_tags.h"
+#include "windows_error.h"
+
+#include <cstdio>
+
+namespace {
+
+bool prepareOutputFolder(const std::string& folder, std::string& error) {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return true;
+        error = "the output folder " + folder + " is a file";
+        return false;
+    }
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+        error =
+            "cannot create the output folder " + folder + ": " + windowsErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// Cue texts in the ANSI code page, as the plug-in and the file system take them.
+std::string ansi(const CueSheet& sheet, const std::string& text) {
+    return sheet.textIsUtf8 ? utf8ToAnsi(text) : text;
+}
+
+TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
+    TrackTexts texts;
+    texts.title = ansi(sheet, track.title);
+    texts.artist = ansi(sheet, track.performer.empty() ? sheet.performer : track.performer);
+    texts.album = ansi(sheet, sheet.title);
+    texts.genre = ansi(sheet, track.genre.empty() ? sheet.genre : track.genre);
+    return texts;
+}
+
+} // namespace
+
+int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
+    std::set<std::string> valueOptions = kFormatOptions;
+    valueOptions.insert("--output-dir");
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(args, valueOptions, kFormatFlags, parsed, error))
+        return usageError("rip: " + error);
+    if (parsed.positional.size() != 1)
+        return usageError("rip takes one cue sheet");
+    int32_t formatIndex = kDefaultFormatIndex;
+    if (!formatIndexFromArgs(parsed, formatIndex, error))
+        return usageError("rip: " + error);
+    const std::string* outputFolderOption = parsed.value("--output-dir");
+    const std::string outputFolder = outputFolderOption ? *outputFolderOption : ".";
+
+    const std::string& cuePath = parsed.positional[0];
+    CueInput input;
+    if (!openCueInput(cuePath, input, error)) {
+        printError(error);
+        return kExitFailed;
+    }
+    for (const std::string& warning : input.warnings)
+        printWarning(warning);
+    for (const std::string& note : input.plan.notes)
+        printNote(note);
+    if (input.plan.hiddenPregapFrames > 0)
+        printNote("the " + formatDuration(input.plan.hiddenPregapFrames) + " before track " +
+                  std::to_string(input.plan.tracks.front().track->number) +
+                  " (a hidden pregap) belong to no track and are not ripped");
+
+    HostSettingsKey settings;
+    if (!startPlugIn(plugIn, settings))
+        return kExitFailed;
+    if (!prepareOutputFolder(outputFolder, error)) {
+        printError(error);
+        return kExitFailed;
+    }
+
+    std::printf("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
+                cuePath.c_str(), formatName(formatIndex).c_str(), outputFolder.c_str());
+    std::set<std::string> unfitGenres;
+    for (const PlannedTrack& planned : input.plan.tracks) {
+        const std::string genre = trackTexts(input.sheet, *planned.track).genre;
+        if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
+            printWarning("the genre '" + genre +
+                         "' is not in the ID3v1 list; the tags will name no genre");
+    }
+    int failures = 0;
+    for (const PlannedTrack& planned : input.plan.tracks) {
+        if (interrupted()) {
+            printError("interrupted: the remaining tracks were not ripped");
+            return kExitFailed;
+        }
+        const TrackTexts texts = trackTexts(input.sheet, *planned.track);
+        const std::string name = trackFileName(planned.track->number, texts.title);
+        EncodeJob job;
+        job.outputPath = joinPath(outputFolder, name);
+        job.formatIndex = formatIndex;
+        job.tags = makeTrackTagInfo(texts);
+        job.sources = trackSources(input, planned);
+        const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings.get(), job, name);
+        if (outcome.ok) {
+            printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
+        } else {
+            printError(job.outputPath + " was not written: " + outcome.error);
+            ++failures;
+        }
+    }
+    if (failures > 0) {
+        printError(std::to_string(failures) + " of " + std::to_string(input.plan.tracks.size()) +
+                   " tracks failed");
+        return kExitFailed;
+    }
+    return kExitOk;
+}

@@ -1,0 +1,17 @@
+// File names made from outside text (a cue sheet's track titles): whatever
+// the text holds, the result names one file in the output folder and nothing
+// else. Works on ANSI bytes; no Windows calls.
+#pragma once
+
+#include <string>
+
+constexpr size_t kMaxTitleInFileName = 120;
+
+// Replaces path separators, the characters Windows reserves (<>:"/\|?*) and
+// control characters with '_', drops leading blanks and trailing dots and
+// blanks, cuts to maxLength bytes, and prefixes '_' to a reserved device name
+// (CON, NUL, COM1, ...). May return "" when nothing usable is left.
+std::string safeFileNamePart(const std::string& text, size_t maxLength = kMaxTitleInFileName);
+
+// "07 - Title.mp3", or "07.mp3" when the title leaves nothing usable.
+std::string trackFileName(int trackNumber, const std::string& title);

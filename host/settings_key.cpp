@@ -1,0 +1,27 @@
+#include "settings_key.h"
+
+#include "windows_error.h"
+
+#include <cstdlib>
+
+HostSettingsKey::HostSettingsKey() {
+    const char* override = std::getenv("VANTREL_HOST_SETTINGS_KEY");
+    path_ = override != nullptr && *override != '\0' ? override : kHostSettingsKeyPath;
+}
+
+HostSettingsKey::~HostSettingsKey() {
+    if (key_ != nullptr)
+        RegCloseKey(key_);
+}
+
+bool HostSettingsKey::open(std::string& error) {
+    const LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0,
+                                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+    if (result != ERROR_SUCCESS) {
+        key_ = nullptr;
+        error = "cannot open the settings key " + displayName() + ": " +
+                windowsErrorText(static_cast<DWORD>(result));
+        return false;
+    }
+    return true;
+}

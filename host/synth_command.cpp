@@ -1,0 +1,88 @@
+// vantrel-host synth OUT.wav [--seconds N]: a short stereo test piece, a
+// different tone in each channel (440 Hz left, 660 Hz right), as 16-bit PCM
+// at 44100 Hz. Makes the README's demo independent of any downloaded sample.
+#include "commands.h"
+
+#include "command_line.h"
+#include "console_messages.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kLeftHz = 440.0;
+constexpr double kRightHz = 660.0;
+constexpr double kAmplitude = 0.5 * 32767;
+constexpr double kFadeSeconds = 0.05; // no click at either end
+
+void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+std::vector<uint8_t> synthesise(uint32_t frames) {
+    std::vector<uint8_t> wav;
+    const uint32_t dataBytes = frames * 4;
+    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+    putLe(wav, 36 + dataBytes, 4);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putLe(wav, 16, 4);
+    putLe(wav, 1, 2);         // PCM
+    putLe(wav, 2, 2);         // channels
+    putLe(wav, 44100, 4);     // sample rate
+    putLe(wav, 44100 * 4, 4); // bytes per second
+    putLe(wav, 4, 2);         // block align
+    putLe(wav, 16, 2);        // bits per sample
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    putLe(wav, dataBytes, 4);
+    const double fadeFrames = kFadeSeconds * 44100;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double t = i / 44100.0;
+        const double edge = std::fmin(i, frames - 1 - i);
+        const double gain = edge < fadeFrames ? edge / fadeFrames : 1.0;
+        const auto left =
+            static_cast<int16_t>(std::lround(kAmplitude * gain * std::sin(2 * kPi * kLeftHz * t)));
+        const auto right =
+            static_cast<int16_t>(std::lround(kAmplitude * gain * std::sin(2 * kPi * kRightHz * t)));
+        putLe(wav, static_cast<uint16_t>(left), 2);
+        putLe(wav, static_cast<uint16_t>(right), 2);
+    }
+    return wav;
+}
+
+} // namespace
+
+int runSynthCommand(const Args& args) {
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(args, {"--seconds"}, {}, parsed, error))
+        return usageError("synth: " + error);
+    if (parsed.positional.size() != 1)
+        return usageError("synth takes one output WAV file");
+    double seconds = 5;
+    if (const std::string* text = parsed.value("--seconds")) {
+        char* end = nullptr;
+        seconds = std::strtod(text->c_str(), &end);
+        if (*end != '\0' || !(seconds > 0 && seconds <= 600))
+            return usageError("synth: --seconds takes a length from 0 to 600, not '" + *text + "'");
+    }
+    const std::string& path = parsed.positional[0];
+    const std::vector<uint8_t> wav = synthesise(static_cast<uint32_t>(seconds * 44100));
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written =
+        file != nullptr && std::fwrite(wav.data(), 1, wav.size(), file) == wav.size();
+    const bool closed = file != nullptr && std::fclose(file) == 0;
+    if (!written || !closed) {
+        printError("cannot write " + path);
+        if (file != nullptr)
+            std::remove(path.c_str());
+        return kExitFailed;
+    }
+    std::printf("%s: %.2f s of 16-bit stereo at 44100 Hz, %.0f Hz left, %.0f Hz right\n",
+                path.c_str(), seconds, kLeftHz, kRightHz);
+    return kExitOk;
+}

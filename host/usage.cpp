@@ -1,0 +1,31 @@
+#include "commands.h"
+
+#include <cstdio>
+
+void printUsage(bool toStdout) {
+    std::fputs(
+        "Usage: vantrel-host COMMAND [ARGUMENTS]\n"
+        "\n"
+        "Commands:\n"
+        "  info                      the plug-in's name, file type and its 28 formats\n"
+        "  encode IN.wav [OUT.mp3]   encode a 16-bit stereo 44100 Hz WAV file\n"
+        "         [--title T] [--artist A] [--album B] [--genre G]\n"
+        "  rip DISC.cue              one MP3 per audio track of a CD image (BIN or WAV)\n"
+        "         [--output-dir DIR] named \"NN - Title.mp3\", tagged from the sheet\n"
+        "  config [NAME=VALUE ...]   show or set the encoder settings without the dialog:\n"
+        "                            StereoMode=joint|two-channel, Copyright=, CRC=,\n"
+        "                            Original=, Private= on|off\n"
+        "  settings                  open the plug-in's settings dialog\n"
+        "  about                     open the plug-in's About dialog\n"
+        "  inspect FILE.mp3          frame headers, duration and ID3v1 tag of an MP3 file\n"
+        "  synth OUT.wav [--seconds N]  write a stereo test tone (440 Hz left, 660 Hz right)\n"
+        "  help                      this text\n"
+        "\n"
+        "Format options for encode and rip (default 128 kbit/s stereo):\n"
+        "  --format INDEX            a format index from 'info' (0 to 27)\n"
+        "  --bitrate KBPS [--mono]   32 40 48 56 64 80 96 112 128 160 192 224 256 320\n"
+        "\n"
+        "Settings are kept under HKEY_CURRENT_USER\\Software\\Vantrel Host.\n"
+        "Exit codes: 0 all done, 1 some file failed, 2 wrong command line.\n",
+        toStdout ? stdout : stderr);
+}

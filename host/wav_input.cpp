@@ -1,0 +1,34 @@
+#include "wav_input.h"
+
+#include "file_io.h"
+
+#include <vector>
+
+namespace {
+// Enough for the chunks before the audio data of any ordinary WAV file.
+constexpr size_t kWavHeadBytes = 1 << 20;
+} // namespace
+
+bool openWavInput(const std::string& path, WavInfo& info, PcmSource& source, std::string& error,
+                  std::string& warning) {
+    std::vector<uint8_t> head;
+    uint64_t fileSize = 0;
+    if (!readFileHead(path, kWavHeadBytes, head, fileSize, error))
+        return false;
+    const WavResult parsed = parseWav(head.data(), head.size(), fileSize, info);
+    if (parsed.status != WavStatus::Ok) {
+        error = path + " cannot be read as a WAV file: " + parsed.error;
+        return false;
+    }
+    if (!info.isCdAudio()) {
+        error = path + " is " + info.describe() +
+                "; Vantrel takes 16-bit stereo PCM at 44100 Hz. Convert it first, for example "
+                "with sox: sox \"" +
+                path + "\" -b 16 -c 2 -r 44100 -e signed-integer converted.wav";
+        return false;
+    }
+    if (!info.warning.empty())
+        warning = path + ": " + info.warning;
+    source = PcmSource{path, info.dataOffset, 0, info.dataBytes / 4, false};
+    return true;
+}

@@ -1,0 +1,143 @@
+#include "wav_reader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr size_t kFmtBasicBytes = 16;
+constexpr size_t kFmtExtensibleBytes = 40;
+
+// The tail shared by every KSDATAFORMAT_SUBTYPE_* GUID after its first two bytes.
+const uint8_t kSubFormatGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+uint16_t le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+std::string chunkName(const uint8_t* id) {
+    std::string name;
+    for (int i = 0; i < 4; ++i)
+        name += (id[i] >= 0x20 && id[i] < 0x7F) ? static_cast<char>(id[i]) : '?';
+    return name;
+}
+
+WavResult fail(WavStatus status, std::string error) {
+    return WavResult{status, std::move(error)};
+}
+
+WavResult readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
+    if (size < kFmtBasicBytes)
+        return fail(WavStatus::Malformed, "its fmt chunk is too short (" + std::to_string(size) +
+                                              " bytes, at least 16 needed)");
+    info.formatTag = le16(body);
+    info.channels = le16(body + 2);
+    info.sampleRate = le32(body + 4);
+    info.blockAlign = le16(body + 12);
+    info.bitsPerSample = le16(body + 14);
+    if (info.formatTag == kFormatExtensible) {
+        if (size < kFmtExtensibleBytes)
+            return fail(WavStatus::Malformed, "its fmt chunk says WAVE_FORMAT_EXTENSIBLE but has "
+                                              "only " +
+                                                  std::to_string(size) + " of 40 bytes");
+        const uint16_t validBits = le16(body + 18);
+        if (validBits != 0 && validBits != info.bitsPerSample)
+            info.bitsPerSample = validBits; // a 24-in-32 file is 24-bit to the listener
+        if (std::memcmp(body + 26, kSubFormatGuidTail, sizeof kSubFormatGuidTail) == 0)
+            info.subFormat = le16(body + 24);
+    }
+    if (info.blockAlign == 0)
+        return fail(WavStatus::Malformed, "its fmt chunk gives a frame size (block align) of 0");
+    return WavResult{WavStatus::Ok, {}};
+}
+
+} // namespace
+
+bool WavInfo::isCdAudio() const {
+    const bool pcm =
+        formatTag == kFormatPcm || (formatTag == kFormatExtensible && subFormat == kFormatPcm);
+    return pcm && channels == 2 && sampleRate == 44100 && bitsPerSample == 16 && blockAlign == 4;
+}
+
+std::string WavInfo::describe() const {
+    const uint16_t kind = formatTag == kFormatExtensible ? subFormat : formatTag;
+    std::string encoding = kind == kFormatPcm     ? "PCM"
+                           : kind == kFormatFloat ? "floating-point"
+                                                  : "format " + std::to_string(kind);
+    std::string layout = channels == 1   ? "mono"
+                         : channels == 2 ? "stereo"
+                                         : std::to_string(channels) + "-channel";
+    return std::to_string(bitsPerSample) + "-bit " + layout + " " + encoding + " at " +
+           std::to_string(sampleRate) + " Hz";
+}
+
+WavResult parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info) {
+    info = WavInfo{};
+    if (size > fileSize)
+        size = static_cast<size_t>(fileSize);
+    if (size < 12 || std::memcmp(header, "RIFF", 4) != 0)
+        return fail(WavStatus::NotRiff, "it is not a RIFF file (no \"RIFF\" at its start)");
+    if (std::memcmp(header + 8, "WAVE", 4) != 0)
+        return fail(WavStatus::NotWave, "it is a RIFF file but not WAVE audio (type \"" +
+                                            chunkName(header + 8) + "\")");
+
+    bool haveFmt = false;
+    uint64_t offset = 12;
+    for (;;) {
+        if (offset + 8 > fileSize)
+            return fail(WavStatus::Malformed,
+                        haveFmt ? "it has no data chunk" : "it has no fmt chunk");
+        if (offset + 8 > size)
+            return fail(WavStatus::Malformed, "its chunks before the audio data are too large "
+                                              "to read (more than " +
+                                                  std::to_string(size) + " bytes)");
+        const uint8_t* chunk = header + offset;
+        const uint32_t chunkSize = le32(chunk + 4);
+        const uint64_t bodyOffset = offset + 8;
+
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFmt)
+                return fail(WavStatus::Malformed, "its data chunk comes before any fmt chunk");
+            info.dataOffset = bodyOffset;
+            info.declaredBytes = chunkSize;
+            uint64_t present = fileSize - bodyOffset;
+            if (info.declaredBytes <= present) {
+                present = info.declaredBytes;
+            } else {
+                info.warning = "the file is truncated: its data chunk announces " +
+                               std::to_string(info.declaredBytes) + " bytes but only " +
+                               std::to_string(present) + " are there";
+            }
+            const uint64_t partial = present % info.blockAlign;
+            if (partial != 0 && info.warning.empty())
+                info.warning = "the audio data ends with a partial frame of " +
+                               std::to_string(partial) + " bytes, which is left out";
+            info.dataBytes = present - partial;
+            return WavResult{WavStatus::Ok, {}};
+        }
+
+        // Every other chunk must lie inside the file; its body is padded to an even size.
+        if (bodyOffset + chunkSize > fileSize)
+            return fail(WavStatus::Malformed, "its \"" + chunkName(chunk) + "\" chunk at byte " +
+                                                  std::to_string(offset) +
+                                                  " runs past the end of the file");
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (haveFmt)
+                return fail(WavStatus::Malformed, "it has two fmt chunks");
+            if (bodyOffset + chunkSize > size)
+                return fail(WavStatus::Malformed, "its fmt chunk is too large to read");
+            WavResult fmt = readFmt(header + bodyOffset, chunkSize, info);
+            if (fmt.status != WavStatus::Ok)
+                return fmt;
+            haveFmt = true;
+        }
+        offset = bodyOffset + chunkSize + (chunkSize & 1);
+    }
+}

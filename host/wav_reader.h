@@ -1,0 +1,45 @@
+// Reads the header of a RIFF/WAVE file: where its PCM data lies and in what
+// format. Takes bytes, not a file, so that it can be tested and fuzzed without
+// Windows; every read is bounds-checked against the bytes it was given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct WavInfo {
+    uint16_t formatTag = 0; // 1 PCM, 3 IEEE float, 0xFFFE extensible (then subFormat)
+    uint16_t subFormat = 0; // the first two bytes of the extensible sub-format GUID
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
+    uint64_t dataOffset = 0;    // byte offset of the first sample frame in the file
+    uint64_t declaredBytes = 0; // the data chunk's size as its header gives it
+    uint64_t dataBytes = 0;     // what the file really holds, whole frames only
+    // Not fatal: what the caller should tell the user (a truncated data chunk,
+    // a partial last frame). Empty when the file is sound.
+    std::string warning;
+
+    // 16-bit PCM, two channels, 44100 Hz: what the plug-in takes.
+    bool isCdAudio() const;
+    // "24-bit mono PCM at 48000 Hz" and the like.
+    std::string describe() const;
+};
+
+enum class WavStatus { Ok, NotRiff, NotWave, Malformed };
+
+struct WavResult {
+    WavStatus status = WavStatus::Malformed;
+    std::string error; // what is wrong, for the user; empty when Ok
+};
+
+// header: the first `size` bytes of a file whose full length is fileSize
+// (size may be less than fileSize: the data chunk itself need not be there,
+// only the chunks before it and its 8-byte header).
+WavResult parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info);
+
+// The whole file in memory.
+inline WavResult parseWav(const uint8_t* bytes, size_t size, WavInfo& info) {
+    return parseWav(bytes, size, size, info);
+}

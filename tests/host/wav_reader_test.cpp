@@ -1,0 +1,172 @@
+// The WAV header reader on sound, odd and broken files, built byte by byte.
+#include "wav_builder.h"
+#include "wav_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+WavResult parse(const std::vector<uint8_t>& file, WavInfo& info) {
+    return parseWav(file.data(), file.size(), info);
+}
+
+TEST(WavReader, CanonicalCdAudio) {
+    const auto pcm = numberedPcm(10);
+    const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
+    WavInfo info;
+    const WavResult result = parse(file, info);
+    ASSERT_EQ(WavStatus::Ok, result.status) << result.error;
+    EXPECT_TRUE(info.isCdAudio());
+    EXPECT_EQ(44u, info.dataOffset);
+    EXPECT_EQ(40u, info.dataBytes);
+    EXPECT_EQ("", info.warning);
+}
+
+TEST(WavReader, SkipsOtherChunksWithTheirPadByte) {
+    // An odd-sized chunk before fmt and one between fmt and data.
+    const auto file = WavBuilder()
+                          .chunk("junk", {1, 2, 3})
+                          .fmt(1, 2, 44100, 16)
+                          .chunk("LIST", {'I', 'N', 'F', 'O', 'x'})
+                          .data(numberedPcm(3))
+                          .bytes();
+    WavInfo info;
+    const WavResult result = parse(file, info);
+    ASSERT_EQ(WavStatus::Ok, result.status) << result.error;
+    EXPECT_EQ(12u + 8 + 4 + 24 + 8 + 6 + 8, info.dataOffset);
+    EXPECT_EQ(12u, info.dataBytes);
+}
+
+TEST(WavReader, ExtensiblePcmIsCdAudioButExtensibleFloatIsNot) {
+    WavInfo info;
+    ASSERT_EQ(WavStatus::Ok,
+              parse(WavBuilder().fmtExtensible(1, 2, 44100, 16).data({}).bytes(), info).status);
+    EXPECT_TRUE(info.isCdAudio());
+    ASSERT_EQ(WavStatus::Ok,
+              parse(WavBuilder().fmtExtensible(3, 2, 44100, 32).data({}).bytes(), info).status);
+    EXPECT_FALSE(info.isCdAudio());
+    EXPECT_EQ("32-bit stereo floating-point at 44100 Hz", info.describe());
+}
+
+struct ShapeCase {
+    uint16_t formatTag, channels;
+    uint32_t rate;
+    uint16_t bits;
+    const char* description;
+};
+
+TEST(WavReader, DescribesWhatIsNotCdAudio) {
+    const ShapeCase cases[] = {
+        {1, 1, 44100, 16, "16-bit mono PCM at 44100 Hz"},
+        {1, 2, 48000, 16, "16-bit stereo PCM at 48000 Hz"},
+        {1, 2, 44100, 24, "24-bit stereo PCM at 44100 Hz"},
+        {1, 2, 44100, 8, "8-bit stereo PCM at 44100 Hz"},
+        {1, 6, 44100, 16, "16-bit 6-channel PCM at 44100 Hz"},
+        {3, 2, 44100, 32, "32-bit stereo floating-point at 44100 Hz"},
+        {2, 2, 44100, 4, "4-bit stereo format 2 at 44100 Hz"},
+    };
+    for (const ShapeCase& c : cases) {
+        WavInfo info;
+        const auto file =
+            WavBuilder().fmt(c.formatTag, c.channels, c.rate, c.bits).data({}).bytes();
+        ASSERT_EQ(WavStatus::Ok, parse(file, info).status) << c.description;
+        EXPECT_FALSE(info.isCdAudio()) << c.description;
+        EXPECT_EQ(c.description, info.describe());
+    }
+}
+
+struct BrokenCase {
+    const char* what;
+    std::vector<uint8_t> file;
+    WavStatus status;
+    const char* errorPart;
+};
+
+TEST(WavReader, RefusesBrokenFilesWithAReason) {
+    const std::vector<uint8_t> good = WavBuilder().fmt(1, 2, 44100, 16).data({}).bytes();
+    const BrokenCase cases[] = {
+        {"empty", {}, WavStatus::NotRiff, "not a RIFF"},
+        {"RIFX", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, WavStatus::NotRiff, "RIFF"},
+        {"AVI", WavBuilder().bytes("AVI "), WavStatus::NotWave, "\"AVI \""},
+        {"header only", WavBuilder().bytes(), WavStatus::Malformed, "no fmt chunk"},
+        {"no data", WavBuilder().fmt(1, 2, 44100, 16).bytes(), WavStatus::Malformed,
+         "no data chunk"},
+        {"data before fmt", WavBuilder().data({}).fmt(1, 2, 44100, 16).bytes(),
+         WavStatus::Malformed, "before any fmt"},
+        {"short fmt", WavBuilder().chunk("fmt ", std::vector<uint8_t>(14, 1)).data({}).bytes(),
+         WavStatus::Malformed, "too short"},
+        {"two fmt", WavBuilder().fmt(1, 2, 44100, 16).fmt(1, 2, 44100, 16).data({}).bytes(),
+         WavStatus::Malformed, "two fmt"},
+        {"short extensible",
+         WavBuilder()
+             .chunk("fmt ", {0xFE, 0xFF, 2, 0, 0x44, 0xAC, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0, 0, 0})
+             .data({})
+             .bytes(),
+         WavStatus::Malformed, "EXTENSIBLE"},
+        {"block align 0", WavBuilder().fmt(1, 0, 44100, 16).data({}).bytes(), WavStatus::Malformed,
+         "block align"},
+        {"chunk past the end",
+         WavBuilder().fmt(1, 2, 44100, 16).rawChunkHeader("LIST", 100).bytes(),
+         WavStatus::Malformed, "\"LIST\" chunk at byte 36 runs past the end"},
+        {"huge chunk size", WavBuilder().rawChunkHeader("junk", 0xFFFFFFFF).bytes(),
+         WavStatus::Malformed, "runs past the end"},
+        {"fmt cut short", std::vector<uint8_t>(good.begin(), good.begin() + 30),
+         WavStatus::Malformed, "runs past the end"},
+    };
+    for (const BrokenCase& c : cases) {
+        WavInfo info;
+        const WavResult result = parse(c.file, info);
+        EXPECT_EQ(c.status, result.status) << c.what << ": " << result.error;
+        EXPECT_NE(std::string::npos, result.error.find(c.errorPart))
+            << c.what << ": the error was \"" << result.error << "\"";
+    }
+}
+
+TEST(WavReader, TruncatedDataIsReadAsFarAsItGoesWithAWarning) {
+    auto file = WavBuilder().fmt(1, 2, 44100, 16).data(numberedPcm(100)).bytes();
+    file.resize(file.size() - 10); // 97.5 frames left
+    WavInfo info;
+    ASSERT_EQ(WavStatus::Ok, parse(file, info).status);
+    EXPECT_EQ(400u, info.declaredBytes);
+    EXPECT_EQ(97u * 4, info.dataBytes) << "whole frames only";
+    EXPECT_NE(std::string::npos, info.warning.find("truncated")) << info.warning;
+}
+
+TEST(WavReader, PartialLastFrameIsLeftOut) {
+    auto pcm = numberedPcm(5);
+    pcm.push_back(9);
+    const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
+    WavInfo info;
+    ASSERT_EQ(WavStatus::Ok, parse(file, info).status);
+    EXPECT_EQ(20u, info.dataBytes);
+    EXPECT_NE(std::string::npos, info.warning.find("partial frame")) << info.warning;
+}
+
+TEST(WavReader, EveryPrefixOfAFileIsHandled) {
+    const auto file =
+        WavBuilder().chunk("junk", {7}).fmt(1, 2, 44100, 16).data(numberedPcm(4)).bytes();
+    const size_t headerBytes = file.size() - 16;
+    for (size_t size = 0; size <= file.size(); ++size) {
+        std::vector<uint8_t> prefix(file.begin(), file.begin() + static_cast<long>(size));
+        WavInfo info;
+        const WavResult result = parse(prefix, info);
+        if (size < headerBytes) {
+            EXPECT_NE(WavStatus::Ok, result.status) << size << " bytes";
+        } else {
+            ASSERT_EQ(WavStatus::Ok, result.status) << size << " bytes: " << result.error;
+            EXPECT_EQ((size - headerBytes) / 4 * 4, info.dataBytes) << size << " bytes";
+            EXPECT_EQ(size < file.size(), !info.warning.empty()) << size << " bytes";
+        }
+    }
+}
+
+TEST(WavReader, HeaderAloneSufficesWhenTheFileSizeIsKnown) {
+    const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(numberedPcm(1000)).bytes();
+    WavInfo info;
+    const WavResult result = parseWav(file.data(), 44, file.size(), info);
+    ASSERT_EQ(WavStatus::Ok, result.status) << result.error;
+    EXPECT_EQ(4000u, info.dataBytes);
+    EXPECT_EQ("", info.warning);
+}
+
+} // namespace
