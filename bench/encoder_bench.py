@@ -41,7 +41,7 @@ def run_lame(wav, mp3):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--minutes", type=float, default=10.0)
-    parser.add_argument("--rounds", type=int, default=2, help="a b b a rounds for (a)/(b)")
+    parser.add_argument("--rounds", type=int, default=3, help="rounds of (a) and (b) fed in turn")
     parser.add_argument("--runs", type=int, default=5, help="interleaved runs of (a) and (c)")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"),
                         help="build folder (default: build/)")

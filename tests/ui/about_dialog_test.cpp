@@ -3,7 +3,7 @@
 // wording, the bounds of the homepage line, and how it ends.
 #include "dialog_driver.h"
 
-#include "support/plugin_under_test.h"
+#include "support/plugin_with_fake_test.h"
 #include "support/test_language.h"
 
 #include "../../res/resource_ids.h"
@@ -43,16 +43,8 @@ EncoderVersion makeVersion(int dllMajor, int dllMinor, int engineMajor, int engi
     return version;
 }
 
-class AboutDialog : public ::testing::Test {
+class AboutDialog : public PlugInWithFakeTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
-        ASSERT_EQ(1, plugIn.api().initPlugInDll());
-        ASSERT_TRUE(PlugInUnderTest::fakeControl(fake));
-        fake.reset();
-    }
-    void TearDown() override { plugIn.api().closePlugInDll(); }
-
     // Opens the dialog once with the given version data and reads its lines.
     VersionLines show(const EncoderVersion& version) {
         fake.setVersion(&version);
@@ -75,9 +67,6 @@ class AboutDialog : public ::testing::Test {
         }
         return calls;
     }
-
-    PlugInUnderTest plugIn{"complete"};
-    FakeEncoderControl fake{};
 };
 
 struct LinesCase {

@@ -4,25 +4,15 @@
 // asking the library, the settings entry point returns 0 and writes nothing.
 #include "dialog_driver.h"
 
-#include "support/plugin_under_test.h"
+#include "support/plugin_with_fake_test.h"
 #include "support/scratch_registry_key.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class DialogsWithoutDisplay : public ::testing::Test {
+class DialogsWithoutDisplay : public PlugInWithFakeTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
-        ASSERT_EQ(1, plugIn.api().initPlugInDll());
-        ASSERT_TRUE(PlugInUnderTest::fakeControl(fake));
-        fake.reset();
-    }
-    void TearDown() override { plugIn.api().closePlugInDll(); }
-
-    PlugInUnderTest plugIn{"complete"};
-    FakeEncoderControl fake{};
     // Should a display be there after all, a dialog that opens fails the
     // test and is closed, rather than waiting for a user.
     DialogDriver unexpectedDialog{{[](HWND dialog) {
