@@ -711,10 +711,14 @@ TEST(HostModel, RandomSequencesAgreeWithTheModel) {
     const uint64_t sequences = run.count;
     Totals totals;
     ModelWorld world;
+    const DWORD started = GetTickCount();
     for (uint64_t i = 0; i < sequences; ++i) {
         std::string failure;
         ModelSequence sequence(seed + i, world, totals);
         ASSERT_TRUE(sequence.run(failure)) << failure;
+        if ((i + 1) % 500 == 0)
+            std::printf("model: %llu sequences agree (%lu ms)\n",
+                        static_cast<unsigned long long>(i + 1), GetTickCount() - started);
     }
     std::printf("model: %llu sequences, %llu host calls, %llu encoder calls, %llu message boxes, "
                 "%llu streams, %llu file bytes compared\n",
