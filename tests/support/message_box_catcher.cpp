@@ -2,9 +2,14 @@
 
 namespace {
 
-// The catcher that owns the hook on this thread; tests are single-threaded.
-MessageBoxCatcher* activeCatcher = nullptr;
+// The boxes of the catcher that owns the hook; tests are single-threaded.
 std::vector<CaughtMessageBox>* activeBoxes = nullptr;
+
+// The window property that marks a box as caught; one atom for all of them.
+LPCSTR caughtMark() {
+    static const ATOM mark = GlobalAddAtomA("VantrelTestCaught");
+    return MAKEINTATOM(mark);
+}
 
 std::string windowText(HWND window) {
     char text[1024] = "";
@@ -49,7 +54,6 @@ CaughtMessageBox readBox(HWND box) {
 } // namespace
 
 MessageBoxCatcher::MessageBoxCatcher() {
-    activeCatcher = this;
     activeBoxes = &boxes_;
     hook_ = SetWindowsHookExA(WH_CBT, hookProc, nullptr, GetCurrentThreadId());
 }
@@ -57,14 +61,16 @@ MessageBoxCatcher::MessageBoxCatcher() {
 MessageBoxCatcher::~MessageBoxCatcher() {
     if (hook_ != nullptr)
         UnhookWindowsHookEx(hook_);
-    activeCatcher = nullptr;
     activeBoxes = nullptr;
 }
 
 LRESULT CALLBACK MessageBoxCatcher::hookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && activeBoxes != nullptr) {
         const HWND window = reinterpret_cast<HWND>(wParam);
-        if (window != nullptr && isMessageBox(window)) {
+        // A box can be activated more than once while it is open (another
+        // process's window took the focus meanwhile): it is caught once.
+        if (window != nullptr && isMessageBox(window) && !GetPropA(window, caughtMark())) {
+            SetPropA(window, caughtMark(), reinterpret_cast<HANDLE>(1));
             activeBoxes->push_back(readBox(window));
             // Posted, not sent: a sent click would re-activate the box from
             // inside this hook.
