@@ -12,7 +12,9 @@
 namespace {
 
 // The module holds one plug-in; its number is tested as a signed range.
-bool plugInNumberValid(int32_t plugInNumber) { return plugInNumber >= 0 && plugInNumber < 1; }
+bool plugInNumberValid(int32_t plugInNumber) {
+    return plugInNumber >= 0 && plugInNumber < 1;
+}
 
 bool queryAllowed(int32_t plugInNumber) {
     return encoderLibraryLoaded() && plugInNumberValid(plugInNumber);
@@ -22,11 +24,17 @@ bool queryAllowed(int32_t plugInNumber) {
 
 extern "C" {
 
-int32_t VANTREL_CALL MVR_GetPlugInSupportInfo() { return kPlugInSupportWord; }
+int32_t VANTREL_CALL MVR_GetPlugInSupportInfo() {
+    return kPlugInSupportWord;
+}
 
-int32_t VANTREL_CALL MVR_InitPlugInDLL() { return acquireEncoderLibrary(); }
+int32_t VANTREL_CALL MVR_InitPlugInDLL() {
+    return acquireEncoderLibrary();
+}
 
-int32_t VANTREL_CALL MVR_ClosePlugInDLL() { return releaseEncoderLibrary(); }
+int32_t VANTREL_CALL MVR_ClosePlugInDLL() {
+    return releaseEncoderLibrary();
+}
 
 int32_t VANTREL_CALL MVR_GetPlugInInfo(int32_t plugInNumber, PlugInInfo* info) {
     if (!queryAllowed(plugInNumber))

@@ -25,5 +25,9 @@ struct ModuleState {
 
 ModuleState& moduleState();
 
-inline bool encoderLibraryLoaded() { return moduleState().libraryHandle != nullptr; }
-inline const EncoderApi& encoderApi() { return moduleState().encoderApi; }
+inline bool encoderLibraryLoaded() {
+    return moduleState().libraryHandle != nullptr;
+}
+inline const EncoderApi& encoderApi() {
+    return moduleState().encoderApi;
+}

@@ -2,4 +2,6 @@
 
 #include <windows.h>
 
-void showPlugInMessage(const char* text) { MessageBoxA(nullptr, text, "Vantrel", MB_OK); }
+void showPlugInMessage(const char* text) {
+    MessageBoxA(nullptr, text, "Vantrel", MB_OK);
+}

@@ -99,10 +99,9 @@ extern "C" {
 // ---- the library's entry points ----
 
 #ifndef FAKE_WITHOUT_beInitStream
-__declspec(dllexport) int32_t VANTREL_CALL beInitStream(const EncoderConfig* config,
-                                                        uint32_t* samplesPerChunk,
-                                                        uint32_t* outputSize,
-                                                        EncoderStreamHandle* stream) {
+__declspec(dllexport) int32_t VANTREL_CALL
+    beInitStream(const EncoderConfig* config, uint32_t* samplesPerChunk, uint32_t* outputSize,
+                 EncoderStreamHandle* stream) {
     FakeState& fake = state();
     if (config == nullptr || samplesPerChunk == nullptr || outputSize == nullptr ||
         stream == nullptr) {
@@ -130,10 +129,9 @@ __declspec(dllexport) int32_t VANTREL_CALL beInitStream(const EncoderConfig* con
 #endif
 
 #ifndef FAKE_WITHOUT_beEncodeChunk
-__declspec(dllexport) int32_t VANTREL_CALL beEncodeChunk(EncoderStreamHandle stream,
-                                                         uint32_t sampleCount,
-                                                         const int16_t* samples, uint8_t* output,
-                                                         uint32_t* bytesWritten) {
+__declspec(dllexport) int32_t VANTREL_CALL
+    beEncodeChunk(EncoderStreamHandle stream, uint32_t sampleCount, const int16_t* samples,
+                  uint8_t* output, uint32_t* bytesWritten) {
     FakeState& fake = state();
     int32_t result = nextResult(kFakeEncodeChunk);
     if (result == 0 && findOpen(stream) == nullptr)
@@ -151,8 +149,8 @@ __declspec(dllexport) int32_t VANTREL_CALL beEncodeChunk(EncoderStreamHandle str
 
     uint32_t written = 0;
     if (fake.encodePolicy == kFakeEchoSamples) {
-        written = produce(stream, output, reinterpret_cast<const uint8_t*>(samples),
-                          sampleCount * 2);
+        written =
+            produce(stream, output, reinterpret_cast<const uint8_t*>(samples), sampleCount * 2);
     } else if (fake.encodePolicy == kFakeFixedBytes) {
         std::vector<uint8_t> pattern(fake.fixedBytes);
         for (uint32_t i = 0; i < fake.fixedBytes; ++i)
@@ -166,9 +164,8 @@ __declspec(dllexport) int32_t VANTREL_CALL beEncodeChunk(EncoderStreamHandle str
 #endif
 
 #ifndef FAKE_WITHOUT_beDeinitStream
-__declspec(dllexport) int32_t VANTREL_CALL beDeinitStream(EncoderStreamHandle stream,
-                                                          uint8_t* output,
-                                                          uint32_t* bytesWritten) {
+__declspec(dllexport) int32_t VANTREL_CALL
+    beDeinitStream(EncoderStreamHandle stream, uint8_t* output, uint32_t* bytesWritten) {
     FakeState& fake = state();
     int32_t result = nextResult(kFakeDeinitStream);
     if (result == 0 && findOpen(stream) == nullptr)
@@ -219,15 +216,15 @@ __declspec(dllexport) void VANTREL_CALL fake_Reset() {
     state().version = defaultVersion();
 }
 
-__declspec(dllexport) void VANTREL_CALL fake_SetInitOutputs(uint32_t samplesPerChunk,
-                                                            uint32_t outputSize) {
+__declspec(dllexport) void VANTREL_CALL
+    fake_SetInitOutputs(uint32_t samplesPerChunk, uint32_t outputSize) {
     state().samplesPerChunk = samplesPerChunk;
     state().outputSize = outputSize;
     state().exactInitOutputs = false;
 }
 
-__declspec(dllexport) void VANTREL_CALL fake_SetExactInitOutputs(uint32_t samplesPerChunk,
-                                                                 uint32_t outputSize) {
+__declspec(dllexport) void VANTREL_CALL
+    fake_SetExactInitOutputs(uint32_t samplesPerChunk, uint32_t outputSize) {
     state().samplesPerChunk = samplesPerChunk;
     state().outputSize = outputSize;
     state().exactInitOutputs = true;
@@ -238,14 +235,12 @@ __declspec(dllexport) void VANTREL_CALL fake_PushResult(int32_t kind, int32_t re
         state().results[kind].push_back(result);
 }
 
-__declspec(dllexport) void VANTREL_CALL fake_SetEncodePolicy(int32_t policy,
-                                                             uint32_t fixedBytes) {
+__declspec(dllexport) void VANTREL_CALL fake_SetEncodePolicy(int32_t policy, uint32_t fixedBytes) {
     state().encodePolicy = policy;
     state().fixedBytes = fixedBytes;
 }
 
-__declspec(dllexport) void VANTREL_CALL fake_SetFlushOutput(const uint8_t* bytes,
-                                                            uint32_t count) {
+__declspec(dllexport) void VANTREL_CALL fake_SetFlushOutput(const uint8_t* bytes, uint32_t count) {
     state().flushOutput.assign(bytes, bytes + count);
 }
 
@@ -272,9 +267,8 @@ __declspec(dllexport) int32_t VANTREL_CALL fake_GetCall(uint32_t index, FakeCall
     return 1;
 }
 
-__declspec(dllexport) uint32_t VANTREL_CALL fake_GetCallSamples(uint32_t index,
-                                                                int16_t* samples,
-                                                                uint32_t capacity) {
+__declspec(dllexport) uint32_t VANTREL_CALL
+    fake_GetCallSamples(uint32_t index, int16_t* samples, uint32_t capacity) {
     const FakeState& fake = state();
     if (index >= fake.calls.size() || fake.calls[index].kind != kFakeEncodeChunk ||
         !fake.recordSamples)

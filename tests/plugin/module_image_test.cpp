@@ -53,10 +53,11 @@ TEST_F(ModuleImage, ExportsExactlyTheTenEntryPoints) {
     for (DWORD i = 0; i < exports->NumberOfNames; ++i)
         found.push_back(at<char>(names[i]));
     std::sort(found.begin(), found.end());
-    std::vector<std::string> expected = {
-        "MVR_ClosePlugInDLL",  "MVR_CloseStream",   "MVR_DisplayAboutDlg",
-        "MVR_DisplayAdvancedConfigDlg", "MVR_GetFormatInfo", "MVR_GetPlugInInfo",
-        "MVR_GetPlugInSupportInfo", "MVR_InitPlugInDLL", "MVR_InitStream", "MVR_WriteBuffer"};
+    std::vector<std::string> expected = {"MVR_ClosePlugInDLL",       "MVR_CloseStream",
+                                         "MVR_DisplayAboutDlg",      "MVR_DisplayAdvancedConfigDlg",
+                                         "MVR_GetFormatInfo",        "MVR_GetPlugInInfo",
+                                         "MVR_GetPlugInSupportInfo", "MVR_InitPlugInDLL",
+                                         "MVR_InitStream",           "MVR_WriteBuffer"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, found);
     EXPECT_EQ(10u, exports->NumberOfFunctions) << "exports by ordinal only";

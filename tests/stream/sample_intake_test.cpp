@@ -285,7 +285,6 @@ TEST_F(SampleIntake, OutputDoesNotDependOnBlockSizes) {
     }
 }
 
-
 TEST_F(SampleIntake, StreamsOpenAtOnceKeepTheirOwnSamplesAndFiles) {
     fake.setInitOutputs(8, 16);
     const std::string otherOutput = folder.file("other.mp3");

@@ -8,8 +8,8 @@ ScratchRegistryKey::ScratchRegistryKey() {
     static unsigned counter = 0;
     path_ = std::string(kTestRoot) + "\\" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(++counter);
-    RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &key_, nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                    nullptr);
 }
 
 ScratchRegistryKey::~ScratchRegistryKey() {

@@ -17,7 +17,9 @@ std::string buildFolder() {
 }
 } // namespace
 
-std::string vantrelDllPath() { return buildFolder() + "bin\\Vantrel.dll"; }
+std::string vantrelDllPath() {
+    return buildFolder() + "bin\\Vantrel.dll";
+}
 
 std::string fakeEncoderFolder(const std::string& variant) {
     return buildFolder() + "fakes\\" + variant + "\\";
