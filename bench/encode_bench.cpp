@@ -11,6 +11,7 @@
 //       writes the benchmark's audio, for encoders outside this process.
 #include "bench_audio.h"
 #include "encode_paths.h"
+#include "support/scratch_folder.h"
 #include "../src/encoder/entry_point_lookup.h"
 
 #include <windows.h>
@@ -87,22 +88,10 @@ class BenchPlugIn {
     HKEY key_ = nullptr;
 };
 
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 // Both paths must have encoded the same: (a)'s file is (b)'s plus the tag.
 bool sameAudio(const std::string& viaPlugIn, const std::string& straight) {
-    const std::vector<uint8_t> a = fileBytes(viaPlugIn);
-    const std::vector<uint8_t> b = fileBytes(straight);
+    const std::vector<uint8_t> a = readFileBytes(viaPlugIn);
+    const std::vector<uint8_t> b = readFileBytes(straight);
     return a.size() == b.size() + 128 && std::equal(b.begin(), b.end(), a.begin());
 }
 
