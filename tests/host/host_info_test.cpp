@@ -1,6 +1,6 @@
 // `vantrel-host info` as a user runs it: the support word, the plug-in's name
 // and file type and its 28 formats, in the language of the user's locale.
-#include "host_install.h"
+#include "host/host_install.h"
 #include "support/test_language.h"
 
 #include <gtest/gtest.h>
