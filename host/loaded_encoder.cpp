@@ -1,6 +1,6 @@
 #include "loaded_encoder.h"
 
-#include "../src/encoder/entry_point_lookup.h"
+#include "encoder/entry_points.h"
 
 #include <cwchar>
 #include <vector>
@@ -74,9 +74,10 @@ bool findLoadedEncoderLibrary(LoadedEncoderLibrary& library) {
     if (module == nullptr)
         return false;
     library.path = modulePath(module);
-    const BeVersionFn beVersion = lookUpEntryPoint<BeVersionFn>(module, kBeVersionName);
-    if (beVersion != nullptr) {
-        beVersion(&library.version);
+    EncoderEntryPoints entries{};
+    bindEncoderEntryPoints(module, entries);
+    if (entries.beVersion != nullptr) {
+        entries.beVersion(&library.version);
         library.version.homepage[sizeof library.version.homepage - 1] = '\0';
         library.hasVersionEntry = true;
     }

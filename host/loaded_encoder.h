@@ -3,7 +3,7 @@
 // it, what its beVersion reports and whether it is Vantrel's own build.
 #pragma once
 
-#include "../src/encoder/encoder_library.h"
+#include "encoder/encoder_library.h"
 
 #include <string>
 

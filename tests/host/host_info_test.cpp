@@ -2,7 +2,7 @@
 // and file type and its 28 formats, in the language of the user's locale,
 // then the BLADEENC.DLL that the plug-in loaded: where Windows found it, its
 // beVersion data and whether it is Vantrel's own build.
-#include "host_install.h"
+#include "host/host_install.h"
 #include "support/test_language.h"
 #include "support/test_paths.h"
 
