@@ -12,7 +12,6 @@
 // MP3 data of library I is left in OUT_PREFIX.I.mp3.
 #include "bench_audio.h"
 #include "encode_paths.h"
-#include "../src/encoder/entry_point_lookup.h"
 
 #include <windows.h>
 
@@ -30,10 +29,7 @@ bool loadLibrary(const char* path, EncoderEntryPoints& encoder) {
         std::fprintf(stderr, "recipe_bench: cannot load %s (error %lu)\n", path, GetLastError());
         return false;
     }
-    if (lookUpEntryPoint(module, kBeInitStreamName, encoder.initStream) &&
-        lookUpEntryPoint(module, kBeEncodeChunkName, encoder.encodeChunk) &&
-        lookUpEntryPoint(module, kBeDeinitStreamName, encoder.deinitStream) &&
-        lookUpEntryPoint(module, kBeCloseStreamName, encoder.closeStream))
+    if (bindEncoderEntryPoints(module, encoder))
         return true;
     std::fprintf(stderr, "recipe_bench: %s lacks an entry point\n", path);
     return false;

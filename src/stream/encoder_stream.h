@@ -2,9 +2,9 @@
 // BLADEENC.DLL. The host holds the object's address as its stream handle.
 #pragma once
 
-#include "../encoder/encoder_library.h"
-#include "../plugin/host_interface.h"
-#include "../plugin/result_code.h"
+#include "encoder/encoder_library.h"
+#include "plugin/host_interface.h"
+#include "plugin/result_code.h"
 
 #include <windows.h>
 
@@ -54,6 +54,14 @@ class EncoderStream {
 };
 
 static_assert(offsetof(EncoderStream, plugInNumber) == 0, "plugInNumber is the first field");
+
+// The host's opaque handle is the stream's address.
+inline EncoderStream* streamBehind(StreamHandle handle) {
+    return reinterpret_cast<EncoderStream*>(handle);
+}
+inline StreamHandle handleOf(EncoderStream* stream) {
+    return reinterpret_cast<StreamHandle>(stream);
+}
 
 // MVR_InitStream past its guards. On Ok the new stream's address is stored
 // through streamSlot; on any other result nothing is left and the slot keeps

@@ -1,11 +1,11 @@
 // Sample intake: the host's frames go into pcmBuffer a run at a time, and
 // each chunk that fills is encoded and its output appended to the file.
-#include "encoder_stream.h"
+#include "stream/encoder_stream.h"
 
-#include "mono_mix.h"
-#include "../plugin/format_catalogue.h"
-#include "../plugin/module_state.h"
-#include "../plugin/plugin_message.h"
+#include "stream/mono_mix.h"
+#include "base/format_catalogue.h"
+#include "base/module_state.h"
+#include "base/plugin_message.h"
 
 #include <cstring>
 

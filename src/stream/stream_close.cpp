@@ -1,12 +1,12 @@
 // The close: final chunk, flush, release of the encoder stream, the tag, the
 // file and the buffers. Every step runs whatever failed before it.
-#include "encoder_stream.h"
+#include "stream/encoder_stream.h"
 
 #include "id3v1_tag.h"
-#include "../plugin/module_state.h"
+#include "base/module_state.h"
 
 ResultCode EncoderStream::close() {
-    const EncoderApi& api = encoderApi();
+    const EncoderEntryPoints& api = encoderApi();
 
     uint32_t bytesWritten = 0;
     int32_t encodeStatus =

@@ -1,4 +1,4 @@
-#include "encoder_stream.h"
+#include "stream/encoder_stream.h"
 
 bool EncoderStream::appendEncoderOutput(uint32_t byteCount) {
     if (byteCount == 0)

@@ -1,11 +1,11 @@
 // Stream set-up and teardown: acquires, in order, the encoder stream, the two
 // buffers and the output file, and on any failure releases exactly what it
 // acquired.
-#include "encoder_stream.h"
+#include "stream/encoder_stream.h"
 
-#include "../plugin/format_catalogue.h"
-#include "../plugin/module_state.h"
-#include "../ui/settings_store.h"
+#include "base/format_catalogue.h"
+#include "base/module_state.h"
+#include "plugin/settings.h"
 
 #include <cstring>
 #include <new>
@@ -131,12 +131,12 @@ ResultCode createStream(const char* outputFileName, int32_t formatIndex, HKEY se
         delete stream;
         return result;
     }
-    *streamSlot = stream;
+    *streamSlot = handleOf(stream);
     return Ok;
 }
 
 ResultCode destroyStream(StreamHandle* streamSlot) {
-    EncoderStream* stream = *streamSlot;
+    EncoderStream* stream = streamBehind(*streamSlot);
     const ResultCode result = stream->close();
     delete stream;
     return result;
