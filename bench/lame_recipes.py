@@ -98,7 +98,9 @@ def judge(mp3, source_pcm):
 
 def run_bench(build, recipes, wav, rounds):
     prefix = os.path.join(build, "bench", "lame_recipes")
-    libraries = [windows_path(os.path.join(build, "lame-recipes", name, "BLADEENC.DLL"))
+    # The default recipe's library is the one the build ships.
+    libraries = [windows_path(os.path.join(build, "bin", "BLADEENC.DLL") if name == "default" else
+                              os.path.join(build, "lame-recipes", name, "BLADEENC.DLL"))
                  for name in recipes]
     out = subprocess.run([os.path.join(build, "wine-run"),
                           os.path.join(build, "bench", "recipe_bench.exe"),
