@@ -156,7 +156,7 @@ def main():
         same_bytes = music_bytes[name] == music_bytes[BASELINE]
         print(f"| {name} | {total / options.rounds:.2f} | "
               f"{minutes * 60 * options.rounds / total:.1f} | {total / base:.3f} | {per_round} | "
-              f"{music[name][1]:.3f} | {tones[name][1]:.3f} | "
+              f"{music[name][1]:.4f} | {tones[name][1]:.4f} | "
               f"{'same' if same_length else 'DIFFERENT'} | "
               f"{'identical' if same_bytes else 'differ'} |", flush=True)
     for path in [music_wav, tones_wav, *outputs.values()]:
