@@ -3,6 +3,7 @@
 // split of every track can be checked byte for byte.
 #include "host/host_install.h"
 #include "host/wav_builder.h"
+#include "support/oracle.h"
 #include "wav_reader.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t kSector = 588; // frames of one CD sector
+constexpr size_t kSector = oracle::kSectorFrames;
 constexpr uint8_t kGenreRock = 17;
-constexpr uint8_t kNoGenre = 255;
+constexpr uint8_t kNoGenre = oracle::kNoGenre;
 
 Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
           uint8_t genre) {
-    Bytes bytes(128, 0);
-    std::memcpy(bytes.data(), "TAG", 3);
-    std::memcpy(&bytes[3], title.data(), std::min<size_t>(title.size(), 30));
-    std::memcpy(&bytes[33], artist.data(), std::min<size_t>(artist.size(), 30));
-    std::memcpy(&bytes[63], album.data(), std::min<size_t>(album.size(), 30));
-    bytes[127] = genre;
-    return bytes;
+    return oracle::id3v1Tag(title, artist, album, genre);
 }
 
 Bytes frames(const Bytes& pcm, size_t first, size_t count) {
@@ -46,7 +41,8 @@ Bytes monoMix(const Bytes& pcm) {
     for (size_t i = 0; i + 3 < pcm.size(); i += 4) {
         const int left = static_cast<int16_t>(pcm[i] | pcm[i + 1] << 8);
         const int right = static_cast<int16_t>(pcm[i + 2] | pcm[i + 3] << 8);
-        const auto mix = static_cast<uint16_t>((left + right) >> 1);
+        const auto mix = static_cast<uint16_t>(
+            oracle::monoMix(static_cast<int16_t>(left), static_cast<int16_t>(right)));
         mixed.push_back(static_cast<uint8_t>(mix));
         mixed.push_back(static_cast<uint8_t>(mix >> 8));
     }
