@@ -3,7 +3,7 @@
 #include "interrupt.h"
 #include "progress_bar.h"
 #include "result_names.h"
-#include "../src/plugin/result_code.h"
+#include "plugin/result_code.h"
 #include "windows_error.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "file_io.h"
 #include "mp3_file_reader.h"
 #include "progress_bar.h"
-#include "../src/stream/genre_table.h"
+#include "genre_table.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "track_tags.h"
 
-#include "../src/stream/genre_table.h"
+#include "genre_table.h"
 
 #include <windows.h>
 

@@ -4,11 +4,11 @@
 // region of an image has content of its own (audio numbered from its own
 // seed, data sectors in a pattern of their own), so a byte taken from the
 // wrong region shows in the comparison.
-#include "expected_output.h"
-#include "host_install.h"
+#include "host/expected_output.h"
+#include "host/host_install.h"
 #include "support/utf16_text.h"
 
-#include "wav_builder.h"
+#include "host/wav_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 //
 //   VANTREL_FUZZ_SEED=n   the first seed (case i uses n + i)
 //   VANTREL_FUZZ_CASES=n  cases per reader (default 100000; a million for the long run)
-#include "reliability_options.h"
+#include "reliability/reliability_options.h"
 #include "support/utf16_text.h"
 
 #include "cue_sheet.h"

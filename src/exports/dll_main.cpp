@@ -1,4 +1,4 @@
-#include "module_state.h"
+#include "base/module_state.h"
 
 #include <windows.h>
 

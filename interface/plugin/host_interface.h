@@ -1,20 +1,21 @@
-// The plug-in's side of the host interface: the records the host passes, the
-// ten exports' signatures and their names. Hosts (our own vantrel-host and the
-// tests) include this to call Vantrel.dll exactly as Movrane does.
+// The plug-in's side of the host interface: the records the host passes and
+// the ten exports' signatures (their names: exports.h). Hosts (our own
+// vantrel-host, the tests and the benchmarks) include this to call
+// Vantrel.dll exactly as Movrane does.
 #pragma once
 
-#include "../encoder/calling_convention.h"
+#include "calling_convention.h"
 
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 
-class EncoderStream;
-
-// The host keeps a stream handle (the stream's address) in a variable of its
-// own and passes that variable's address to the stream entry points.
-using StreamHandle = EncoderStream*;
+// The host keeps a stream handle in a variable of its own and passes that
+// variable's address to the stream entry points. To the host the handle is
+// opaque: a pointer it never follows.
+struct OpaqueStream;
+using StreamHandle = OpaqueStream*;
 
 static_assert(sizeof(StreamHandle) == 4, "stream handles are 32 bits wide");
 

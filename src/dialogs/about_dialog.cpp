@@ -1,11 +1,11 @@
 // The About dialog: the plug-in's own texts from the template, and four lines
 // whose template texts are formats, filled in from the encoder library's
 // version data each time the dialog opens.
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 
-#include "bounded_format.h"
-#include "../plugin/module_state.h"
-#include "../../res/resource_ids.h"
+#include "dialogs/bounded_format.h"
+#include "base/module_state.h"
+#include "resource_ids.h"
 
 #include <cstdarg>
 

@@ -1,6 +1,7 @@
 // What the plug-in and BLADEENC.DLL exchange: the two records, the result
-// codes and the five entry points. Shared by the plug-in, our encoder library
-// and its test double, so that all three agree on every byte.
+// codes and the five entry points' signatures (their names: entry_points.h).
+// Shared by the plug-in, our encoder library and its test double, so that all
+// three agree on every byte.
 #pragma once
 
 #include "calling_convention.h"
@@ -54,13 +55,16 @@ enum EncoderMode : uint8_t {
 };
 
 // Results of the library's entry points. Any other nonzero value is a failure
-// of another kind.
+// of another kind; our library reports those as kEncoderEngineFailure.
 enum EncoderResult : int32_t {
     kEncoderOk = 0,
     kEncoderInvalidFormat = 1,
     kEncoderInvalidFormatParameters = 2,
     kEncoderNoMoreHandles = 3,
     kEncoderInvalidHandle = 4,
+    // LAME refused a call, or a stream was asked to encode or flush after
+    // its flush.
+    kEncoderEngineFailure = 5,
 };
 
 using EncoderStreamHandle = uint32_t;
@@ -78,10 +82,5 @@ using BeDeinitStreamFn = int32_t(VANTREL_CALL*)(EncoderStreamHandle stream, uint
 using BeCloseStreamFn = int32_t(VANTREL_CALL*)(EncoderStreamHandle stream);
 using BeVersionFn = void(VANTREL_CALL*)(EncoderVersion* version);
 
-// The library's file name as the plug-in loads it, and its entry points' names.
+// The library's file name as the plug-in loads it.
 constexpr const char kEncoderLibraryName[] = "BLADEENC.DLL";
-constexpr const char kBeInitStreamName[] = "beInitStream";
-constexpr const char kBeEncodeChunkName[] = "beEncodeChunk";
-constexpr const char kBeDeinitStreamName[] = "beDeinitStream";
-constexpr const char kBeCloseStreamName[] = "beCloseStream";
-constexpr const char kBeVersionName[] = "beVersion";

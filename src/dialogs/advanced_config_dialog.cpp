@@ -1,11 +1,11 @@
 // The advanced settings dialog: the stereo mode and the four encoder flags,
 // read from the host's key when it opens and written back only on OK. In
 // between the controls hold the user's choices.
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
 
-#include "settings_store.h"
-#include "../plugin/module_state.h"
-#include "../../res/resource_ids.h"
+#include "plugin/settings.h"
+#include "base/module_state.h"
+#include "resource_ids.h"
 
 namespace {
 

@@ -1,21 +1,6 @@
-#include "encoder_library_loader.h"
+#include "base/encoder_library_loader.h"
 
-#include "module_state.h"
-#include "../encoder/entry_point_lookup.h"
-
-namespace {
-
-bool lookUpEntryPoints(HMODULE library, EncoderApi& api) {
-    // Every name is looked up, in this order, even after one is missing.
-    bool complete = lookUpEntryPoint(library, kBeInitStreamName, api.beInitStream);
-    complete = lookUpEntryPoint(library, kBeEncodeChunkName, api.beEncodeChunk) && complete;
-    complete = lookUpEntryPoint(library, kBeDeinitStreamName, api.beDeinitStream) && complete;
-    complete = lookUpEntryPoint(library, kBeCloseStreamName, api.beCloseStream) && complete;
-    complete = lookUpEntryPoint(library, kBeVersionName, api.beVersion) && complete;
-    return complete;
-}
-
-} // namespace
+#include "base/module_state.h"
 
 int32_t acquireEncoderLibrary() {
     ModuleState& state = moduleState();
@@ -26,12 +11,12 @@ int32_t acquireEncoderLibrary() {
         if (state.libraryHandle == nullptr)
             return 0;
     }
-    if (!lookUpEntryPoints(state.libraryHandle, state.encoderApi)) {
+    if (!bindEncoderEntryPoints(state.libraryHandle, state.encoderApi)) {
         // Only reachable on the call that loaded the library: the same names
         // give the same answer in a library that is already loaded.
         FreeLibrary(state.libraryHandle);
         state.libraryHandle = nullptr;
-        state.encoderApi = EncoderApi{};
+        state.encoderApi = EncoderEntryPoints{};
         return 0;
     }
     ++state.loadCount;
@@ -46,6 +31,6 @@ int32_t releaseEncoderLibrary() {
         return 1;
     const BOOL released = FreeLibrary(state.libraryHandle);
     state.libraryHandle = nullptr;
-    state.encoderApi = EncoderApi{};
+    state.encoderApi = EncoderEntryPoints{};
     return released; // the platform's own result, passed on unchanged
 }

@@ -1,4 +1,4 @@
-#include "plugin_message.h"
+#include "base/plugin_message.h"
 
 #include <windows.h>
 

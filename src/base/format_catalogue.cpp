@@ -1,7 +1,7 @@
-#include "format_catalogue.h"
+#include "base/format_catalogue.h"
 
-#include "module_state.h"
-#include "../../res/resource_ids.h"
+#include "base/module_state.h"
+#include "resource_ids.h"
 
 namespace {
 

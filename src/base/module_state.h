@@ -2,25 +2,17 @@
 // load count, and the library's five entry points. The only global of the module.
 #pragma once
 
-#include "../encoder/encoder_library.h"
+#include "encoder/entry_points.h"
 
 #include <windows.h>
 
 #include <cstdint>
 
-struct EncoderApi {
-    BeInitStreamFn beInitStream;
-    BeEncodeChunkFn beEncodeChunk;
-    BeDeinitStreamFn beDeinitStream;
-    BeCloseStreamFn beCloseStream;
-    BeVersionFn beVersion;
-};
-
 struct ModuleState {
     HINSTANCE instanceHandle;
     HMODULE libraryHandle; // null exactly while loadCount is 0
     int32_t loadCount;
-    EncoderApi encoderApi; // valid only while libraryHandle is not null
+    EncoderEntryPoints encoderApi; // valid only while libraryHandle is not null
 };
 
 ModuleState& moduleState();
@@ -28,6 +20,6 @@ ModuleState& moduleState();
 inline bool encoderLibraryLoaded() {
     return moduleState().libraryHandle != nullptr;
 }
-inline const EncoderApi& encoderApi() {
+inline const EncoderEntryPoints& encoderApi() {
     return moduleState().encoderApi;
 }

@@ -1,13 +1,16 @@
 // The ten entry points the host calls: each tests its guards, in order, and
 // hands the call to the code that does the work.
-#include "encoder_library_loader.h"
-#include "format_catalogue.h"
-#include "host_interface.h"
-#include "module_state.h"
-#include "plugin_message.h"
-#include "result_code.h"
-#include "../stream/encoder_stream.h"
-#include "../ui/dialogs.h"
+#include "base/encoder_library_loader.h"
+#include "base/format_catalogue.h"
+#include "plugin/exports.h"
+#include "plugin/host_interface.h"
+#include "base/module_state.h"
+#include "base/plugin_message.h"
+#include "plugin/result_code.h"
+#include "stream/encoder_stream.h"
+#include "dialogs/dialogs.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -72,7 +75,7 @@ int32_t VANTREL_CALL MVR_InitStream(const char* outputFileName, int32_t plugInNu
 
 int32_t VANTREL_CALL MVR_WriteBuffer(StreamHandle* streamSlot, int32_t frameCount,
                                      const uint32_t* frames) {
-    EncoderStream* stream = *streamSlot;
+    EncoderStream* stream = streamBehind(*streamSlot);
     if (stream == nullptr) {
         showPlugInMessage("Illegal Stream Handle");
         return Failed;
@@ -85,10 +88,16 @@ int32_t VANTREL_CALL MVR_WriteBuffer(StreamHandle* streamSlot, int32_t frameCoun
 }
 
 int32_t VANTREL_CALL MVR_CloseStream(StreamHandle* streamSlot) {
-    EncoderStream* stream = *streamSlot;
+    EncoderStream* stream = streamBehind(*streamSlot);
     if (stream == nullptr || stream->plugInNumber != 0)
         return Failed;
     return destroyStream(streamSlot);
 }
 
 } // extern "C"
+
+// Each export has exactly the signature the host interface gives it.
+#define VANTREL_CHECK_EXPORT_TYPE(name, Fn, member)                                                \
+    static_assert(std::is_same<decltype(&name), Fn>::value, #name " has the interface's type");
+VANTREL_PLUGIN_EXPORTS(VANTREL_CHECK_EXPORT_TYPE)
+#undef VANTREL_CHECK_EXPORT_TYPE

@@ -1,4 +1,4 @@
-#include "bounded_format.h"
+#include "dialogs/bounded_format.h"
 
 void formatBounded(char* destination, int destinationSize, const char* format, va_list arguments) {
     // wvsprintfA itself writes up to 1024 characters and the NUL, whatever

@@ -2,7 +2,7 @@
 // (odd index), and the two host records that describe the plug-in and them.
 #pragma once
 
-#include "host_interface.h"
+#include "plugin/host_interface.h"
 
 #include <cstdint>
 
