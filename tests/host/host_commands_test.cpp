@@ -1,6 +1,7 @@
 // vantrel-host.exe run as a user runs it. Through the echoing test double a
 // written file is exactly the PCM the host fed in, then the ID3v1 tag, so the
 // split of every track can be checked byte for byte.
+#include "host/expected_output.h"
 #include "host/host_install.h"
 #include "host/wav_builder.h"
 #include "support/oracle.h"
@@ -14,27 +15,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-constexpr size_t kSector = oracle::kSectorFrames;
-constexpr uint8_t kGenreRock = 17;
-constexpr uint8_t kNoGenre = oracle::kNoGenre;
-
-Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
-          uint8_t genre) {
-    return oracle::id3v1Tag(title, artist, album, genre);
-}
-
-Bytes frames(const Bytes& pcm, size_t first, size_t count) {
-    return Bytes(pcm.begin() + static_cast<long>(first * 4),
-                 pcm.begin() + static_cast<long>((first + count) * 4));
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // What a mono format feeds the encoder: floor((l + r) / 2) per frame.
 Bytes monoMix(const Bytes& pcm) {
     Bytes mixed;
@@ -47,18 +27,6 @@ Bytes monoMix(const Bytes& pcm) {
         mixed.push_back(static_cast<uint8_t>(mix >> 8));
     }
     return mixed;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-Bytes textBytes(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes cdWav(const Bytes& pcm) {
-    return WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
 }
 
 // --- encode ---
