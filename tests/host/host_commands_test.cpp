@@ -4,6 +4,7 @@
 #include "host/expected_output.h"
 #include "host/host_install.h"
 #include "host/wav_builder.h"
+#include "support/oracle.h"
 #include "wav_reader.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ Bytes monoMix(const Bytes& pcm) {
     for (size_t i = 0; i + 3 < pcm.size(); i += 4) {
         const int left = static_cast<int16_t>(pcm[i] | pcm[i + 1] << 8);
         const int right = static_cast<int16_t>(pcm[i + 2] | pcm[i + 3] << 8);
-        const auto mix = static_cast<uint16_t>((left + right) >> 1);
+        const auto mix = static_cast<uint16_t>(
+            oracle::monoMix(static_cast<int16_t>(left), static_cast<int16_t>(right)));
         mixed.push_back(static_cast<uint8_t>(mix));
         mixed.push_back(static_cast<uint8_t>(mix >> 8));
     }
