@@ -364,7 +364,7 @@ Section "Vantrel plug-in and encoder library" SectionCore
   WriteRegDWORD HKLM "${kUninstallKey}" "NoRepair" 1
 SectionEnd
 
-Section "vantrel-host.exe (checks an install, encodes without Movrane)" SectionHost
+Section "vantrel-host.exe (checks an install)" SectionHost
   !insertmacro INSTALL_FILE $PluginDir "" "vantrel-host.exe"
 SectionEnd
 
