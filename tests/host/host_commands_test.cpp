@@ -107,6 +107,34 @@ TEST(EncodeCommand, TruncatedWavIsEncodedAsFarAsItGoesWithAWarning) {
     EXPECT_EQ(frames(pcm, 0, 899) + tag("", "", "", kNoGenre), readFileBytes(host.file("out.mp3")));
 }
 
+// A data chunk declaring fewer bytes than follow it as the file's last chunk
+// is taken as declared, with a warning naming both sizes; the second case has
+// what follows the declared bytes beyond the header the host reads first.
+TEST(EncodeCommand, WavDeclaringLessThanItHoldsIsTakenAsDeclaredWithAWarning) {
+    const Bytes pcm = numberedPcm(300000);
+    const struct {
+        size_t declaredFrames;
+        const char* warning;
+    } cases[] = {
+        {0, "warning: in.wav: its data chunk declares 0 bytes, but 1200000 follow it to the end "
+            "of the file; only the declared 0 are read"},
+        {280000, "warning: in.wav: its data chunk declares 1120000 bytes, but 1200000 follow it"},
+    };
+    for (const auto& c : cases) {
+        HostInstall host;
+        writeFileBytes(host.file("in.wav"),
+                       WavBuilder()
+                           .fmt(1, 2, 44100, 16)
+                           .data(pcm, static_cast<int64_t>(c.declaredFrames * 4))
+                           .bytes());
+        const HostRun run = host.run({"encode", "in.wav", "out.mp3"});
+        ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.err, c.warning)) << run.err;
+        EXPECT_EQ(frames(pcm, 0, c.declaredFrames) + tag("", "", "", kNoGenre),
+                  readFileBytes(host.file("out.mp3")));
+    }
+}
+
 TEST(EncodeCommand, RefusesInputItCannotUseAndSaysWhy) {
     const Bytes good = cdWav(numberedPcm(10));
     const struct {
