@@ -11,3 +11,7 @@ bool readFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>
                   uint64_t& fileSize, std::string& error);
 
 bool fileSizeOf(const std::string& path, uint64_t& size, std::string& error);
+
+// Up to `count` bytes from `offset` on (fewer at the end of the file).
+bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes,
+                std::string& error);

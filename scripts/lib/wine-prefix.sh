@@ -1,12 +1,13 @@
-# Sourced by the scripts that run Windows programs: the build's Wine prefix
-# and its preparation.
-#   . scripts/wine-prefix; prepare_wine_prefix
-export WINEPREFIX="${VANTREL_WINEPREFIX:-$root/build/wineprefix}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# The display the warm server of scripts/vantrel was started for, or
-# "session PID" while scripts/wine-session runs its own.
-wine_server_display_record="$WINEPREFIX/.vantrel-server-display"
+# The build's Wine prefix: its environment and its preparation. Sourced after
+# start.sh by the scripts that run Windows programs themselves:
+#   wine_environment; prepare_wine_prefix
+#
+# The display the prefix's server was started for: "none", a display name
+# (scripts/vantrel's warm server), or "session PID" while scripts/wine-session
+# runs its own. A server keeps the display its session began with.
+wine_server_record() {
+    echo "$WINEPREFIX/.vantrel-server-display"
+}
 
 # Run once a server is started, before any program of the caller's: the first
 # Wine program of a server starts Wine's own background programs, which take
