@@ -207,10 +207,16 @@ bool Planner::spans(std::vector<AudioSpan>& spans, std::vector<std::string>& war
 }
 
 std::string skippedTrackNote(const CueTrack& track) {
+    std::string note = trackName(track);
     if (track.sectorBytes == 0)
-        return trackName(track) + " is of the mode " + track.mode +
-               ", which is not known, and is not ripped";
-    return trackName(track) + " is a data track (" + track.mode + ") and is not ripped";
+        note += " is of the mode " + track.mode + ", which is not known, and is not ripped";
+    else if (track.mode == "CDG")
+        note += " is a CD+G track (audio with graphics in its subcode), which is not ripped";
+    else
+        note += " is a data track (" + track.mode + ") and is not ripped";
+    if (!track.ignoredFault.empty())
+        note += "; a broken INDEX line of it is left out (" + track.ignoredFault + ")";
+    return note;
 }
 
 } // namespace

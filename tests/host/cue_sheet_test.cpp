@@ -485,8 +485,11 @@ TEST(RipPlan, NotesSayWhichTracksAreSkippedAndWarnsOfUncertainEnds) {
                                         {10 * kAudioSector, 20 * kAudioSector, 0});
     const RipPlan& plan = planned.plan;
     EXPECT_EQ((std::vector<std::string>{
-                  "track 2 is a data track (MODE1/2048) and is not ripped",
-                  "track 4 is a data track (CDG) and is not ripped",
+                  "track 2 is a data track (MODE1/2048) and is not ripped; a broken INDEX line "
+                  "of it is left out (line 5: the time '00:00:75' is out of range (seconds must "
+                  "be below 60, frames below 75))",
+                  "track 4 is a CD+G track (audio with graphics in its subcode), which is not "
+                  "ripped",
                   "track 5 is of the mode FOO, which is not known, and is not ripped"}),
               plan.notes);
     EXPECT_EQ((std::vector<std::string>{
