@@ -302,6 +302,10 @@ bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipP
                 plan.hiddenPregapFrames = frames;
             else if (frames > 0)
                 plan.pregapsAfterData.push_back(PregapAfterData{track.number, frames});
+            // Whole files of the pregap before the file of INDEX 01 are not read.
+            for (size_t f = track.indexes.front().fileIndex; f < startFile; ++f)
+                plan.notes.push_back(sheet.files[f].name + " holds only the pregap before " +
+                                     trackName(track) + "'s INDEX 01 and is not ripped");
         }
         plan.tracks.push_back(planned);
     }

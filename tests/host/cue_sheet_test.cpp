@@ -333,6 +333,18 @@ TEST(RipPlan, AudioBeforeTheFirstTrackBelongsToNone) {
     EXPECT_EQ(150 * kSector, plan.hiddenPregapFrames);
 }
 
+TEST(RipPlan, AHiddenPregapInAFileOfItsOwnIsNotRead) {
+    const std::string text = "FILE \"00 - pregap.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 00 00:00:00\n"
+                             "FILE \"01.wav\" WAVE\nINDEX 01 00:00:00\n";
+    const PlannedSheet planned = planOk(text, {0, 90 * kAudioSector});
+    expectSegments(planned.plan.tracks[0], {{1, 0, 90 * kSector}});
+    EXPECT_EQ((std::vector<bool>{false, true}), readFiles(text));
+    EXPECT_EQ((std::vector<std::string>{
+                  "00 - pregap.wav holds only the pregap before track 1's INDEX 01 and is not "
+                  "ripped"}),
+              planned.plan.notes);
+}
+
 TEST(RipPlan, PregapAtTheEndOfThePreviousFile) {
     // One file per track, the next track's pregap kept in the file before.
     const PlannedSheet planned = planOk("FILE \"1.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
