@@ -1,6 +1,7 @@
 // vantrel-host.exe run as a user runs it. Through the echoing test double a
 // written file is exactly the PCM the host fed in, then the ID3v1 tag, so the
 // split of every track can be checked byte for byte.
+#include "expected_output.h"
 #include "host_install.h"
 #include "wav_builder.h"
 #include "wav_reader.h"
@@ -13,33 +14,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-constexpr size_t kSector = 588; // frames of one CD sector
-constexpr uint8_t kGenreRock = 17;
-constexpr uint8_t kNoGenre = 255;
-
-Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
-          uint8_t genre) {
-    Bytes bytes(128, 0);
-    std::memcpy(bytes.data(), "TAG", 3);
-    std::memcpy(&bytes[3], title.data(), std::min<size_t>(title.size(), 30));
-    std::memcpy(&bytes[33], artist.data(), std::min<size_t>(artist.size(), 30));
-    std::memcpy(&bytes[63], album.data(), std::min<size_t>(album.size(), 30));
-    bytes[127] = genre;
-    return bytes;
-}
-
-Bytes frames(const Bytes& pcm, size_t first, size_t count) {
-    return Bytes(pcm.begin() + static_cast<long>(first * 4),
-                 pcm.begin() + static_cast<long>((first + count) * 4));
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // What a mono format feeds the encoder: floor((l + r) / 2) per frame.
 Bytes monoMix(const Bytes& pcm) {
     Bytes mixed;
@@ -51,18 +25,6 @@ Bytes monoMix(const Bytes& pcm) {
         mixed.push_back(static_cast<uint8_t>(mix >> 8));
     }
     return mixed;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-Bytes textBytes(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes cdWav(const Bytes& pcm) {
-    return WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
 }
 
 // --- encode ---
@@ -310,8 +272,9 @@ TEST(RipCommand, FollowsTracksAcrossWaveFiles) {
     EXPECT_EQ(first + tag("First", "", "Caf\xE9 Songs", kNoGenre),
               readFileBytes(host.file("01 - First.mp3")));
     EXPECT_EQ(frames(second, 0, 4 * kSector) + tag("Caf\xE9", "", "Caf\xE9 Songs", 8),
-              readFileBytes(host.file("02 - Caf\xE9.mp3")))
-        << "file name and tag in the ANSI code page; the track's own genre (Jazz)";
+              readFileBytes(host.file("02 - Caf\xC3\xA9.mp3")))
+        << "the file name keeps the title, the tag has it in the ANSI code page; the track's own "
+           "genre (Jazz)";
     EXPECT_EQ(frames(second, 4 * kSector, 8 * kSector) + tag("", "", "Caf\xE9 Songs", kNoGenre),
               readFileBytes(host.file("03.mp3")));
 }

@@ -1,0 +1,39 @@
+#include "expected_output.h"
+
+#include "wav_builder.h"
+
+#include <algorithm>
+#include <cstring>
+
+Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
+          uint8_t genre) {
+    Bytes bytes(128, 0);
+    std::memcpy(bytes.data(), "TAG", 3);
+    std::memcpy(&bytes[3], title.data(), std::min<size_t>(title.size(), 30));
+    std::memcpy(&bytes[33], artist.data(), std::min<size_t>(artist.size(), 30));
+    std::memcpy(&bytes[63], album.data(), std::min<size_t>(album.size(), 30));
+    bytes[127] = genre;
+    return bytes;
+}
+
+Bytes frames(const Bytes& pcm, size_t first, size_t count) {
+    return Bytes(pcm.begin() + static_cast<long>(first * 4),
+                 pcm.begin() + static_cast<long>((first + count) * 4));
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes textBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes cdWav(const Bytes& pcm) {
+    return WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
