@@ -11,8 +11,10 @@
 //       writes the benchmark's audio, for encoders outside this process.
 #include "bench_audio.h"
 #include "encode_paths.h"
+#include "encoder/entry_points.h"
+#include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"
-#include "../src/encoder/entry_point_lookup.h"
+#include "support/test_paths.h"
 
 #include <windows.h>
 
@@ -23,18 +25,6 @@
 #include <string>
 
 namespace {
-
-std::string programFolder() {
-    char path[MAX_PATH] = "";
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-// build\bench\ -> build\bin\, where Vantrel.dll and BLADEENC.DLL are.
-std::string productFolder() {
-    return programFolder() + "..\\bin\\";
-}
 
 double optionValue(int argc, char** argv, const char* name, double fallback) {
     for (int i = 0; i + 1 < argc; ++i) {
@@ -49,11 +39,15 @@ double optionValue(int argc, char** argv, const char* name, double fallback) {
 class BenchPlugIn {
   public:
     bool open() {
-        SetDllDirectoryA(productFolder().c_str());
-        if (!library_.load(productFolder() + "Vantrel.dll") || !library_.initialise()) {
-            std::fprintf(stderr, "encode_bench: %s\n", library_.error().c_str());
+        if (!plugIn_.loaded()) {
+            std::fprintf(stderr, "encode_bench: %s\n", plugIn_.error().c_str());
             return false;
         }
+        if (plugIn_.api().initPlugInDll() != 1) {
+            std::fprintf(stderr, "encode_bench: the plug-in could not load BLADEENC.DLL\n");
+            return false;
+        }
+        initialised_ = true;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_VOLATILE,
                             KEY_ALL_ACCESS, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
             std::fprintf(stderr, "encode_bench: cannot create HKCU\\%s\n", kKeyPath);
@@ -66,25 +60,23 @@ class BenchPlugIn {
             RegCloseKey(key_);
             RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath);
         }
-        library_.unload();
+        if (initialised_)
+            plugIn_.api().closePlugInDll();
     }
 
-    const PlugInExports& exports() const { return library_.exports(); }
+    const PlugInExports& exports() const { return plugIn_.api(); }
     HKEY key() const { return key_; }
 
     // The BLADEENC.DLL that the plug-in loaded, for path (b).
     bool encoderEntryPoints(EncoderEntryPoints& encoder) const {
         const HMODULE module = GetModuleHandleA(kEncoderLibraryName);
-        return module != nullptr &&
-               lookUpEntryPoint(module, kBeInitStreamName, encoder.initStream) &&
-               lookUpEntryPoint(module, kBeEncodeChunkName, encoder.encodeChunk) &&
-               lookUpEntryPoint(module, kBeDeinitStreamName, encoder.deinitStream) &&
-               lookUpEntryPoint(module, kBeCloseStreamName, encoder.closeStream);
+        return module != nullptr && bindEncoderEntryPoints(module, encoder);
     }
 
   private:
     static constexpr const char* kKeyPath = "Software\\Vantrel\\EncoderBenchmark";
-    PlugInLibrary library_;
+    PlugInUnderTest plugIn_{""}; // the real BLADEENC.DLL beside it in build\\bin
+    bool initialised_ = false;
     HKEY key_ = nullptr;
 };
 
@@ -123,8 +115,8 @@ int runAbba(int argc, char** argv) {
         return 1;
     const std::vector<uint32_t> frames = synthesiseBenchAudio(minutes);
     const double audioSeconds = static_cast<double>(frames.size()) / kBenchSampleRate;
-    const std::string outputA = programFolder() + "encode_bench_a.mp3";
-    const std::string outputB = programFolder() + "encode_bench_b.mp3";
+    const std::string outputA = testProgramFolder() + "encode_bench_a.mp3";
+    const std::string outputB = testProgramFolder() + "encode_bench_b.mp3";
 
     // One short pass first, so that neither side pays for warming up.
     {

@@ -59,7 +59,7 @@ bool PlugInPath::finish() {
 
 StraightPath::~StraightPath() {
     if (stream_ != 0)
-        encoder_.closeStream(stream_);
+        encoder_.beCloseStream(stream_);
     if (file_ != nullptr)
         std::fclose(file_);
 }
@@ -72,7 +72,7 @@ bool StraightPath::open(const std::string& outputPath) {
     config.bitrate = 128;
     CallTimer timer(seconds_);
     uint32_t chunkSamples = 0, outputSize = 0;
-    const int32_t result = encoder_.initStream(&config, &chunkSamples, &outputSize, &stream_);
+    const int32_t result = encoder_.beInitStream(&config, &chunkSamples, &outputSize, &stream_);
     if (result != kEncoderOk) {
         std::fprintf(stderr, "encode_bench: beInitStream gave %d\n", result);
         stream_ = 0;
@@ -97,7 +97,7 @@ bool StraightPath::write(uint32_t bytes) {
 bool StraightPath::encodeHeld() {
     uint32_t bytes = 0;
     const int32_t result =
-        encoder_.encodeChunk(stream_, held_, chunk_.data(), output_.data(), &bytes);
+        encoder_.beEncodeChunk(stream_, held_, chunk_.data(), output_.data(), &bytes);
     held_ = 0;
     if (result != kEncoderOk) {
         std::fprintf(stderr, "encode_bench: beEncodeChunk gave %d\n", result);
@@ -126,9 +126,9 @@ bool StraightPath::finish() {
     CallTimer timer(seconds_);
     bool ok = encodeHeld();
     uint32_t bytes = 0;
-    const int32_t flushed = encoder_.deinitStream(stream_, output_.data(), &bytes);
+    const int32_t flushed = encoder_.beDeinitStream(stream_, output_.data(), &bytes);
     ok = ok && flushed == kEncoderOk && write(bytes);
-    ok = encoder_.closeStream(stream_) == kEncoderOk && ok;
+    ok = encoder_.beCloseStream(stream_) == kEncoderOk && ok;
     stream_ = 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;

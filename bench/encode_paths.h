@@ -4,8 +4,8 @@
 // paths can be fed the same block in turn and share the machine's moods.
 #pragma once
 
-#include "../host/plugin_library.h"
-#include "../src/encoder/encoder_library.h"
+#include "encoder/entry_points.h"
+#include "plugin/exports.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,13 +44,6 @@ class PlugInPath : public EncodePath {
     const PlugInExports& plugIn_;
     HKEY settingsKey_;
     StreamHandle stream_ = nullptr;
-};
-
-struct EncoderEntryPoints {
-    BeInitStreamFn initStream;
-    BeEncodeChunkFn encodeChunk;
-    BeDeinitStreamFn deinitStream;
-    BeCloseStreamFn closeStream;
 };
 
 // (b) BLADEENC.DLL directly: blocks gathered into the library's chunks, the

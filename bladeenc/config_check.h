@@ -2,7 +2,7 @@
 // the first one it does not.
 #pragma once
 
-#include "../src/encoder/encoder_library.h"
+#include "encoder/encoder_library.h"
 
 // kEncoderOk, kEncoderInvalidFormat (not MP3 at 44100 Hz) or
 // kEncoderInvalidFormatParameters (mode, bitrate or a flag out of range).

@@ -1,11 +1,16 @@
 // The five exported entry points. Each one checks every pointer and handle
 // it is given, so a caller's mistake is answered with a result code, never
-// with a crash. Exported undecorated through bladeenc.def.
+// with a crash. Exported undecorated through the .def file the build writes
+// from the interface's list.
 #include "config_check.h"
 #include "lame_stream.h"
 #include "library_limits.h"
 #include "library_version.h"
 #include "stream_table.h"
+
+#include "encoder/entry_points.h"
+
+#include <type_traits>
 
 extern "C" {
 
@@ -63,3 +68,9 @@ void VANTREL_CALL beVersion(EncoderVersion* version) {
 }
 
 } // extern "C"
+
+// Each entry point has exactly the signature the interface gives it.
+#define VANTREL_CHECK_ENTRY_POINT_TYPE(name, Fn)                                                   \
+    static_assert(std::is_same<decltype(&name), Fn>::value, #name " has the interface's type");
+VANTREL_ENCODER_ENTRY_POINTS(VANTREL_CHECK_ENTRY_POINT_TYPE)
+#undef VANTREL_CHECK_ENTRY_POINT_TYPE

@@ -2,7 +2,7 @@
 // config asks for, fed chunks of interleaved samples, flushed once.
 #pragma once
 
-#include "../src/encoder/encoder_library.h"
+#include "encoder/encoder_library.h"
 
 #include <lame/lame.h>
 

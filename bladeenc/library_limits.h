@@ -2,7 +2,7 @@
 // plug-in learns only at run time.
 #pragma once
 
-#include "../src/encoder/encoder_library.h"
+#include "encoder/encoder_library.h"
 
 #include <cstdint>
 
@@ -14,9 +14,5 @@ constexpr uint32_t kFramesPerChunk = 1152;
 // kFramesPerChunk per channel, so this bounds every call.
 constexpr uint32_t kOutputAreaBytes = kFramesPerChunk * 5 / 4 + 7200;
 static_assert(kOutputAreaBytes >= 7200, "the flush needs 7200 bytes");
-
-// The one failure of "another kind" this library reports: LAME refused a
-// call, or a stream was asked to encode or flush after its flush.
-constexpr int32_t kEncoderEngineFailure = 5;
 
 constexpr uint32_t kSupportedSampleRate = 44100;

@@ -2,7 +2,7 @@
 // version and homepage of the LAME it was built with.
 #pragma once
 
-#include "../src/encoder/encoder_library.h"
+#include "encoder/encoder_library.h"
 
 constexpr uint8_t kLibraryMajorVersion = 1;
 constexpr uint8_t kLibraryMinorVersion = 0;

@@ -18,8 +18,26 @@ struct StreamSlot {
 
 // Zero-initialised at load time; nothing to construct before DllMain.
 StreamSlot streamSlots[kStreamTableCapacity];
-// Different streams may be opened and closed from different threads.
-SRWLOCK tableLock = SRWLOCK_INIT;
+
+// Different streams may be opened and closed from different threads. A
+// critical section, not an SRW lock: Windows XP has no SRW locks. Set up and
+// torn down with the module's static objects, while the loader lock keeps
+// every caller out.
+class TableLock {
+  public:
+    TableLock() { InitializeCriticalSection(&section_); }
+    ~TableLock() { DeleteCriticalSection(&section_); }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+    void enter() { EnterCriticalSection(&section_); }
+    void leave() { LeaveCriticalSection(&section_); }
+
+  private:
+    CRITICAL_SECTION section_;
+};
+
+TableLock tableLock;
 
 EncoderStreamHandle makeHandle(uint32_t slot, uint16_t generation) {
     return kHandleMarker | (static_cast<uint32_t>(generation) << 8) | slot;
@@ -41,39 +59,39 @@ int slotOf(EncoderStreamHandle handle) {
 } // namespace
 
 bool registerStream(LameStream* stream, EncoderStreamHandle& handle) {
-    AcquireSRWLockExclusive(&tableLock);
+    tableLock.enter();
     for (uint32_t slot = 0; slot < kStreamTableCapacity; ++slot) {
         StreamSlot& entry = streamSlots[slot];
         if (entry.stream == nullptr) {
             entry.stream = stream;
             ++entry.generation;
             handle = makeHandle(slot, entry.generation);
-            ReleaseSRWLockExclusive(&tableLock);
+            tableLock.leave();
             return true;
         }
     }
-    ReleaseSRWLockExclusive(&tableLock);
+    tableLock.leave();
     delete stream;
     return false;
 }
 
 LameStream* findStream(EncoderStreamHandle handle) {
-    AcquireSRWLockShared(&tableLock);
+    tableLock.enter();
     const int slot = slotOf(handle);
     LameStream* stream = slot < 0 ? nullptr : streamSlots[slot].stream;
-    ReleaseSRWLockShared(&tableLock);
+    tableLock.leave();
     return stream;
 }
 
 bool releaseStream(EncoderStreamHandle handle) {
-    AcquireSRWLockExclusive(&tableLock);
+    tableLock.enter();
     const int slot = slotOf(handle);
     LameStream* stream = nullptr;
     if (slot >= 0) {
         stream = streamSlots[slot].stream;
         streamSlots[slot].stream = nullptr;
     }
-    ReleaseSRWLockExclusive(&tableLock);
+    tableLock.leave();
     // LAME's clean-up runs outside the lock.
     delete stream;
     return stream != nullptr;

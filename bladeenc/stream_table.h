@@ -3,7 +3,7 @@
 // handle, or a stray number are told apart from an open stream.
 #pragma once
 
-#include "../src/encoder/encoder_library.h"
+#include "encoder/encoder_library.h"
 
 #include <cstdint>
 

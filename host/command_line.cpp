@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "../src/plugin/format_catalogue.h"
+#include "../src/base/format_catalogue.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 
 #include "console_messages.h"
 #include "settings_key.h"
-#include "../src/ui/settings_store.h"
+#include "plugin/settings.h"
 
 #include <cctype>
 #include <cstdio>

@@ -10,31 +10,15 @@ namespace {
 // A cue sheet is a few kilobytes; anything far larger is not one.
 constexpr size_t kMaxCueBytes = 1 << 20;
 
-bool holdsOnlyDataTracks(const CueSheet& sheet, size_t fileIndex) {
-    bool any = false;
-    for (const CueTrack& track : sheet.tracks)
-        for (const CueIndex& index : track.indexes)
-            if (index.fileIndex == fileIndex) {
-                if (track.isAudio())
-                    return false;
-                any = true;
-            }
-    return any;
-}
-
-bool measureFile(const CueFile& file, const std::string& path, PcmSource& source, uint64_t& frames,
+// The bytes of image data in one of the sheet's files.
+bool measureFile(const CueFile& file, const std::string& path, PcmSource& source, uint64_t& bytes,
                  std::string& error, std::vector<std::string>& warnings) {
     source = PcmSource{};
     source.path = path;
     if (file.type == "BINARY" || file.type == "MOTOROLA") {
-        uint64_t size = 0;
-        if (!fileSizeOf(path, size, error))
+        if (!fileSizeOf(path, bytes, error))
             return false;
-        if (size % 4 != 0)
-            warnings.push_back(path + " ends with " + std::to_string(size % 4) +
-                               " bytes that make no whole sample frame; they are left out");
         source.bigEndian = file.type == "MOTOROLA";
-        frames = size / 4;
         return true;
     }
     if (file.type == "WAVE") {
@@ -44,7 +28,7 @@ bool measureFile(const CueFile& file, const std::string& path, PcmSource& source
             return false;
         if (!warning.empty())
             warnings.push_back(warning + "; ripping what is there");
-        frames = source.frameCount;
+        bytes = source.frameCount * 4;
         return true;
     }
     error = "line " + std::to_string(file.line) + ": the file " + path + " is of type " +
@@ -71,23 +55,29 @@ bool openCueInput(const std::string& cuePath, CueInput& input, std::string& erro
         return false;
     }
 
-    std::vector<uint64_t> fileFrames;
+    // Files that hold only data tracks are never opened, whatever they are.
+    std::vector<bool> read;
+    if (!filesToRead(input.sheet, read, error)) {
+        error = cuePath + ": " + error;
+        return false;
+    }
+    std::vector<uint64_t> fileBytes;
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         const CueFile& file = input.sheet.files[i];
         const std::string path =
             joinPath(folderOf(cuePath), sheetTextInUtf8(input.sheet, file.name));
         PcmSource source;
-        uint64_t frames = 0;
-        if (holdsOnlyDataTracks(input.sheet, i)) {
-            source.path = path; // never read
-        } else if (!measureFile(file, path, source, frames, error, input.warnings)) {
+        uint64_t imageBytes = 0;
+        if (!read[i]) {
+            source.path = path;
+        } else if (!measureFile(file, path, source, imageBytes, error, input.warnings)) {
             error = cuePath + ": " + error;
             return false;
         }
         input.files.push_back(source);
-        fileFrames.push_back(frames);
+        fileBytes.push_back(imageBytes);
     }
-    if (!planRip(input.sheet, fileFrames, input.plan, error)) {
+    if (!planRip(input.sheet, fileBytes, input.plan, error)) {
         error = cuePath + ": " + error;
         return false;
     }
@@ -102,7 +92,8 @@ std::vector<PcmSource> trackSources(const CueInput& input, const PlannedTrack& t
     std::vector<PcmSource> sources;
     for (const AudioSegment& segment : track.segments) {
         PcmSource source = input.files[segment.fileIndex];
-        source.firstFrame = segment.firstFrame;
+        source.dataOffset += segment.firstByte;
+        source.firstFrame = 0;
         source.frameCount = segment.frameCount;
         sources.push_back(source);
     }

@@ -1,5 +1,7 @@
 #include "cue_sheet.h"
 
+#include "track_modes.h"
+
 #include <cctype>
 
 namespace {
@@ -18,7 +20,7 @@ bool isBlank(char c) {
 std::string_view trim(std::string_view text) {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r'))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -84,26 +86,6 @@ bool parseTime(std::string_view text, uint32_t& cdFrame, std::string& why) {
     return true;
 }
 
-bool validUtf8(std::string_view text, bool& beyondAscii) {
-    beyondAscii = false;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80         ? 1
-                        : (lead >> 5) == 6  ? 2
-                        : (lead >> 4) == 14 ? 3
-                        : (lead >> 3) == 30 ? 4
-                                            : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        beyondAscii |= length > 1;
-        i += length;
-    }
-    return true;
-}
-
 class CueParser {
   public:
     explicit CueParser(CueSheet& sheet) : sheet_(sheet) {}
@@ -120,26 +102,31 @@ class CueParser {
     bool track(std::string_view rest);
     bool index(std::string_view rest);
     bool finishTrack();
+    // An audio track's fault refuses the sheet; a data track's is noted and its line left out.
+    bool indexFault(CueTrack& track, const std::string& why);
 
     CueSheet& sheet_;
     int lineNumber_ = 0;
     std::string error_;
 };
 
-CueResult CueParser::run(std::string_view text) {
+CueResult CueParser::run(std::string_view bytes) {
     sheet_ = CueSheet{};
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
-        sheet_.textIsUtf8 = true;
-    } else {
-        bool beyondAscii = false;
-        sheet_.textIsUtf8 = validUtf8(text, beyondAscii) && beyondAscii;
-    }
+    const CueText decoded = decodeCueText(bytes);
+    if (!decoded.ok)
+        return CueResult{false, decoded.error};
+    sheet_.encoding = decoded.encoding;
+    sheet_.textIsUtf8 = decoded.encoding != CueTextEncoding::Ansi;
+    std::string_view text = decoded.text;
     while (!text.empty()) {
         ++lineNumber_;
-        const size_t end = text.find('\n');
+        const size_t end = text.find_first_of("\r\n");
         const std::string_view current = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() &&
+            text[next] == '\n')
+            ++next; // CRLF is one line end
+        text.remove_prefix(next);
         if (!line(current))
             return CueResult{false, error_};
     }
@@ -222,9 +209,22 @@ bool CueParser::track(std::string_view rest) {
     entry.number = static_cast<int>(number);
     entry.mode = upper(nextWord(rest));
     entry.line = lineNumber_;
+    entry.fileIndex = sheet_.files.size() - 1;
     if (entry.mode.empty())
         return fail("TRACK " + std::to_string(number) + " has no mode (AUDIO, MODE1/2352, ...)");
+    if (const TrackMode* mode = findTrackMode(entry.mode)) {
+        entry.sectorBytes = mode->sectorBytes;
+        entry.audio = mode->audio;
+    }
     sheet_.tracks.push_back(entry);
+    return true;
+}
+
+bool CueParser::indexFault(CueTrack& track, const std::string& why) {
+    if (track.isAudio())
+        return fail(why);
+    if (track.ignoredFault.empty())
+        track.ignoredFault = "line " + std::to_string(lineNumber_) + ": " + why;
     return true;
 }
 
@@ -235,24 +235,26 @@ bool CueParser::index(std::string_view rest) {
     uint32_t number = 0;
     const std::string_view numberText = nextWord(rest);
     if (!parseNumber(numberText, 99, number))
-        return fail("'" + std::string(numberText) + "' is no index number (0 to 99)");
+        return indexFault(current,
+                          "'" + std::string(numberText) + "' is no index number (0 to 99)");
     CueIndex entry;
     entry.number = static_cast<int>(number);
     entry.fileIndex = sheet_.files.size() - 1;
     entry.line = lineNumber_;
     std::string why;
     if (!parseTime(nextWord(rest), entry.cdFrame, why))
-        return fail(why);
+        return indexFault(current, why);
     if (!current.indexes.empty()) {
         const CueIndex& previous = current.indexes.back();
         if (entry.number <= previous.number)
-            return fail("INDEX " + std::to_string(number) + " of track " +
-                        std::to_string(current.number) + " comes after INDEX " +
-                        std::to_string(previous.number));
+            return indexFault(current, "INDEX " + std::to_string(number) + " of track " +
+                                           std::to_string(current.number) + " comes after INDEX " +
+                                           std::to_string(previous.number));
         if (entry.fileIndex == previous.fileIndex && entry.cdFrame < previous.cdFrame)
-            return fail("INDEX " + std::to_string(number) + " of track " +
-                        std::to_string(current.number) + " lies before its INDEX " +
-                        std::to_string(previous.number));
+            return indexFault(current, "INDEX " + std::to_string(number) + " of track " +
+                                           std::to_string(current.number) +
+                                           " lies before its INDEX " +
+                                           std::to_string(previous.number));
     }
     current.indexes.push_back(entry);
     return true;
@@ -262,7 +264,7 @@ bool CueParser::finishTrack() {
     if (sheet_.tracks.empty())
         return true;
     const CueTrack& last = sheet_.tracks.back();
-    if (last.index(1) == nullptr) {
+    if (last.isAudio() && last.index(1) == nullptr) {
         error_ = "line " + std::to_string(last.line) + ": track " + std::to_string(last.number) +
                  " has no INDEX 01, so where it starts is unknown";
         return false;

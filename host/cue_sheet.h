@@ -1,7 +1,9 @@
 // Reads a CD image's cue sheet: its FILE, TRACK and INDEX lines and the texts
 // (TITLE, PERFORMER, REM GENRE) at disc and track level. Takes the sheet's
-// text, not a file, so that it can be tested and fuzzed without Windows.
+// bytes, not a file, so that it can be tested and fuzzed without Windows.
 #pragma once
+
+#include "cue_text.h"
 
 #include <cstdint>
 #include <string>
@@ -26,14 +28,20 @@ struct CueIndex {
 
 struct CueTrack {
     int number = 0;
-    std::string mode; // AUDIO, MODE1/2352, ... upper-cased
+    std::string mode;         // AUDIO, MODE1/2352, ... upper-cased
+    uint32_t sectorBytes = 0; // bytes per sector in the image; 0 for a mode not known
+    bool audio = false;
+    size_t fileIndex = 0; // the FILE in force at the TRACK line
     std::string title;
     std::string performer;
     std::string genre;             // REM GENRE inside the track; the disc's applies when empty
     std::vector<CueIndex> indexes; // in the sheet's order, numbers ascending
     int line = 0;
+    // A data track is skipped whatever its INDEX lines say: a broken one is
+    // left out of `indexes` and the first such fault kept here ("line 9: ...").
+    std::string ignoredFault;
 
-    bool isAudio() const { return mode == "AUDIO"; }
+    bool isAudio() const { return audio; }
     const CueIndex* index(int wanted) const;
 };
 
@@ -43,8 +51,9 @@ struct CueSheet {
     std::string genre;
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;
-    // The texts are UTF-8 (the sheet began with a byte-order mark, or is valid
-    // UTF-8 with characters beyond ASCII); otherwise they are in the ANSI code page.
+    // How the sheet's bytes were read (see cue_text.h). The texts are UTF-8
+    // for a Unicode sheet, otherwise in the ANSI code page.
+    CueTextEncoding encoding = CueTextEncoding::Ansi;
     bool textIsUtf8 = false;
 };
 
@@ -53,8 +62,9 @@ struct CueResult {
     std::string error; // "line 12: ..." when not ok
 };
 
-// Quoted or unquoted values, LF or CRLF line ends, an optional UTF-8 byte-order
-// mark. Fails on what would make the track boundaries uncertain: INDEX before
-// TRACK, TRACK before FILE, a bad time (frames must be below 75, seconds below
-// 60), tracks or indexes out of order, a track without INDEX 01, no tracks.
+// Quoted or unquoted values, CR, LF or CRLF line ends (mixed), the encodings
+// of cue_text.h. Fails on what would make the audio tracks' boundaries
+// uncertain: INDEX before TRACK, TRACK before FILE, a bad time (frames must be
+// below 75, seconds below 60), tracks or indexes out of order, an audio track
+// without INDEX 01, a TRACK without a mode, no tracks, a UTF-32 sheet.
 CueResult parseCueSheet(std::string_view text, CueSheet& sheet);

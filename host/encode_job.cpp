@@ -6,7 +6,7 @@
 #include "safe_file_name.h"
 #include "system_path.h"
 #include "temporary_file.h"
-#include "../src/plugin/result_code.h"
+#include "plugin/result_code.h"
 
 namespace {
 

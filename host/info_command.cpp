@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "console_messages.h"
-
+#include "loaded_encoder.h"
 #include "unicode_text.h"
 
 #include <algorithm>
@@ -12,6 +12,32 @@ namespace {
 // A NUL-terminated ANSI field of the plug-in's records, in UTF-8.
 template <size_t Size> std::string fieldText(const char (&field)[Size]) {
     return ansiToUtf8(std::string(field, std::find(field, field + Size, '\0')));
+}
+
+// Names the BLADEENC.DLL that the plug-in loaded, so that a user sees when
+// Windows found another program's copy before ours.
+void printEncoderLibrary() {
+    LoadedEncoderLibrary library;
+    if (!findLoadedEncoderLibrary(library)) {
+        printOut("Encoder:      no BLADEENC.DLL is loaded\n");
+        return;
+    }
+    printOut("Encoder:      %s\n", utf8Of(library.path).c_str());
+    const EncoderVersion& version = library.version;
+    if (library.hasVersionEntry)
+        printOut("  beVersion:  %u.%u, engine %u.%u, %04u-%02u-%02u, %s\n", version.dllMajorVersion,
+                 version.dllMinorVersion, version.engineMajorVersion, version.engineMinorVersion,
+                 version.releaseYear, version.releaseMonth, version.releaseDay,
+                 fieldText(version.homepage).c_str());
+    if (library.isVantrelBuild) {
+        printOut("  build:      Vantrel's own, version %s\n", library.fileVersion.c_str());
+        return;
+    }
+    printOut("  build:      not Vantrel's (%s)\n",
+             library.fileVersion.empty() ? "no version resource"
+                                         : ("file version " + library.fileVersion).c_str());
+    printOut("  note:       Windows found this library before Vantrel's BLADEENC.DLL: it looks\n"
+             "              in the program's folder, the system folders, then PATH\n");
 }
 
 } // namespace
@@ -40,5 +66,6 @@ int runInfoCommand(PlugInLibrary& plugIn) {
                  fieldText(format.description).c_str(), fieldText(format.extension).c_str(),
                  static_cast<long>(format.bytesPerSecond));
     }
+    printEncoderLibrary();
     return 0;
 }

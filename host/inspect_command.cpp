@@ -5,8 +5,8 @@
 #include "console_messages.h"
 #include "file_io.h"
 #include "mp3_file_reader.h"
+#include "genre_table.h"
 #include "unicode_text.h"
-#include "../src/stream/genre_table.h"
 
 #include <cstdio>
 

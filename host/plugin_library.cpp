@@ -2,20 +2,8 @@
 
 #include "system_path.h"
 #include "unicode_text.h"
-#include "../src/encoder/entry_point_lookup.h"
 
 #include <vector>
-
-namespace {
-
-template <typename Fn>
-bool resolve(HMODULE module, const char* name, Fn& entry, std::string& error) {
-    if (!lookUpEntryPoint(module, name, entry) && error.empty())
-        error = std::string("the plug-in has no entry point ") + name;
-    return entry != nullptr;
-}
-
-} // namespace
 
 PlugInLibrary::~PlugInLibrary() {
     unload();
@@ -37,19 +25,10 @@ bool PlugInLibrary::load(const std::string& path) {
         error_ = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    bool ok = true;
-    ok &= resolve(module_, "MVR_GetPlugInSupportInfo", exports_.getPlugInSupportInfo, error_);
-    ok &= resolve(module_, "MVR_InitPlugInDLL", exports_.initPlugInDll, error_);
-    ok &= resolve(module_, "MVR_ClosePlugInDLL", exports_.closePlugInDll, error_);
-    ok &= resolve(module_, "MVR_GetPlugInInfo", exports_.getPlugInInfo, error_);
-    ok &= resolve(module_, "MVR_DisplayAboutDlg", exports_.displayAboutDlg, error_);
-    ok &= resolve(module_, "MVR_GetFormatInfo", exports_.getFormatInfo, error_);
-    ok &=
-        resolve(module_, "MVR_DisplayAdvancedConfigDlg", exports_.displayAdvancedConfigDlg, error_);
-    ok &= resolve(module_, "MVR_InitStream", exports_.initStream, error_);
-    ok &= resolve(module_, "MVR_WriteBuffer", exports_.writeBuffer, error_);
-    ok &= resolve(module_, "MVR_CloseStream", exports_.closeStream, error_);
-    return ok;
+    const char* missing = bindPlugInExports(module_, exports_);
+    if (missing != nullptr && error_.empty())
+        error_ = std::string("the plug-in has no entry point ") + missing;
+    return missing == nullptr;
 }
 
 bool PlugInLibrary::initialise() {

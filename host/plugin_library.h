@@ -2,22 +2,9 @@
 // found by name, MVR_InitPlugInDLL called once and matched at the end.
 #pragma once
 
-#include "../src/plugin/host_interface.h"
+#include "plugin/exports.h"
 
 #include <string>
-
-struct PlugInExports {
-    MvrGetPlugInSupportInfoFn getPlugInSupportInfo;
-    MvrInitPlugInDllFn initPlugInDll;
-    MvrClosePlugInDllFn closePlugInDll;
-    MvrGetPlugInInfoFn getPlugInInfo;
-    MvrDisplayAboutDlgFn displayAboutDlg;
-    MvrGetFormatInfoFn getFormatInfo;
-    MvrDisplayAdvancedConfigDlgFn displayAdvancedConfigDlg;
-    MvrInitStreamFn initStream;
-    MvrWriteBufferFn writeBuffer;
-    MvrCloseStreamFn closeStream;
-};
 
 class PlugInLibrary {
   public:

@@ -1,6 +1,6 @@
 #include "result_names.h"
 
-#include "../src/plugin/result_code.h"
+#include "plugin/result_code.h"
 
 std::string describeResult(int32_t result) {
     switch (result) {

@@ -99,12 +99,18 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     }
     for (const std::string& warning : input.warnings)
         printWarning(warning);
+    for (const std::string& warning : input.plan.warnings)
+        printWarning(warning);
     for (const std::string& note : input.plan.notes)
         printNote(note);
     if (input.plan.hiddenPregapFrames > 0)
         printNote("the " + formatDuration(input.plan.hiddenPregapFrames) + " before track " +
                   std::to_string(input.plan.tracks.front().track->number) +
                   " (a hidden pregap) belong to no track and are not ripped");
+    for (const PregapAfterData& pregap : input.plan.pregapsAfterData)
+        printNote("the " + formatDuration(pregap.frames) + " before track " +
+                  std::to_string(pregap.trackNumber) +
+                  " (its pregap, after a data track) belong to no track and are not ripped");
 
     if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
         return kExitUsage;

@@ -1,69 +1,303 @@
 #include "rip_plan.h"
 
+#include "track_modes.h"
+
+#include <cstddef>
+
 namespace {
+
+constexpr uint32_t kEndOfTime = 0xFFFFFFFFu;
 
 std::string trackName(const CueTrack& track) {
     return "track " + std::to_string(track.number);
 }
 
-} // namespace
+std::string atLine(int line) {
+    return "line " + std::to_string(line) + ": ";
+}
 
-bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileFrames, RipPlan& plan,
-             std::string& error) {
-    plan = RipPlan{};
-    if (fileFrames.size() != sheet.files.size()) {
-        error = "internal error: one length per file is needed";
+// Where a track's region in one file begins: its first INDEX there.
+struct RegionStart {
+    uint32_t cdFrame = 0;
+    size_t track = 0; // into sheet.tracks
+    int line = 0;
+};
+
+// The regions of one file, in the sheet's order: each runs from a track's
+// first INDEX in the file to the next track's.
+struct FileLayout {
+    std::vector<RegionStart> starts;
+    bool holdsAudio = false; // an audio track's region lies in it
+};
+
+std::vector<FileLayout> layOut(const CueSheet& sheet) {
+    std::vector<FileLayout> layouts(sheet.files.size());
+    for (size_t t = 0; t < sheet.tracks.size(); ++t) {
+        const CueTrack& track = sheet.tracks[t];
+        // A track's INDEX lines never go back to an earlier FILE.
+        for (size_t i = 0; i < track.indexes.size(); ++i) {
+            const CueIndex& index = track.indexes[i];
+            if (i > 0 && index.fileIndex == track.indexes[i - 1].fileIndex)
+                continue;
+            layouts[index.fileIndex].starts.push_back(RegionStart{index.cdFrame, t, index.line});
+            layouts[index.fileIndex].holdsAudio |= track.isAudio();
+        }
+    }
+    return layouts;
+}
+
+// The byte offset of `cdFrame` in a file: the sectors before it at the sizes
+// of the regions they lie in. False when one of those regions is of a mode
+// whose sector size is not known; `unknownTrack` then names its track.
+bool byteOffset(const CueSheet& sheet, const FileLayout& layout, uint32_t cdFrame, uint64_t& offset,
+                size_t& unknownTrack) {
+    offset = 0;
+    if (layout.starts.empty()) {
+        offset = uint64_t{cdFrame} * kAudioSectorBytes;
+        return true;
+    }
+    // Sectors before the first INDEX take the size of that INDEX's track.
+    size_t owner = layout.starts.front().track;
+    uint32_t at = 0;
+    for (size_t i = 0; i <= layout.starts.size(); ++i) {
+        const uint32_t regionEnd = i < layout.starts.size() ? layout.starts[i].cdFrame : kEndOfTime;
+        const uint32_t until = regionEnd < cdFrame ? regionEnd : cdFrame;
+        if (until > at) {
+            const uint32_t sectorBytes = sheet.tracks[owner].sectorBytes;
+            if (sectorBytes == 0) {
+                unknownTrack = owner;
+                return false;
+            }
+            offset += uint64_t{until - at} * sectorBytes;
+            at = until;
+        }
+        if (regionEnd >= cdFrame)
+            return true;
+        owner = layout.starts[i].track;
+    }
+    return true;
+}
+
+// The files and times an audio track's audio runs between.
+struct AudioSpan {
+    const CueIndex* start = nullptr; // its INDEX 01
+    size_t startRegion = 0;          // its region's place in the start file's layout
+    size_t endFile = 0;
+    bool endsInFile = false; // at endFrame in endFile; else at the end of endFile
+    uint32_t endFrame = 0;
+};
+
+class Planner {
+  public:
+    explicit Planner(const CueSheet& sheet) : sheet_(sheet), layouts_(layOut(sheet)) {}
+
+    // The spans of the audio tracks (indexed like sheet.tracks; data tracks' left empty).
+    bool spans(std::vector<AudioSpan>& spans, std::vector<std::string>& warnings,
+               std::string& error) const;
+    bool offsetIn(size_t file, uint32_t cdFrame, uint64_t& offset, std::string& error,
+                  int line) const;
+    const FileLayout& layout(size_t file) const { return layouts_[file]; }
+
+  private:
+    bool regionsInOrder(std::string& error) const;
+    bool span(size_t t, AudioSpan& span, std::vector<std::string>& warnings,
+              std::string& error) const;
+
+    const CueSheet& sheet_;
+    std::vector<FileLayout> layouts_;
+};
+
+bool Planner::regionsInOrder(std::string& error) const {
+    for (const FileLayout& layout : layouts_) {
+        if (!layout.holdsAudio)
+            continue; // never read: its order harms no audio
+        for (size_t i = 1; i < layout.starts.size(); ++i)
+            if (layout.starts[i].cdFrame < layout.starts[i - 1].cdFrame) {
+                error = atLine(layout.starts[i].line) +
+                        trackName(sheet_.tracks[layout.starts[i].track]) +
+                        " does not start after the track before it";
+                return false;
+            }
+    }
+    return true;
+}
+
+bool Planner::offsetIn(size_t file, uint32_t cdFrame, uint64_t& offset, std::string& error,
+                       int line) const {
+    size_t unknown = 0;
+    if (byteOffset(sheet_, layouts_[file], cdFrame, offset, unknown))
+        return true;
+    const CueTrack& track = sheet_.tracks[unknown];
+    error = atLine(line) + "the audio's place in " + sheet_.files[file].name +
+            " is not known: " + trackName(track) + " before it is of the mode " + track.mode +
+            ", whose sector size is not known";
+    return false;
+}
+
+bool Planner::span(size_t t, AudioSpan& span, std::vector<std::string>& warnings,
+                   std::string& error) const {
+    const CueTrack& track = sheet_.tracks[t];
+    span.start = track.index(1);
+    const size_t file = span.start->fileIndex;
+    const FileLayout& layout = layouts_[file];
+    while (layout.starts[span.startRegion].track != t)
+        ++span.startRegion;
+    const size_t next = span.startRegion + 1;
+    if (next < layout.starts.size() && layout.starts[next].cdFrame <= span.start->cdFrame) {
+        error = atLine(layout.starts[next].line) +
+                trackName(sheet_.tracks[layout.starts[next].track]) +
+                " does not start after the track before it";
         return false;
     }
-    // The files play one after another: positions on one time line.
-    std::vector<uint64_t> fileStart(fileFrames.size() + 1, 0);
-    for (size_t i = 0; i < fileFrames.size(); ++i)
-        fileStart[i + 1] = fileStart[i] + fileFrames[i];
-    const uint64_t end = fileStart.back();
+    uint64_t ignored = 0;
+    if (!offsetIn(file, span.start->cdFrame, ignored, error, span.start->line))
+        return false;
 
-    std::vector<uint64_t> trackStart;
-    for (const CueTrack& track : sheet.tracks) {
-        const CueIndex& start = *track.index(1);
-        const uint64_t inFile = uint64_t{start.cdFrame} * kSampleFramesPerCdFrame;
-        if (track.isAudio() && inFile >= fileFrames[start.fileIndex]) {
-            error = "line " + std::to_string(start.line) + ": " + trackName(track) +
-                    " starts at or after the end of " + sheet.files[start.fileIndex].name;
-            return false;
-        }
-        const uint64_t position = fileStart[start.fileIndex] + inFile;
-        if (!trackStart.empty() && position <= trackStart.back()) {
-            error = "line " + std::to_string(start.line) + ": " + trackName(track) +
-                    " does not start after the track before it";
-            return false;
-        }
-        trackStart.push_back(position);
+    const size_t lastFile = track.indexes.back().fileIndex;
+    if (t + 1 == sheet_.tracks.size()) {
+        span.endFile = sheet_.files.size() - 1;
+        return true;
     }
+    const CueTrack& following = sheet_.tracks[t + 1];
+    if (following.isAudio()) {
+        const CueIndex& end = *following.index(1);
+        span.endFile = end.fileIndex;
+        span.endsInFile = true;
+        span.endFrame = end.cdFrame;
+        return true;
+    }
+    // Before a data track: up to its region, never into a file that it begins.
+    if (!following.indexes.empty()) {
+        const CueIndex& dataStart = following.indexes.front();
+        if (dataStart.fileIndex == lastFile) {
+            span.endFile = lastFile;
+            span.endsInFile = true;
+            span.endFrame = dataStart.cdFrame;
+        } else {
+            span.endFile = dataStart.fileIndex - 1;
+        }
+        return true;
+    }
+    span.endFile = following.fileIndex > lastFile ? following.fileIndex - 1 : lastFile;
+    if (following.fileIndex == span.endFile)
+        warnings.push_back(trackName(following) + " (" + following.mode +
+                           ") has no INDEX line that can be read, so " + trackName(track) +
+                           " is taken to run to the end of " + sheet_.files[span.endFile].name);
+    return true;
+}
 
+bool Planner::spans(std::vector<AudioSpan>& spans, std::vector<std::string>& warnings,
+                    std::string& error) const {
+    spans.assign(sheet_.tracks.size(), AudioSpan{});
+    if (!regionsInOrder(error))
+        return false;
+    bool anyAudio = false;
+    for (size_t t = 0; t < sheet_.tracks.size(); ++t) {
+        if (!sheet_.tracks[t].isAudio())
+            continue;
+        anyAudio = true;
+        if (!span(t, spans[t], warnings, error))
+            return false;
+    }
+    if (!anyAudio) {
+        error = "the sheet has no AUDIO tracks";
+        return false;
+    }
+    return true;
+}
+
+std::string skippedTrackNote(const CueTrack& track) {
+    if (track.sectorBytes == 0)
+        return trackName(track) + " is of the mode " + track.mode +
+               ", which is not known, and is not ripped";
+    return trackName(track) + " is a data track (" + track.mode + ") and is not ripped";
+}
+
+} // namespace
+
+bool filesToRead(const CueSheet& sheet, std::vector<bool>& read, std::string& error) {
+    read.assign(sheet.files.size(), false);
+    std::vector<AudioSpan> spans;
+    std::vector<std::string> warnings;
+    if (!Planner(sheet).spans(spans, warnings, error))
+        return false;
+    for (const AudioSpan& span : spans)
+        if (span.start != nullptr)
+            for (size_t f = span.start->fileIndex; f <= span.endFile; ++f)
+                read[f] = true;
+    return true;
+}
+
+bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan,
+             std::string& error) {
+    plan = RipPlan{};
+    if (fileBytes.size() != sheet.files.size()) {
+        error = "internal error: one size per file is needed";
+        return false;
+    }
+    const Planner planner(sheet);
+    std::vector<AudioSpan> spans;
+    if (!planner.spans(spans, plan.warnings, error))
+        return false;
+
+    std::vector<bool> partialFrameNoted(sheet.files.size(), false);
     for (size_t t = 0; t < sheet.tracks.size(); ++t) {
         const CueTrack& track = sheet.tracks[t];
         if (!track.isAudio()) {
-            plan.notes.push_back(trackName(track) + " is a data track (" + track.mode +
-                                 ") and is not ripped");
+            plan.notes.push_back(skippedTrackNote(track));
             continue;
         }
+        const AudioSpan& span = spans[t];
+        const size_t startFile = span.start->fileIndex;
+        uint64_t startByte = 0;
+        if (!planner.offsetIn(startFile, span.start->cdFrame, startByte, error, span.start->line))
+            return false;
+        if (startByte / 4 >= fileBytes[startFile] / 4) {
+            error = atLine(span.start->line) + trackName(track) +
+                    " starts at or after the end of " + sheet.files[startFile].name;
+            return false;
+        }
+
         PlannedTrack planned;
         planned.track = &track;
-        const uint64_t from = trackStart[t];
-        const uint64_t to = t + 1 < trackStart.size() ? trackStart[t + 1] : end;
-        for (size_t f = 0; f < fileFrames.size(); ++f) {
-            const uint64_t lo = from > fileStart[f] ? from : fileStart[f];
-            const uint64_t hi = to < fileStart[f + 1] ? to : fileStart[f + 1];
-            if (lo < hi)
-                planned.segments.push_back(AudioSegment{f, lo - fileStart[f], hi - lo});
+        for (size_t f = startFile; f <= span.endFile; ++f) {
+            const uint64_t from = f == startFile ? startByte : 0;
+            uint64_t to = fileBytes[f];
+            if (f == span.endFile && span.endsInFile) {
+                uint64_t end = 0;
+                if (!planner.offsetIn(f, span.endFrame, end, error, span.start->line))
+                    return false;
+                to = end < to ? end : to;
+            }
+            if (to == fileBytes[f] && to > from && (to - from) % 4 != 0 && !partialFrameNoted[f]) {
+                partialFrameNoted[f] = true;
+                plan.warnings.push_back(
+                    sheet.files[f].name + " ends with " + std::to_string((to - from) % 4) +
+                    " bytes that make no whole sample frame; they are left out");
+            }
+            if (to / 4 > from / 4) {
+                planned.segments.push_back(AudioSegment{f, from, to / 4 - from / 4});
+                planned.frameCount += to / 4 - from / 4;
+            }
         }
-        planned.frameCount = to - from;
-        if (t == 0)
-            plan.hiddenPregapFrames = from;
+
+        // Audio of the track's own region before its INDEX 01, when no audio
+        // track before it takes that pregap.
+        const bool first = t == 0;
+        if (first || !sheet.tracks[t - 1].isAudio()) {
+            uint64_t regionStart = 0;
+            const FileLayout& layout = planner.layout(startFile);
+            if (span.startRegion > 0 &&
+                !planner.offsetIn(startFile, layout.starts[span.startRegion].cdFrame, regionStart,
+                                  error, span.start->line))
+                return false;
+            const uint64_t frames = (startByte - regionStart) / 4;
+            if (first)
+                plan.hiddenPregapFrames = frames;
+            else if (frames > 0)
+                plan.pregapsAfterData.push_back(PregapAfterData{track.number, frames});
+        }
         plan.tracks.push_back(planned);
-    }
-    if (plan.tracks.empty()) {
-        error = "the sheet has no AUDIO tracks";
-        return false;
     }
     return true;
 }

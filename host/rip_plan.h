@@ -1,9 +1,17 @@
-// Which samples of a CD image belong to which track. A track runs from its
-// INDEX 01 to the next track's INDEX 01, so the pregap of a track (INDEX 00
-// to INDEX 01) stays with the track before it, as CD rippers do by default;
-// the last track runs to the end of the last file. Audio before the first
-// track's INDEX 01 (a hidden first-track pregap) belongs to no track.
-// Pure arithmetic over the parsed sheet and the files' lengths: no Windows.
+// Which bytes of a CD image belong to which audio track. A track runs from
+// its INDEX 01 to the next track's INDEX 01, so the pregap of a track (INDEX
+// 00 to INDEX 01) stays with the track before it, as CD rippers do by
+// default; the last track runs to the end of the last file, and a track may
+// run on from one file into the next. Data tracks are never ripped and never
+// cost audio: an audio track before one ends where the data track's region
+// begins (its first INDEX in the same file, or the end of the audio's file),
+// and a file holding only data tracks is never read. Audio before the first
+// track's INDEX 01 (a hidden pregap) belongs to no track.
+//
+// Inside a file, a time (mm:ss:ff) counts sectors, and each sector takes
+// the bytes of the mode of the track whose region it lies in (track_modes.h);
+// sectors before a file's first INDEX take the size of that INDEX's track.
+// Pure arithmetic over the parsed sheet and the files' sizes: no Windows.
 #pragma once
 
 #include "cue_sheet.h"
@@ -15,7 +23,7 @@
 // A run of sample frames (4 bytes each) in one of the sheet's files.
 struct AudioSegment {
     size_t fileIndex = 0;
-    uint64_t firstFrame = 0; // counted from the start of that file's audio
+    uint64_t firstByte = 0; // from the start of that file's image data
     uint64_t frameCount = 0;
 };
 
@@ -25,14 +33,28 @@ struct PlannedTrack {
     uint64_t frameCount = 0;
 };
 
+// Audio before an audio track's INDEX 01 that follows a data track: by the
+// pregap rule it would go to the track before, which is not ripped.
+struct PregapAfterData {
+    int trackNumber = 0;
+    uint64_t frames = 0;
+};
+
 struct RipPlan {
     std::vector<PlannedTrack> tracks; // the audio tracks, in order
     uint64_t hiddenPregapFrames = 0;  // audio before the first track, not ripped
-    std::vector<std::string> notes;   // skipped data tracks and the like
+    std::vector<PregapAfterData> pregapsAfterData;
+    std::vector<std::string> notes;    // skipped data tracks
+    std::vector<std::string> warnings; // where the sheet leaves the audio in doubt
 };
 
-// fileFrames[i]: sample frames of audio in sheet.files[i] (0 for a file that
-// only holds data tracks and is not read). False with `error` set when a track
-// starts outside its file or not after the track before it.
-bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileFrames, RipPlan& plan,
+// Which of the sheet's files a rip reads: those that audio tracks start in or
+// run through. False with `error` set when the audio tracks' places in their
+// files are uncertain (the faults that need no file sizes).
+bool filesToRead(const CueSheet& sheet, std::vector<bool>& read, std::string& error);
+
+// fileBytes[i]: bytes of image data in sheet.files[i] (a WAVE file's data
+// chunk, whole frames), for each file that filesToRead marks; the others are
+// not looked at. False with `error` set for a fault in the audio tracks.
+bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan,
              std::string& error);

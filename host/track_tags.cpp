@@ -1,7 +1,7 @@
 #include "track_tags.h"
 
+#include "genre_table.h"
 #include "unicode_text.h"
-#include "../src/stream/genre_table.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // fields, each NUL-terminated, made from the host's UTF-8 texts.
 #pragma once
 
-#include "../src/plugin/host_interface.h"
+#include "plugin/host_interface.h"
 
 #include <string>
 

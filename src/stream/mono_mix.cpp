@@ -1,4 +1,4 @@
-#include "mono_mix.h"
+#include "stream/mono_mix.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
 // Sample intake: the host's frames go into pcmBuffer a run at a time, and
 // each chunk that fills is encoded and its output appended to the file.
-#include "encoder_stream.h"
+#include "stream/encoder_stream.h"
 
-#include "mono_mix.h"
-#include "../plugin/format_catalogue.h"
-#include "../plugin/module_state.h"
-#include "../plugin/plugin_message.h"
+#include "stream/mono_mix.h"
+#include "base/format_catalogue.h"
+#include "base/module_state.h"
+#include "base/plugin_message.h"
 
 #include <cstring>
 
@@ -37,12 +37,12 @@ uint32_t EncoderStream::takeFrames(const uint32_t* frames, uint32_t frameCount) 
         uint32_t run = room / 2;
         if (run > frameCount)
             run = frameCount;
-        std::memcpy(pcmBuffer + samplesHeld, frames, run * sizeof(uint32_t));
+        std::memcpy(pcmBuffer.get() + samplesHeld, frames, run * sizeof(uint32_t));
         samplesHeld += 2 * run;
         return run;
     }
     const uint32_t run = room < frameCount ? room : frameCount;
-    mixFramesToMono(frames, run, pcmBuffer + samplesHeld);
+    mixFramesToMono(frames, run, pcmBuffer.get() + samplesHeld);
     samplesHeld += run;
     return run;
 }
@@ -59,8 +59,8 @@ ResultCode EncoderStream::writeFrames(int32_t frameCount, const uint32_t* frames
         if (samplesHeld < chunkSamples)
             break;
         uint32_t bytesWritten = 0;
-        const int32_t result = encoderApi().beEncodeChunk(encoderHandle, samplesHeld, pcmBuffer,
-                                                          mp3Buffer, &bytesWritten);
+        const int32_t result = encoderApi().beEncodeChunk(
+            encoder.handle(), samplesHeld, pcmBuffer.get(), mp3Buffer.get(), &bytesWritten);
         if (result != kEncoderOk) {
             showPlugInMessage(encoderFailureText(result));
             return WriteError;

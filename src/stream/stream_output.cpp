@@ -1,7 +1,7 @@
-#include "encoder_stream.h"
+#include "stream/encoder_stream.h"
 
 bool EncoderStream::appendEncoderOutput(uint32_t byteCount) {
     if (byteCount == 0)
         return true;
-    return std::fwrite(mp3Buffer, 1, byteCount, outputFile) == byteCount;
+    return std::fwrite(mp3Buffer.get(), 1, byteCount, outputFile.get()) == byteCount;
 }

@@ -1,11 +1,11 @@
 // Stream set-up and teardown: acquires, in order, the encoder stream, the two
-// buffers and the output file, and on any failure releases exactly what it
-// acquired.
-#include "encoder_stream.h"
+// buffers and the output file. On any failure the stream is destroyed and
+// the owners release exactly what was acquired.
+#include "stream/encoder_stream.h"
 
-#include "../plugin/format_catalogue.h"
-#include "../plugin/module_state.h"
-#include "../ui/settings_store.h"
+#include "base/format_catalogue.h"
+#include "base/module_state.h"
+#include "plugin/settings.h"
 
 #include <cstring>
 #include <new>
@@ -40,13 +40,8 @@ int16_t* allocateSamples(uint32_t count) {
 } // namespace
 
 EncoderStream::EncoderStream(int32_t index)
-    : plugInNumber(0), formatIndex(index), samplesHeld(0), chunkSamples(0), outputFile(nullptr),
-      encoderHandle(0), pcmBuffer(nullptr), mp3Buffer(nullptr), config{},
+    : plugInNumber(0), formatIndex(index), samplesHeld(0), chunkSamples(0), config{},
       tagRecordSize(0), title{}, album{}, artist{}, genre{} {}
-
-EncoderStream::~EncoderStream() {
-    outputFile = nullptr;
-}
 
 ResultCode EncoderStream::init(const char* outputFileName, const TrackTagInfo* tagInfo,
                                HKEY settingsKey) {
@@ -81,44 +76,26 @@ ResultCode EncoderStream::init(const char* outputFileName, const TrackTagInfo* t
     chunkSamples = 0;
     uint32_t outputSize = 0;
     const int32_t initResult =
-        encoderApi().beInitStream(&config, &chunkSamples, &outputSize, &encoderHandle);
+        encoderApi().beInitStream(&config, &chunkSamples, &outputSize, encoder.slot());
     if (initResult == kEncoderInvalidFormat || initResult == kEncoderInvalidFormatParameters)
         return BadFormat;
     if (initResult != kEncoderOk)
         return Failed;
+    encoder.adopt();
 
-    if (!chunkSizeUsable(chunkSamples, stereo)) {
-        releaseEncoderAndBuffers();
+    if (!chunkSizeUsable(chunkSamples, stereo))
         return Failed;
-    }
-    pcmBuffer = allocateSamples(chunkSamples);
-    if (pcmBuffer != nullptr)
-        mp3Buffer = new (std::nothrow) uint8_t[outputSize];
-    if (pcmBuffer == nullptr || mp3Buffer == nullptr) {
-        releaseEncoderAndBuffers();
+    pcmBuffer.reset(allocateSamples(chunkSamples));
+    if (pcmBuffer == nullptr)
         return Failed;
-    }
+    mp3Buffer.reset(new (std::nothrow) uint8_t[outputSize]);
+    if (mp3Buffer == nullptr)
+        return Failed;
 
-    // Last, so that a refused format never creates or empties a file. msvcrt's
-    // fopen shares the file with every other opener.
-    outputFile = std::fopen(outputFileName, "w+b");
-    if (outputFile == nullptr) {
-        releaseEncoderAndBuffers();
+    // Last, so that a refused format never creates or empties a file.
+    if (!outputFile.open(outputFileName))
         return FileError;
-    }
     return Ok;
-}
-
-void EncoderStream::releaseEncoderAndBuffers() {
-    encoderApi().beCloseStream(encoderHandle); // the set-up has failed already
-    releaseBuffers();
-}
-
-void EncoderStream::releaseBuffers() {
-    delete[] pcmBuffer;
-    pcmBuffer = nullptr;
-    delete[] mp3Buffer;
-    mp3Buffer = nullptr;
 }
 
 ResultCode createStream(const char* outputFileName, int32_t formatIndex, HKEY settingsKey,
@@ -131,12 +108,12 @@ ResultCode createStream(const char* outputFileName, int32_t formatIndex, HKEY se
         delete stream;
         return result;
     }
-    *streamSlot = stream;
+    *streamSlot = handleOf(stream);
     return Ok;
 }
 
 ResultCode destroyStream(StreamHandle* streamSlot) {
-    EncoderStream* stream = *streamSlot;
+    EncoderStream* stream = streamBehind(*streamSlot);
     const ResultCode result = stream->close();
     delete stream;
     return result;

@@ -1,8 +1,9 @@
 // BLADEENC.DLL through its five exports: what it accepts and refuses, the
 // sizes it reports, the handles it hands out, and the MPEG frames it writes.
-#include "real_encoder_library.h"
-#include "test_signals.h"
-#include "../../host/mp3_file_reader.h"
+#include "bladeenc/real_encoder_library.h"
+#include "bladeenc/test_signals.h"
+#include "mp3_file_reader.h"
+#include "support/oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,8 @@
 namespace {
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
-constexpr int32_t kEngineFailure = 5; // the library's "failure of another kind"
 
-const uint16_t kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+using oracle::kBitrates;
 const uint8_t kModes[] = {kModeJointStereo, kModeTwoChannelStereo, kModeMono};
 
 EncoderConfig makeConfig(uint8_t mode, uint16_t bitrate, uint32_t flagBits = 0) {
@@ -51,7 +51,7 @@ class EncoderLibrary : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(library.loaded()) << library.error(); }
     void TearDown() override {
         for (const EncoderStreamHandle handle : opened)
-            library.closeStream(handle);
+            library.api.beCloseStream(handle);
     }
 
     // Opens a stream (closed again by TearDown) and returns its handle, or 0.
@@ -59,7 +59,7 @@ class EncoderLibrary : public ::testing::Test {
                              uint32_t* outputSize = nullptr) {
         uint32_t samples = 0, bytes = 0;
         EncoderStreamHandle handle = 0;
-        const int32_t result = library.initStream(&config, &samples, &bytes, &handle);
+        const int32_t result = library.api.beInitStream(&config, &samples, &bytes, &handle);
         EXPECT_EQ(kEncoderOk, result)
             << "mode " << int(config.mode) << ", " << config.bitrate << " kbit/s";
         if (result != kEncoderOk)
@@ -73,7 +73,7 @@ class EncoderLibrary : public ::testing::Test {
     }
 
     void close(EncoderStreamHandle handle) {
-        EXPECT_EQ(kEncoderOk, library.closeStream(handle));
+        EXPECT_EQ(kEncoderOk, library.api.beCloseStream(handle));
         opened.erase(std::find(opened.begin(), opened.end(), handle));
     }
 
@@ -94,10 +94,10 @@ class EncoderLibrary : public ::testing::Test {
             const uint32_t count =
                 static_cast<uint32_t>(std::min<size_t>(pieceSamples, pcm.size() - at));
             EXPECT_EQ(kEncoderOk,
-                      library.encodeChunk(handle, count, &pcm[at], output.data(), &bytes));
+                      library.api.beEncodeChunk(handle, count, &pcm[at], output.data(), &bytes));
             stream.insert(stream.end(), output.begin(), output.begin() + bytes);
         }
-        EXPECT_EQ(kEncoderOk, library.deinitStream(handle, output.data(), &bytes));
+        EXPECT_EQ(kEncoderOk, library.api.beDeinitStream(handle, output.data(), &bytes));
         stream.insert(stream.end(), output.begin(), output.begin() + bytes);
         close(handle);
         return stream;
@@ -110,7 +110,7 @@ class EncoderLibrary : public ::testing::Test {
 TEST_F(EncoderLibrary, VersionFillsEveryFieldWithTheBuiltEngine) {
     EncoderVersion version;
     std::memset(&version, 0xCC, sizeof version);
-    library.version(&version);
+    library.api.beVersion(&version);
 
     EXPECT_EQ(1, version.dllMajorVersion);
     EXPECT_EQ(0, version.dllMinorVersion);
@@ -128,7 +128,7 @@ TEST_F(EncoderLibrary, VersionFillsEveryFieldWithTheBuiltEngine) {
     for (size_t i = length; i < sizeof version.homepage; ++i)
         ASSERT_EQ(0, version.homepage[i]) << "byte " << i << " after the homepage left unset";
 
-    library.version(nullptr); // must not crash
+    library.api.beVersion(nullptr); // must not crash
 }
 
 TEST_F(EncoderLibrary, InitReportsChunkOfOneFramePerChannelAndWorstCaseOutput) {
@@ -179,7 +179,7 @@ TEST_F(EncoderLibrary, InitRefusesConfigsItCannotEncode) {
         test.spoil(config);
         uint32_t chunk = kUntouched, outputSize = kUntouched;
         EncoderStreamHandle handle = kUntouched;
-        EXPECT_EQ(test.expected, library.initStream(&config, &chunk, &outputSize, &handle))
+        EXPECT_EQ(test.expected, library.api.beInitStream(&config, &chunk, &outputSize, &handle))
             << test.what;
         EXPECT_EQ(kUntouched, handle) << test.what << ": a refusal hands out no handle";
         EXPECT_EQ(kUntouched, chunk) << test.what;
@@ -192,13 +192,13 @@ TEST_F(EncoderLibrary, InitRefusesNullPointers) {
     uint32_t chunk = 0, outputSize = 0;
     EncoderStreamHandle handle = kUntouched;
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.initStream(nullptr, &chunk, &outputSize, &handle));
+              library.api.beInitStream(nullptr, &chunk, &outputSize, &handle));
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.initStream(&config, nullptr, &outputSize, &handle));
+              library.api.beInitStream(&config, nullptr, &outputSize, &handle));
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.initStream(&config, &chunk, nullptr, &handle));
+              library.api.beInitStream(&config, &chunk, nullptr, &handle));
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.initStream(&config, &chunk, &outputSize, nullptr));
+              library.api.beInitStream(&config, &chunk, &outputSize, nullptr));
     EXPECT_EQ(kUntouched, handle);
 }
 
@@ -224,15 +224,16 @@ TEST_F(EncoderLibrary, HandlesThatNameNoOpenStreamGiveInvalidHandle) {
     for (const EncoderStreamHandle handle : bad) {
         uint32_t bytes = kUntouched;
         EXPECT_EQ(kEncoderInvalidHandle,
-                  library.encodeChunk(handle, 2304, samples.data(), output.data(), &bytes))
+                  library.api.beEncodeChunk(handle, 2304, samples.data(), output.data(), &bytes))
             << std::hex << handle;
-        EXPECT_EQ(kEncoderInvalidHandle, library.deinitStream(handle, output.data(), &bytes))
+        EXPECT_EQ(kEncoderInvalidHandle, library.api.beDeinitStream(handle, output.data(), &bytes))
             << std::hex << handle;
-        EXPECT_EQ(kEncoderInvalidHandle, library.closeStream(handle)) << std::hex << handle;
+        EXPECT_EQ(kEncoderInvalidHandle, library.api.beCloseStream(handle)) << std::hex << handle;
     }
     // The live stream survived all of that.
     uint32_t bytes = 0;
-    EXPECT_EQ(kEncoderOk, library.encodeChunk(live, 2304, samples.data(), output.data(), &bytes));
+    EXPECT_EQ(kEncoderOk,
+              library.api.beEncodeChunk(live, 2304, samples.data(), output.data(), &bytes));
 }
 
 TEST_F(EncoderLibrary, HandleTableRunsOutAndRecoversWithoutConfusingOldHandles) {
@@ -241,8 +242,8 @@ TEST_F(EncoderLibrary, HandleTableRunsOutAndRecoversWithoutConfusingOldHandles) 
     uint32_t chunk = 0, outputSize = 0;
     EncoderStreamHandle handle = 0;
     int32_t result = kEncoderOk;
-    while (handles.size() < 1000 &&
-           (result = library.initStream(&config, &chunk, &outputSize, &handle)) == kEncoderOk) {
+    while (handles.size() < 1000 && (result = library.api.beInitStream(&config, &chunk, &outputSize,
+                                                                       &handle)) == kEncoderOk) {
         handles.push_back(handle);
         opened.push_back(handle);
     }
@@ -254,10 +255,10 @@ TEST_F(EncoderLibrary, HandleTableRunsOutAndRecoversWithoutConfusingOldHandles) 
     const EncoderStreamHandle reopened = open(config);
     ASSERT_NE(0u, reopened);
     EXPECT_NE(released, reopened);
-    EXPECT_EQ(kEncoderInvalidHandle, library.closeStream(released));
+    EXPECT_EQ(kEncoderInvalidHandle, library.api.beCloseStream(released));
     uint32_t bytes = 0;
     std::vector<uint8_t> output(outputSize);
-    EXPECT_EQ(kEncoderOk, library.encodeChunk(reopened, 0, nullptr, output.data(), &bytes));
+    EXPECT_EQ(kEncoderOk, library.api.beEncodeChunk(reopened, 0, nullptr, output.data(), &bytes));
 }
 
 TEST_F(EncoderLibrary, EncodeRefusesCallsOutsideTheChunkContract) {
@@ -269,26 +270,26 @@ TEST_F(EncoderLibrary, EncodeRefusesCallsOutsideTheChunkContract) {
     uint32_t bytes = kUntouched;
 
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.encodeChunk(handle, chunk, nullptr, output.data(), &bytes));
+              library.api.beEncodeChunk(handle, chunk, nullptr, output.data(), &bytes));
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.encodeChunk(handle, chunk, samples.data(), nullptr, &bytes));
+              library.api.beEncodeChunk(handle, chunk, samples.data(), nullptr, &bytes));
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.encodeChunk(handle, chunk, samples.data(), output.data(), nullptr));
+              library.api.beEncodeChunk(handle, chunk, samples.data(), output.data(), nullptr));
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.encodeChunk(handle, chunk + 2, samples.data(), output.data(), &bytes))
+              library.api.beEncodeChunk(handle, chunk + 2, samples.data(), output.data(), &bytes))
         << "more than one chunk could overrun the reported output size";
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.encodeChunk(handle, 101, samples.data(), output.data(), &bytes))
+              library.api.beEncodeChunk(handle, 101, samples.data(), output.data(), &bytes))
         << "half a stereo frame";
-    EXPECT_EQ(kEncoderInvalidFormatParameters, library.deinitStream(handle, nullptr, &bytes));
+    EXPECT_EQ(kEncoderInvalidFormatParameters, library.api.beDeinitStream(handle, nullptr, &bytes));
     EXPECT_EQ(kEncoderInvalidFormatParameters,
-              library.deinitStream(handle, output.data(), nullptr));
+              library.api.beDeinitStream(handle, output.data(), nullptr));
 
     // None of the refusals harmed the stream; an empty chunk is fine.
-    EXPECT_EQ(kEncoderOk, library.encodeChunk(handle, 0, nullptr, output.data(), &bytes));
+    EXPECT_EQ(kEncoderOk, library.api.beEncodeChunk(handle, 0, nullptr, output.data(), &bytes));
     EXPECT_EQ(0u, bytes);
     EXPECT_EQ(kEncoderOk,
-              library.encodeChunk(handle, chunk, samples.data(), output.data(), &bytes));
+              library.api.beEncodeChunk(handle, chunk, samples.data(), output.data(), &bytes));
 }
 
 TEST_F(EncoderLibrary, NothingFollowsTheFlushButTheClose) {
@@ -300,15 +301,15 @@ TEST_F(EncoderLibrary, NothingFollowsTheFlushButTheClose) {
     uint32_t bytes = 0;
 
     // A stream flushed before any sample gives whole frames (or nothing).
-    ASSERT_EQ(kEncoderOk, library.deinitStream(handle, output.data(), &bytes));
+    ASSERT_EQ(kEncoderOk, library.api.beDeinitStream(handle, output.data(), &bytes));
     const Mp3FileLayout layout = readMp3File({output.begin(), output.begin() + bytes});
     EXPECT_EQ(bytes, layout.audioBytes) << layout.problem;
 
-    EXPECT_EQ(kEngineFailure,
-              library.encodeChunk(handle, chunk, samples.data(), output.data(), &bytes));
-    EXPECT_EQ(kEngineFailure, library.deinitStream(handle, output.data(), &bytes));
+    EXPECT_EQ(kEncoderEngineFailure,
+              library.api.beEncodeChunk(handle, chunk, samples.data(), output.data(), &bytes));
+    EXPECT_EQ(kEncoderEngineFailure, library.api.beDeinitStream(handle, output.data(), &bytes));
     close(handle);
-    EXPECT_EQ(kEncoderInvalidHandle, library.closeStream(handle));
+    EXPECT_EQ(kEncoderInvalidHandle, library.api.beCloseStream(handle));
 }
 
 TEST_F(EncoderLibrary, NoCallWritesBeyondTheReportedOutputSize) {
@@ -322,10 +323,10 @@ TEST_F(EncoderLibrary, NoCallWritesBeyondTheReportedOutputSize) {
         uint32_t largest = 0, bytes = 0;
         for (size_t at = 0; at < noise.size(); at += chunk) {
             ASSERT_EQ(kEncoderOk,
-                      library.encodeChunk(handle, chunk, &noise[at], output.data(), &bytes));
+                      library.api.beEncodeChunk(handle, chunk, &noise[at], output.data(), &bytes));
             largest = std::max(largest, bytes);
         }
-        ASSERT_EQ(kEncoderOk, library.deinitStream(handle, output.data(), &bytes));
+        ASSERT_EQ(kEncoderOk, library.api.beDeinitStream(handle, output.data(), &bytes));
         largest = std::max(largest, bytes);
         EXPECT_LE(largest, outputSize) << "mode " << int(mode);
         for (uint32_t i = outputSize; i < output.size(); ++i)

@@ -4,9 +4,9 @@
 //
 // With VANTREL_E2E_OUTPUT set to a folder, the files stay there with a
 // manifest.txt describing each, for decode_check.py to decode with mpg123.
-#include "test_signals.h"
-#include "../../host/mp3_file_reader.h"
-#include "../../src/plugin/format_catalogue.h"
+#include "bladeenc/test_signals.h"
+#include "mp3_file_reader.h"
+#include "support/oracle.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_registry_key.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kHostBlockFrames = 588; // one CD sector
+constexpr int32_t kHostBlockFrames = oracle::kSectorFrames;
 
 struct Settings {
     uint32_t stereoMode, copyright, crc, original, privateBit;
@@ -58,7 +58,7 @@ std::vector<uint32_t> hostFrames(const Case& test) {
 }
 
 MpegChannelMode expectedHeaderMode(const Case& test) {
-    if (!formatIsStereo(test.formatIndex))
+    if (!oracle::isStereo(test.formatIndex))
         return MpegChannelMode::Mono;
     return test.settings.stereoMode != 0 ? MpegChannelMode::Stereo : MpegChannelMode::JointStereo;
 }
@@ -147,7 +147,7 @@ void expectFramesAndTag(const Case& test, const std::vector<uint8_t>& file) {
         ASSERT_EQ(1, frame.mpegVersion);
         ASSERT_EQ(3, frame.layer);
         ASSERT_EQ(44100, frame.sampleRate);
-        ASSERT_EQ(formatBitrate(test.formatIndex), frame.bitrateKbps);
+        ASSERT_EQ(oracle::bitrateOf(test.formatIndex), frame.bitrateKbps);
         ASSERT_EQ(expectedHeaderMode(test), frame.channelMode);
         ASSERT_EQ(asked.crc != 0, frame.crcProtected);
         ASSERT_EQ(asked.privateBit != 0, frame.privateBit);
@@ -167,9 +167,9 @@ TEST_F(PlugInEndToEnd, EveryFileIsFramesAsAskedThenTheTag) {
 
         char line[256];
         std::snprintf(line, sizeof line, "%s %s %d %u %g %g %g %g %u\n", test.name,
-                      fileName.c_str(), formatIsStereo(test.formatIndex) ? 2 : 1, test.frames,
+                      fileName.c_str(), oracle::isStereo(test.formatIndex) ? 2 : 1, test.frames,
                       test.left.frequency, test.left.amplitude, test.right.frequency,
-                      test.right.amplitude, formatBitrate(test.formatIndex));
+                      test.right.amplitude, oracle::bitrateOf(test.formatIndex));
         manifest += line;
     }
     writeFileBytes(outputFolder + "manifest.txt",

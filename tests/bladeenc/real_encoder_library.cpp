@@ -1,6 +1,5 @@
-#include "real_encoder_library.h"
+#include "bladeenc/real_encoder_library.h"
 
-#include "../../src/encoder/entry_point_lookup.h"
 #include "support/test_paths.h"
 
 std::string realEncoderLibraryPath() {
@@ -15,11 +14,7 @@ RealEncoderLibrary::RealEncoderLibrary() {
         error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
         return;
     }
-    if (!lookUpEntryPoint(module_, kBeInitStreamName, initStream) ||
-        !lookUpEntryPoint(module_, kBeEncodeChunkName, encodeChunk) ||
-        !lookUpEntryPoint(module_, kBeDeinitStreamName, deinitStream) ||
-        !lookUpEntryPoint(module_, kBeCloseStreamName, closeStream) ||
-        !lookUpEntryPoint(module_, kBeVersionName, version))
+    if (!bindEncoderEntryPoints(module_, api))
         error_ = path + " lacks one of the five entry points";
 }
 

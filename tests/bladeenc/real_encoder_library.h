@@ -2,7 +2,7 @@
 // five exports, as the plug-in calls it but without the plug-in.
 #pragma once
 
-#include "../../src/encoder/encoder_library.h"
+#include "encoder/entry_points.h"
 
 #include <windows.h>
 
@@ -21,11 +21,7 @@ class RealEncoderLibrary {
     bool loaded() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
-    BeInitStreamFn initStream = nullptr;
-    BeEncodeChunkFn encodeChunk = nullptr;
-    BeDeinitStreamFn deinitStream = nullptr;
-    BeCloseStreamFn closeStream = nullptr;
-    BeVersionFn version = nullptr;
+    EncoderEntryPoints api{};
 
   private:
     HMODULE module_ = nullptr;

@@ -1,4 +1,4 @@
-#include "test_signals.h"
+#include "bladeenc/test_signals.h"
 
 #include <cmath>
 

@@ -1,9 +1,10 @@
 // BLADEENC.DLL test double: records every call with its arguments and answers
 // with scripted results. Built once complete and once without each entry point
 // (FAKE_WITHOUT_<name>), each copy in a folder of its own.
-#include "fake_encoder_control.h"
+#include "fakes/fake_encoder_control.h"
 
 #include <cstring>
+#include <type_traits>
 #include <deque>
 #include <vector>
 
@@ -298,6 +299,12 @@ __declspec(dllexport) uint32_t VANTREL_CALL fake_ContractViolations() {
 }
 
 } // extern "C"
+
+// Every control export has the type its callers bind it with.
+#define FAKE_CHECK_CONTROL_TYPE(name, Fn, member)                                                  \
+    static_assert(std::is_same<decltype(&name), Fn>::value, #name " has its listed type");
+FAKE_ENCODER_CONTROL_EXPORTS(FAKE_CHECK_CONTROL_TYPE)
+#undef FAKE_CHECK_CONTROL_TYPE
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH)

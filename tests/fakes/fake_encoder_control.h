@@ -3,7 +3,8 @@
 // log and scripts are the ones the plug-in's calls meet.
 #pragma once
 
-#include "../../src/encoder/encoder_library.h"
+#include "encoder/encoder_library.h"
+#include "entry_point_lookup.h"
 
 #include <windows.h>
 
@@ -71,19 +72,37 @@ using FakeOpenStreamsFn = uint32_t(VANTREL_CALL*)();
 // Calls that wrote more than the output size or passed a null pointer.
 using FakeContractViolationsFn = uint32_t(VANTREL_CALL*)();
 
+// The control exports, written once: the double checks its definitions
+// against this list and the tests bind from it.
+// X(exported name, function type, member of FakeEncoderControl)
+#define FAKE_ENCODER_CONTROL_EXPORTS(X)                                                            \
+    X(fake_Reset, FakeResetFn, reset)                                                              \
+    X(fake_SetInitOutputs, FakeSetInitOutputsFn, setInitOutputs)                                   \
+    X(fake_SetExactInitOutputs, FakeSetExactInitOutputsFn, setExactInitOutputs)                    \
+    X(fake_PushResult, FakePushResultFn, pushResult)                                               \
+    X(fake_SetEncodePolicy, FakeSetEncodePolicyFn, setEncodePolicy)                                \
+    X(fake_SetFlushOutput, FakeSetFlushOutputFn, setFlushOutput)                                   \
+    X(fake_SetVersion, FakeSetVersionFn, setVersion)                                               \
+    X(fake_SetRecordSamples, FakeSetRecordSamplesFn, setRecordSamples)                             \
+    X(fake_SetLogCalls, FakeSetLogCallsFn, setLogCalls)                                            \
+    X(fake_CallCount, FakeCallCountFn, callCount)                                                  \
+    X(fake_GetCall, FakeGetCallFn, getCall)                                                        \
+    X(fake_GetCallSamples, FakeGetCallSamplesFn, getCallSamples)                                   \
+    X(fake_OpenStreams, FakeOpenStreamsFn, openStreams)                                            \
+    X(fake_ContractViolations, FakeContractViolationsFn, contractViolations)
+
 struct FakeEncoderControl {
-    FakeResetFn reset;
-    FakeSetInitOutputsFn setInitOutputs;
-    FakePushResultFn pushResult;
-    FakeSetEncodePolicyFn setEncodePolicy;
-    FakeSetFlushOutputFn setFlushOutput;
-    FakeSetVersionFn setVersion;
-    FakeSetRecordSamplesFn setRecordSamples;
-    FakeCallCountFn callCount;
-    FakeGetCallFn getCall;
-    FakeGetCallSamplesFn getCallSamples;
-    FakeOpenStreamsFn openStreams;
-    FakeContractViolationsFn contractViolations;
-    FakeSetExactInitOutputsFn setExactInitOutputs;
-    FakeSetLogCallsFn setLogCalls;
+#define FAKE_CONTROL_MEMBER(name, Fn, member) Fn member;
+    FAKE_ENCODER_CONTROL_EXPORTS(FAKE_CONTROL_MEMBER)
+#undef FAKE_CONTROL_MEMBER
 };
+
+// True when the module has every control export.
+inline bool bindFakeEncoderControl(HMODULE fake, FakeEncoderControl& control) {
+    bool complete = true;
+#define FAKE_BIND_CONTROL(name, Fn, member)                                                        \
+    complete = lookUpEntryPoint(fake, #name, control.member) && complete;
+    FAKE_ENCODER_CONTROL_EXPORTS(FAKE_BIND_CONTROL)
+#undef FAKE_BIND_CONTROL
+    return complete;
+}

@@ -1,8 +1,10 @@
 // The cue sheet reader, the split of an image into tracks, and file names
 // made from track titles.
 #include "cue_sheet.h"
+#include "cue_text.h"
 #include "rip_plan.h"
 #include "safe_file_name.h"
+#include "support/utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +66,19 @@ TEST(CueSheet, BareFileNameWithBlanksAndTextEncoding) {
 
 struct BadSheet {
     const char* what;
-    const char* text;
+    std::string text;
     const char* errorPart;
 };
+
+template <size_t N> void expectRefusals(const BadSheet (&cases)[N]) {
+    for (const BadSheet& c : cases) {
+        CueSheet sheet;
+        const CueResult result = parseCueSheet(c.text, sheet);
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_NE(std::string::npos, result.error.find(c.errorPart))
+            << c.what << ": the error was \"" << result.error << "\"";
+    }
+}
 
 TEST(CueSheet, RefusesSheetsWithUncertainTrackBoundaries) {
     const BadSheet cases[] = {
@@ -102,13 +114,7 @@ TEST(CueSheet, RefusesSheetsWithUncertainTrackBoundaries) {
         {"unclosed file name", "FILE \"a.bin BINARY\n", "never closed"},
         {"file without type", "FILE a.bin\n", "needs a name and a type"},
     };
-    for (const BadSheet& c : cases) {
-        CueSheet sheet;
-        const CueResult result = parseCueSheet(c.text, sheet);
-        EXPECT_FALSE(result.ok) << c.what;
-        EXPECT_NE(std::string::npos, result.error.find(c.errorPart))
-            << c.what << ": the error was \"" << result.error << "\"";
-    }
+    expectRefusals(cases);
 }
 
 TEST(CueSheet, EveryPrefixOfASheetIsHandled) {
@@ -119,16 +125,147 @@ TEST(CueSheet, EveryPrefixOfASheetIsHandled) {
         CueSheet sheet;
         const CueResult result = parseCueSheet(std::string_view(text).substr(0, size), sheet);
         if (result.ok)
-            for (const CueTrack& track : sheet.tracks)
-                EXPECT_NE(nullptr, track.index(1)) << size << " bytes";
+            for (const CueTrack& track : sheet.tracks) // a mode cut short is one not known
+                EXPECT_TRUE(!track.isAudio() || track.index(1) != nullptr) << size << " bytes";
         else
             EXPECT_FALSE(result.error.empty()) << size << " bytes";
     }
 }
 
+TEST(CueSheet, TrackModesGiveTheirSectorSizes) {
+    const struct {
+        const char* mode;
+        uint32_t sectorBytes;
+        bool audio;
+    } cases[] = {
+        {"AUDIO", 2352, true},       {"audio", 2352, true},       {"CDG", 2448, false},
+        {"MODE1/2048", 2048, false}, {"MODE1/2352", 2352, false}, {"MODE2/2048", 2048, false},
+        {"MODE2/2324", 2324, false}, {"MODE2/2336", 2336, false}, {"mode2/2352", 2352, false},
+        {"CDI/2336", 2336, false},   {"CDI/2352", 2352, false},   {"MODE3/2352", 0, false},
+        {"AUDIO/2352", 0, false},
+    };
+    for (const auto& c : cases) {
+        const CueSheet sheet =
+            parseOk(std::string("FILE a.bin BINARY\nTRACK 01 ") + c.mode + "\nINDEX 01 00:00:00\n");
+        ASSERT_EQ(1u, sheet.tracks.size()) << c.mode;
+        EXPECT_EQ(c.sectorBytes, sheet.tracks[0].sectorBytes) << c.mode;
+        EXPECT_EQ(c.audio, sheet.tracks[0].isAudio()) << c.mode;
+    }
+}
+
+// A data track is skipped whatever its INDEX lines are; the same faults in an
+// audio track refuse the sheet (RefusesSheetsWithUncertainTrackBoundaries).
+TEST(CueSheet, DataTracksFaultsAreKeptAsNotes) {
+    const struct {
+        const char* what;
+        const char* dataTrack;
+        size_t indexesKept;
+        const char* faultPart;
+    } cases[] = {
+        {"no INDEX at all", "TRACK 02 MODE1/2352\n", 0, ""},
+        {"only INDEX 00", "TRACK 02 MODE1/2352\nINDEX 00 00:00:00\n", 1, ""},
+        {"bad time", "TRACK 02 MODE1/2048\nINDEX 01 00:00:75\n", 0, "line 6: the time"},
+        {"index going back", "TRACK 02 MODE2/2352\nINDEX 00 00:09:00\nINDEX 01 00:03:00\n", 1,
+         "line 7: INDEX 1 of track 2 lies before"},
+        {"index numbers out of order", "TRACK 02 CDI/2352\nINDEX 01 00:00:00\nINDEX 00 00:01:00\n",
+         1, "comes after INDEX 1"},
+        {"bad index number", "TRACK 02 MODE1/2352\nINDEX x 00:00:00\n", 0, "no index number"},
+    };
+    for (const auto& c : cases) {
+        const CueSheet sheet =
+            parseOk(std::string("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                "FILE \"<Filename>.iso\" BINARY\n") +
+                    c.dataTrack);
+        ASSERT_EQ(2u, sheet.tracks.size()) << c.what;
+        const CueTrack& data = sheet.tracks[1];
+        EXPECT_EQ(1u, data.fileIndex) << c.what;
+        EXPECT_EQ(c.indexesKept, data.indexes.size()) << c.what;
+        EXPECT_NE(std::string::npos, data.ignoredFault.find(c.faultPart))
+            << c.what << ": the fault was \"" << data.ignoredFault << "\"";
+        EXPECT_EQ(*c.faultPart == '\0', data.ignoredFault.empty()) << c.what;
+    }
+}
+
+// The sheet's bytes read as UTF-16 (with and without a mark), UTF-8 and the
+// ANSI code page, with CR, LF and CRLF line ends in any mix.
+TEST(CueSheet, ReadsEveryEncodingAndLineEnd) {
+    const std::string sheet = "TITLE \"Album\"\rFILE \"a b.bin\" BINARY\r\n"
+                              "TRACK 01 AUDIO\nTITLE \"One\"\r\rINDEX 01 00:00:00\n\r"
+                              "TRACK 02 AUDIO\rINDEX 01 00:01:00\r\n";
+    // "Zoë" and a character beyond the basic plane, U+1F3B5, for the title of track 2.
+    const std::string utf8Title = "Zo\xC3\xAB \xF0\x9F\x8E\xB5";
+    const std::u16string title = u"TITLE \"Zo\u00EB \U0001F3B5\"\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        CueTextEncoding encoding;
+        std::string title;
+    } cases[] = {
+        {"UTF-16 LE with mark", utf16Bytes(sheet, false, true) + utf16Bytes(title, false, false),
+         CueTextEncoding::Utf16LittleEndian, utf8Title},
+        {"UTF-16 BE with mark", utf16Bytes(sheet, true, true) + utf16Bytes(title, true, false),
+         CueTextEncoding::Utf16BigEndian, utf8Title},
+        {"UTF-16 LE without mark", utf16Bytes(sheet + "TITLE Two", false, false),
+         CueTextEncoding::Utf16LittleEndian, "Two"},
+        {"UTF-16 BE without mark", utf16Bytes(sheet + "TITLE Two", true, false),
+         CueTextEncoding::Utf16BigEndian, "Two"},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + sheet + "TITLE Two", CueTextEncoding::Utf8, "Two"},
+        {"UTF-8 without mark", sheet + "TITLE \"" + utf8Title + "\"", CueTextEncoding::Utf8,
+         utf8Title},
+        {"ANSI", sheet + "TITLE Zo\xEB", CueTextEncoding::Ansi, "Zo\xEB"},
+        {"ASCII", sheet + "TITLE Two", CueTextEncoding::Ansi, "Two"},
+    };
+    for (const auto& c : cases) {
+        CueSheet parsed;
+        const CueResult result = parseCueSheet(c.bytes, parsed);
+        ASSERT_TRUE(result.ok) << c.what << ": " << result.error;
+        EXPECT_EQ(c.encoding, parsed.encoding) << c.what;
+        EXPECT_EQ(c.encoding != CueTextEncoding::Ansi, parsed.textIsUtf8) << c.what;
+        EXPECT_EQ("Album", parsed.title) << c.what;
+        ASSERT_EQ(1u, parsed.files.size()) << c.what;
+        EXPECT_EQ("a b.bin", parsed.files[0].name) << c.what;
+        ASSERT_EQ(2u, parsed.tracks.size()) << c.what;
+        EXPECT_EQ("One", parsed.tracks[0].title) << c.what;
+        EXPECT_EQ(c.title, parsed.tracks[1].title) << c.what;
+        EXPECT_EQ(75u, parsed.tracks[1].index(1)->cdFrame) << c.what;
+        EXPECT_EQ(9, parsed.tracks[1].index(1)->line)
+            << c.what << ": CR, LF and CRLF each end one line";
+    }
+}
+
+TEST(CueSheet, RefusesUtf32AndKeepsLineNumbersInOtherEncodings) {
+    const std::string body = "FILE a.bin BINARY\r\nTRACK 01 AUDIO\r\n";
+    std::string utf32Le = std::string("\xFF\xFE\0\0", 4), utf32LeBare, utf32Be;
+    for (char c : body) {
+        utf32Le += std::string{c, '\0', '\0', '\0'};
+        utf32LeBare += std::string{c, '\0', '\0', '\0'};
+        utf32Be += std::string{'\0', '\0', '\0', c};
+    }
+    const BadSheet cases[] = {
+        {"UTF-32 LE with mark", utf32Le, "UTF-32 (little-endian)"},
+        {"UTF-32 LE without mark", utf32LeBare, "UTF-32 (little-endian)"},
+        {"UTF-32 BE without mark", utf32Be, "UTF-32 (big-endian)"},
+        {"UTF-32 BE with mark", std::string("\0\0\xFE\xFF", 4) + utf32Be, "UTF-32 (big-endian)"},
+        {"UTF-16 missing INDEX 01", utf16Bytes(body, false, true),
+         "line 2: track 1 has no INDEX 01"},
+        {"CR-only missing INDEX 01", "FILE a.bin BINARY\rTRACK 01 AUDIO\r\rTRACK 02 AUDIO\r",
+         "line 2: track 1 has no INDEX 01"},
+    };
+    expectRefusals(cases);
+}
+
+TEST(CueText, OddUtf16IsReplacedNotLost) {
+    // A lone high surrogate, a lone low one, and a last byte without its pair.
+    const CueText text = decodeCueText(std::string("\xFF\xFEZ\0\x00\xD8Y\0\x00\xDCX", 11));
+    ASSERT_TRUE(text.ok);
+    EXPECT_EQ("Z\xEF\xBF\xBDY\xEF\xBF\xBD\xEF\xBF\xBD", text.text);
+    EXPECT_TRUE(text.byteOrderMark);
+}
+
 // --- splitting the image into tracks ---
 
-constexpr uint64_t kSector = kSampleFramesPerCdFrame;
+constexpr uint64_t kSector = kSampleFramesPerCdFrame; // frames
+constexpr uint64_t kAudioSector = 2352;               // bytes
 
 // The plan points into its sheet; moving both together keeps the pointers valid.
 struct PlannedSheet {
@@ -136,25 +273,38 @@ struct PlannedSheet {
     RipPlan plan;
 };
 
-PlannedSheet planOk(const std::string& text, const std::vector<uint64_t>& fileFrames) {
+PlannedSheet planOk(const std::string& text, const std::vector<uint64_t>& fileBytes) {
     PlannedSheet result;
     const CueResult parsed = parseCueSheet(text, result.sheet);
     EXPECT_TRUE(parsed.ok) << parsed.error;
     std::string error;
-    EXPECT_TRUE(planRip(result.sheet, fileFrames, result.plan, error)) << error;
+    EXPECT_TRUE(planRip(result.sheet, fileBytes, result.plan, error)) << error;
     return result;
 }
 
+// A segment as the tests write it: the file, its first byte, its frames.
 void expectSegments(const PlannedTrack& track, const std::vector<AudioSegment>& expected) {
     ASSERT_EQ(expected.size(), track.segments.size()) << "track " << track.track->number;
     uint64_t total = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(expected[i].fileIndex, track.segments[i].fileIndex) << "segment " << i;
-        EXPECT_EQ(expected[i].firstFrame, track.segments[i].firstFrame) << "segment " << i;
-        EXPECT_EQ(expected[i].frameCount, track.segments[i].frameCount) << "segment " << i;
+        EXPECT_EQ(expected[i].fileIndex, track.segments[i].fileIndex)
+            << "track " << track.track->number << " segment " << i;
+        EXPECT_EQ(expected[i].firstByte, track.segments[i].firstByte)
+            << "track " << track.track->number << " segment " << i;
+        EXPECT_EQ(expected[i].frameCount, track.segments[i].frameCount)
+            << "track " << track.track->number << " segment " << i;
         total += expected[i].frameCount;
     }
     EXPECT_EQ(total, track.frameCount);
+}
+
+std::vector<bool> readFiles(const std::string& text) {
+    CueSheet sheet;
+    EXPECT_TRUE(parseCueSheet(text, sheet).ok);
+    std::vector<bool> read;
+    std::string error;
+    EXPECT_TRUE(filesToRead(sheet, read, error)) << error;
+    return read;
 }
 
 TEST(RipPlan, PregapsStayWithThePreviousTrack) {
@@ -162,21 +312,24 @@ TEST(RipPlan, PregapsStayWithThePreviousTrack) {
                                         "TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
                                         "TRACK 02 AUDIO\nINDEX 00 00:01:00\nINDEX 01 00:01:10\n"
                                         "TRACK 03 AUDIO\nINDEX 00 00:02:00\nINDEX 01 00:02:05\n",
-                                        {200 * kSector + 17});
+                                        {200 * kAudioSector + 4 * 17 + 3});
     const RipPlan& plan = planned.plan;
     ASSERT_EQ(3u, plan.tracks.size());
     expectSegments(plan.tracks[0], {{0, 0, 85 * kSector}});
-    expectSegments(plan.tracks[1], {{0, 85 * kSector, 70 * kSector}});
-    expectSegments(plan.tracks[2], {{0, 155 * kSector, 45 * kSector + 17}});
+    expectSegments(plan.tracks[1], {{0, 85 * kAudioSector, 70 * kSector}});
+    expectSegments(plan.tracks[2], {{0, 155 * kAudioSector, 45 * kSector + 17}});
     EXPECT_EQ(0u, plan.hiddenPregapFrames);
+    ASSERT_EQ(1u, plan.warnings.size());
+    EXPECT_EQ("a.bin ends with 3 bytes that make no whole sample frame; they are left out",
+              plan.warnings[0]);
 }
 
 TEST(RipPlan, AudioBeforeTheFirstTrackBelongsToNone) {
     const PlannedSheet planned =
         planOk("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 00 00:00:00\nINDEX 01 00:02:00\n",
-               {300 * kSector});
+               {300 * kAudioSector});
     const RipPlan& plan = planned.plan;
-    expectSegments(plan.tracks[0], {{0, 150 * kSector, 150 * kSector}});
+    expectSegments(plan.tracks[0], {{0, 150 * kAudioSector, 150 * kSector}});
     EXPECT_EQ(150 * kSector, plan.hiddenPregapFrames);
 }
 
@@ -186,40 +339,170 @@ TEST(RipPlan, PregapAtTheEndOfThePreviousFile) {
                                         "TRACK 02 AUDIO\nINDEX 00 00:01:00\n"
                                         "FILE \"2.wav\" WAVE\nINDEX 01 00:00:00\n"
                                         "TRACK 03 AUDIO\nINDEX 01 00:00:40\n",
-                                        {100 * kSector + 3, 90 * kSector});
+                                        {(100 * kSector + 3) * 4, 90 * kAudioSector});
     const RipPlan& plan = planned.plan;
     ASSERT_EQ(3u, plan.tracks.size());
     expectSegments(plan.tracks[0], {{0, 0, 100 * kSector + 3}});
     expectSegments(plan.tracks[1], {{1, 0, 40 * kSector}});
-    expectSegments(plan.tracks[2], {{1, 40 * kSector, 50 * kSector}});
+    expectSegments(plan.tracks[2], {{1, 40 * kAudioSector, 50 * kSector}});
 }
 
 TEST(RipPlan, TrackRunsOnIntoTheNextFile) {
     const PlannedSheet planned = planOk("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
                                         "TRACK 02 AUDIO\nINDEX 01 00:00:50\n"
                                         "FILE b.bin BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:30\n",
-                                        {60 * kSector, 80 * kSector});
+                                        {60 * kAudioSector, 80 * kAudioSector});
     const RipPlan& plan = planned.plan;
-    expectSegments(plan.tracks[1], {{0, 50 * kSector, 10 * kSector}, {1, 0, 30 * kSector}});
-    expectSegments(plan.tracks[2], {{1, 30 * kSector, 50 * kSector}});
+    expectSegments(plan.tracks[1], {{0, 50 * kAudioSector, 10 * kSector}, {1, 0, 30 * kSector}});
+    expectSegments(plan.tracks[2], {{1, 30 * kAudioSector, 50 * kSector}});
 }
 
-TEST(RipPlan, DataTrackIsSkippedAndEndsTheTrackBefore) {
-    const PlannedSheet planned =
-        planOk("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
-               "FILE d.bin BINARY\nTRACK 02 MODE1/2048\nINDEX 01 00:00:00\n",
-               {70 * kSector, 0});
+// The layouts of CD images with data tracks, as rippers write them. The
+// files holding only data are given a size of 0: they are never read.
+TEST(RipPlan, DataTracksNeverCostAudio) {
+    const auto gameDisc = [](const char* dataStart) {
+        return std::string("FILE \"Track 01.bin\" BINARY\n"
+                           "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                           "FILE \"Track 02.bin\" BINARY\n"
+                           "  TRACK 02 MODE1/2352\n    INDEX 00 00:00:00\n    INDEX 01 ") +
+               dataStart +
+               "\nFILE \"Track 03.bin\" BINARY\n"
+               "  TRACK 03 AUDIO\n    INDEX 01 00:02:00\n"
+               "FILE \"Track 04.bin\" BINARY\n"
+               "  TRACK 04 AUDIO\n    INDEX 01 00:02:00\n";
+    };
+    const std::string enhancedCd = "FILE \"audio.bin\" BINARY\n"
+                                   "TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                   "TRACK 02 AUDIO\nINDEX 00 00:01:00\nINDEX 01 00:01:10\n"
+                                   "FILE \"<Filename>.iso\" BINARY\nTRACK 03 MODE2/2352\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<uint64_t> fileBytes;
+        std::vector<std::vector<AudioSegment>> tracks;
+        std::vector<bool> read;
+        std::vector<PregapAfterData> pregaps;
+    } cases[] = {
+        {"one BIN per track, data INDEX 01 at 3 s",
+         gameDisc("00:03:00"),
+         {10 * kAudioSector, 0, 170 * kAudioSector, 170 * kAudioSector},
+         {{{0, 0, 10 * kSector}},
+          {{2, 150 * kAudioSector, 20 * kSector}, {3, 0, 150 * kSector}},
+          {{3, 150 * kAudioSector, 20 * kSector}}},
+         {true, false, true, true},
+         {{3, 150 * kSector}}},
+        {"one BIN per track, data INDEX 01 at 1 s",
+         gameDisc("00:01:00"),
+         {10 * kAudioSector, 0, 170 * kAudioSector, 170 * kAudioSector},
+         {{{0, 0, 10 * kSector}},
+          {{2, 150 * kAudioSector, 20 * kSector}, {3, 0, 150 * kSector}},
+          {{3, 150 * kAudioSector, 20 * kSector}}},
+         {true, false, true, true},
+         {{3, 150 * kSector}}},
+        {"enhanced CD, data file a placeholder",
+         enhancedCd,
+         {200 * kAudioSector, 0},
+         {{{0, 0, 85 * kSector}}, {{0, 85 * kAudioSector, 115 * kSector}}},
+         {true, false},
+         {}},
+        {"enhanced CD, data track with only INDEX 00",
+         enhancedCd + "INDEX 00 00:00:00\n",
+         {200 * kAudioSector, 0},
+         {{{0, 0, 85 * kSector}}, {{0, 85 * kAudioSector, 115 * kSector}}},
+         {true, false},
+         {}},
+        {"data track times behind the audio's, in its own file",
+         "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 "
+         "00:20:00\nFILE d.bin BINARY\nTRACK 03 MODE1/2048\nINDEX 01 00:05:00\n",
+         {1600 * kAudioSector, 0},
+         {{{0, 0, 1500 * kSector}}, {{0, 1500 * kAudioSector, 100 * kSector}}},
+         {true, false},
+         {}},
+        {"one BIN, MODE1/2048 data then audio",
+         "FILE disc.bin BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
+         "TRACK 02 AUDIO\nINDEX 00 00:10:00\nINDEX 01 00:12:00\n"
+         "TRACK 03 AUDIO\nINDEX 01 00:20:00\n",
+         {750 * 2048 + 900 * kAudioSector},
+         {{{0, 750 * 2048 + 150 * kAudioSector, 600 * kSector}},
+          {{0, 750 * 2048 + 750 * kAudioSector, 150 * kSector}}},
+         {true},
+         {{2, 150 * kSector}}},
+        {"one BIN, audio then a data track with a pregap",
+         "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+         "TRACK 02 AUDIO\nINDEX 01 00:01:00\n"
+         "TRACK 03 MODE1/2352\nINDEX 00 00:03:00\nINDEX 01 00:05:00\n",
+         {600 * kAudioSector},
+         {{{0, 0, 75 * kSector}}, {{0, 75 * kAudioSector, 150 * kSector}}},
+         {true},
+         {}},
+        {"one BIN, MODE2/2336 data in the middle",
+         "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+         "TRACK 02 MODE2/2336\nINDEX 01 00:01:00\n"
+         "TRACK 03 AUDIO\nINDEX 01 00:02:00\n",
+         {75 * kAudioSector + 75 * 2336 + 75 * kAudioSector},
+         {{{0, 0, 75 * kSector}}, {{0, 75 * kAudioSector + 75 * 2336, 75 * kSector}}},
+         {true},
+         {}},
+        {"a data track of a mode not known, last",
+         "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+         "TRACK 02 MODE9/1234\nINDEX 01 00:01:00\n",
+         {200 * kAudioSector},
+         {{{0, 0, 75 * kSector}}},
+         {true},
+         {}},
+        {"a data track with a bad time, in its own file",
+         "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+         "FILE d.bin BINARY\nTRACK 02 MODE1/2352\nINDEX 01 00:00:99\n"
+         "FILE b.bin BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n",
+         {10 * kAudioSector, 0, 20 * kAudioSector},
+         {{{0, 0, 10 * kSector}}, {{2, 0, 20 * kSector}}},
+         {true, false, true},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlannedSheet planned = planOk(c.text, c.fileBytes);
+        const RipPlan& plan = planned.plan;
+        ASSERT_EQ(c.tracks.size(), plan.tracks.size());
+        for (size_t t = 0; t < c.tracks.size(); ++t)
+            expectSegments(plan.tracks[t], c.tracks[t]);
+        EXPECT_EQ(c.read, readFiles(c.text));
+        ASSERT_EQ(c.pregaps.size(), plan.pregapsAfterData.size());
+        for (size_t i = 0; i < c.pregaps.size(); ++i) {
+            EXPECT_EQ(c.pregaps[i].trackNumber, plan.pregapsAfterData[i].trackNumber);
+            EXPECT_EQ(c.pregaps[i].frames, plan.pregapsAfterData[i].frames);
+        }
+        EXPECT_EQ(planned.sheet.tracks.size() - c.tracks.size(), plan.notes.size());
+    }
+}
+
+TEST(RipPlan, NotesSayWhichTracksAreSkippedAndWarnsOfUncertainEnds) {
+    const PlannedSheet planned = planOk("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                        "TRACK 02 MODE1/2048\nINDEX 01 00:00:75\n"
+                                        "FILE b.bin BINARY\nTRACK 03 AUDIO\nINDEX 01 00:00:00\n"
+                                        "TRACK 04 CDG\n"
+                                        "FILE c.bin BINARY\nTRACK 05 FOO\nINDEX 01 00:00:00\n",
+                                        {10 * kAudioSector, 20 * kAudioSector, 0});
     const RipPlan& plan = planned.plan;
-    ASSERT_EQ(1u, plan.tracks.size());
-    expectSegments(plan.tracks[0], {{0, 0, 70 * kSector}});
-    ASSERT_EQ(1u, plan.notes.size());
-    EXPECT_NE(std::string::npos, plan.notes[0].find("track 2 is a data track")) << plan.notes[0];
+    EXPECT_EQ((std::vector<std::string>{
+                  "track 2 is a data track (MODE1/2048) and is not ripped",
+                  "track 4 is a data track (CDG) and is not ripped",
+                  "track 5 is of the mode FOO, which is not known, and is not ripped"}),
+              plan.notes);
+    EXPECT_EQ((std::vector<std::string>{
+                  "track 2 (MODE1/2048) has no INDEX line that can be read, so track 1 is taken "
+                  "to run to the end of a.bin",
+                  "track 4 (CDG) has no INDEX line that can be read, so track 3 is taken to run "
+                  "to the end of b.bin"}),
+              plan.warnings);
+    expectSegments(plan.tracks[0], {{0, 0, 10 * kSector}});
+    expectSegments(plan.tracks[1], {{1, 0, 20 * kSector}});
 }
 
 struct BadPlan {
     const char* what;
     const char* text;
-    std::vector<uint64_t> fileFrames;
+    std::vector<uint64_t> fileBytes;
     const char* errorPart;
 };
 
@@ -227,25 +510,41 @@ TEST(RipPlan, RefusesTracksOutsideTheirFilesOrOutOfPlace) {
     const BadPlan cases[] = {
         {"start past the end",
          "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:02:00\n",
-         {100 * kSector},
+         {100 * kAudioSector},
          "starts at or after the end of a.bin"},
         {"start at the end",
          "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:01:00\n",
-         {75 * kSector},
+         {75 * kAudioSector + 3},
          "starts at or after the end"},
         {"same start",
          "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:10\nTRACK 02 AUDIO\nINDEX 01 "
          "00:00:10\n",
-         {100 * kSector},
-         "track 2 does not start after"},
+         {100 * kAudioSector},
+         "line 5: track 2 does not start after"},
         {"going back",
          "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:20\nTRACK 02 AUDIO\nINDEX 01 "
          "00:00:10\n",
-         {100 * kSector},
+         {100 * kAudioSector},
          "line 5: track 2 does not start after"},
+        {"data track inside the audio track before it",
+         "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 00 00:00:00\nINDEX 01 00:00:20\n"
+         "TRACK 02 MODE1/2352\nINDEX 01 00:00:10\n",
+         {100 * kAudioSector},
+         "line 6: track 2 does not start after"},
+        {"data track going back in the audio's file",
+         "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 "
+         "00:00:50\nTRACK 03 MODE1/2352\nINDEX 01 00:00:40\n",
+         {100 * kAudioSector},
+         "line 7: track 3 does not start after"},
+        {"audio after a mode not known",
+         "FILE a.bin BINARY\nTRACK 01 MODE7/1000\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 "
+         "00:00:50\n",
+         {100 * kAudioSector},
+         "line 5: the audio's place in a.bin is not known: track 1 before it is of the mode "
+         "MODE7/1000"},
         {"only data",
          "FILE a.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n",
-         {100 * kSector},
+         {100 * kAudioSector},
          "no AUDIO tracks"},
     };
     for (const BadPlan& c : cases) {
@@ -253,7 +552,7 @@ TEST(RipPlan, RefusesTracksOutsideTheirFilesOrOutOfPlace) {
         ASSERT_TRUE(parseCueSheet(c.text, sheet).ok) << c.what;
         RipPlan plan;
         std::string error;
-        EXPECT_FALSE(planRip(sheet, c.fileFrames, plan, error)) << c.what;
+        EXPECT_FALSE(planRip(sheet, c.fileBytes, plan, error)) << c.what;
         EXPECT_NE(std::string::npos, error.find(c.errorPart))
             << c.what << ": the error was \"" << error << "\"";
     }

@@ -1,6 +1,6 @@
-#include "expected_output.h"
+#include "host/expected_output.h"
 
-#include "wav_builder.h"
+#include "host/wav_builder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,9 @@
-// What the host writes through the echoing encoder double: the PCM it fed
-// in, then the ID3v1 tag. Shared by the host's command tests.
+// What the host should write through the echoing encoder double: the PCM it
+// was fed, byte for byte, then the ID3v1 tag. Helpers that build the expected
+// bytes from the input files' regions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,14 +14,14 @@ constexpr size_t kSector = 588; // frames of one CD sector
 constexpr uint8_t kGenreRock = 17;
 constexpr uint8_t kNoGenre = 255;
 
-// The 128-byte ID3v1 tag with the texts (ANSI bytes) cut to 30 bytes.
+// The 128-byte tag with the texts cut to their 30-byte fields.
 Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
           uint8_t genre);
-// `count` frames of 16-bit stereo PCM from frame `first`.
+// `count` frames of 4 bytes from frame `first` on.
 Bytes frames(const Bytes& pcm, size_t first, size_t count);
 Bytes operator+(Bytes a, const Bytes& b);
 Bytes textBytes(const std::string& text);
-// A WAV file of 16-bit stereo PCM at 44100 Hz.
+// 16-bit stereo PCM at 44100 Hz as a canonical WAV file.
 Bytes cdWav(const Bytes& pcm);
 
 bool contains(const std::string& text, const std::string& part);

@@ -1,9 +1,9 @@
 // vantrel-host.exe run as a user runs it. Through the echoing test double a
 // written file is exactly the PCM the host fed in, then the ID3v1 tag, so the
 // split of every track can be checked byte for byte.
-#include "expected_output.h"
-#include "host_install.h"
-#include "wav_builder.h"
+#include "host/expected_output.h"
+#include "host/host_install.h"
+#include "host/wav_builder.h"
 #include "wav_reader.h"
 
 #include <gtest/gtest.h>

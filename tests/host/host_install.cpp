@@ -1,4 +1,4 @@
-#include "host_install.h"
+#include "host/host_install.h"
 
 #include "support/test_paths.h"
 

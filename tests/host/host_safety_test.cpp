@@ -3,11 +3,11 @@
 // whose names are taken, runs at once on one output, a library planted in the
 // current folder, device names, Unicode and long names. Whatever happens, the
 // other files' bytes stay as they were.
-#include "expected_output.h"
-#include "host_install.h"
+#include "host/expected_output.h"
+#include "host/host_install.h"
+#include "host/wav_builder.h"
 #include "mp3_file_reader.h"
 #include "support/test_paths.h"
-#include "wav_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wav_builder.h"
+#include "host/wav_builder.h"
 
 namespace {
 

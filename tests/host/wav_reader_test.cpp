@@ -1,5 +1,5 @@
 // The WAV header reader on sound, odd and broken files, built byte by byte.
-#include "wav_builder.h"
+#include "host/wav_builder.h"
 #include "wav_reader.h"
 
 #include <gtest/gtest.h>

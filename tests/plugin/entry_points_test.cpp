@@ -1,5 +1,6 @@
 // The module's state table and every guard of the ten entry points, driven
 // through the exports as a host calls them.
+#include "encoder/entry_points.h"
 #include "support/message_box_catcher.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"
@@ -96,8 +97,7 @@ TEST_P(IncompleteLibrary, IsRefusedAndReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEntryPoint, IncompleteLibrary,
-                         ::testing::Values("beInitStream", "beEncodeChunk", "beDeinitStream",
-                                           "beCloseStream", "beVersion"));
+                         ::testing::ValuesIn(kEncoderEntryPointNames));
 
 TEST_F(EntryPoints, QueriesRefuseWhileUnloadedAndLeaveRecordsUntouched) {
     PlugInInfo info;

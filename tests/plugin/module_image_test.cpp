@@ -1,5 +1,7 @@
-// Vantrel.dll as a file: exactly the ten exports by undecorated name, and
-// imports from system DLLs only. Read from the PE headers of the loaded image.
+// Vantrel.dll as a file: exactly the ten exports of the host interface's list
+// by undecorated name, and imports from system DLLs only. Read from the PE
+// headers of the loaded image.
+#include "plugin/exports.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -53,11 +55,8 @@ TEST_F(ModuleImage, ExportsExactlyTheTenEntryPoints) {
     for (DWORD i = 0; i < exports->NumberOfNames; ++i)
         found.push_back(at<char>(names[i]));
     std::sort(found.begin(), found.end());
-    std::vector<std::string> expected = {"MVR_ClosePlugInDLL",       "MVR_CloseStream",
-                                         "MVR_DisplayAboutDlg",      "MVR_DisplayAdvancedConfigDlg",
-                                         "MVR_GetFormatInfo",        "MVR_GetPlugInInfo",
-                                         "MVR_GetPlugInSupportInfo", "MVR_InitPlugInDLL",
-                                         "MVR_InitStream",           "MVR_WriteBuffer"};
+    std::vector<std::string> expected(std::begin(kPlugInExportNames), std::end(kPlugInExportNames));
+    ASSERT_EQ(10u, expected.size());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, found);
     EXPECT_EQ(10u, exports->NumberOfFunctions) << "exports by ordinal only";

@@ -1,4 +1,4 @@
-#include "host_model.h"
+#include "reliability/host_model.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "fakes/fake_encoder_control.h"
-#include "../../src/plugin/host_interface.h"
+#include "plugin/host_interface.h"
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 //   VANTREL_MODEL_SEED=n       first sequence's seed (each sequence i uses n + i)
 //   VANTREL_MODEL_SEQUENCES=n  how many sequences (default 1000)
 //   VANTREL_MODEL_TRACE=1      print every call as it is made (for a replay)
-#include "host_model.h"
-#include "reliability_options.h"
+#include "reliability/host_model.h"
+#include "reliability/reliability_options.h"
 
 #include "support/message_box_catcher.h"
 #include "support/plugin_under_test.h"

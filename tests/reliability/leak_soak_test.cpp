@@ -6,7 +6,7 @@
 //   VANTREL_SOAK_PAIRS=n          MVR_InitPlugInDLL/MVR_ClosePlugInDLL pairs (default 1000)
 //   VANTREL_SOAK_STREAMS=n        streams opened and closed (default 10000)
 //   VANTREL_SOAK_AUDIO_SECONDS=n  audio through the real encoder (default 120; 3600 for the hour)
-#include "reliability_options.h"
+#include "reliability/reliability_options.h"
 
 #include "support/message_box_catcher.h"
 #include "support/plugin_under_test.h"

@@ -1,15 +1,20 @@
 // A seeded mutation fuzzer for the host program's readers of outside input,
-// the WAV header reader and the cue sheet reader. It starts from valid files
-// and mutates them (bit flips, byte inserts and deletes, chunk size edits,
-// truncation, splicing, line edits); every case must give a clear error or a
-// result that holds together. Each input is placed so that it ends exactly at
-// a page the process may not read: a read past its end crashes the test.
+// the WAV header reader and the cue sheet reader with the split of its image
+// into tracks. It starts from valid files (cue sheets of every track mode, in
+// UTF-8, UTF-16 and the ANSI code page, with any line ends) and mutates them
+// (bit flips, byte inserts and deletes, chunk size edits, truncation,
+// splicing, line edits); every case must give a clear error or a result that
+// holds together. Each input is placed so that it ends exactly at a page the
+// process may not read: a read past its end crashes the test.
 //
 //   VANTREL_FUZZ_SEED=n   the first seed (case i uses n + i)
 //   VANTREL_FUZZ_CASES=n  cases per reader (default 100000; a million for the long run)
-#include "reliability_options.h"
+#include "reliability/reliability_options.h"
+#include "support/utf16_text.h"
 
 #include "cue_sheet.h"
+#include "rip_plan.h"
+#include "track_modes.h"
 #include "wav_reader.h"
 
 #include <windows.h>
@@ -118,7 +123,23 @@ std::vector<std::vector<uint8_t>> wavSeeds() {
 }
 
 std::vector<std::string> cueSeeds() {
+    const std::string gameDisc =
+        "FILE \"Track 01.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n"
+        "FILE \"Track 02.bin\" BINARY\r\n  TRACK 02 AUDIO\r\n    INDEX 00 00:00:00\r\n"
+        "    INDEX 01 00:02:00\r\nFILE \"Track 03.bin\" BINARY\r\n  TRACK 03 MODE1/2048\r\n"
+        "    INDEX 00 00:00:00\r\n    INDEX 01 00:03:00\r\nFILE \"Track 04.bin\" BINARY\r\n"
+        "  TRACK 04 AUDIO\r\n    INDEX 01 00:02:00\r\n";
+    const std::string mixedModes =
+        "FILE disc.bin BINARY\rTRACK 01 MODE1/2048\rINDEX 01 00:00:00\rTRACK 02 AUDIO\r"
+        "INDEX 00 00:10:00\rINDEX 01 00:12:00\rTRACK 03 CDG\rINDEX 01 01:00:00\r"
+        "TRACK 04 MODE2/2324\rINDEX 01 02:00:00\rTRACK 05 AUDIO\nINDEX 01 03:00:00\r\n"
+        "TRACK 06 CDI/2336\rINDEX 00 04:00:00\rTRACK 07 MODE2/2336\rTRACK 08 AUDIO\r"
+        "INDEX 01 05:00:00\rFILE \"<Filename>.iso\" BINARY\rTRACK 09 MODE9/9999\r";
     return {
+        gameDisc,
+        mixedModes,
+        utf16Bytes(gameDisc, false, true),
+        utf16Bytes(mixedModes, true, false),
         "FILE \"disc.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    PERFORMER \"Band\"\n"
         "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 00 03:10:50\n"
         "    INDEX 01 03:12:00\n",
@@ -267,8 +288,16 @@ std::string checkCue(const CueResult& result, const CueSheet& sheet) {
         if (t > 0 && track.number <= sheet.tracks[t - 1].number)
             return "track " + std::to_string(track.number) + " after track " +
                    std::to_string(sheet.tracks[t - 1].number);
-        if (track.index(1) == nullptr)
-            return "track " + std::to_string(track.number) + " without INDEX 01";
+        if (track.isAudio() && track.index(1) == nullptr)
+            return "audio track " + std::to_string(track.number) + " without INDEX 01";
+        const TrackMode* mode = findTrackMode(track.mode);
+        if (track.sectorBytes != (mode ? mode->sectorBytes : 0) ||
+            track.isAudio() != (mode && mode->audio))
+            return "track " + std::to_string(track.number) + " of mode " + track.mode +
+                   " with the wrong sector size or kind";
+        if (track.fileIndex >= sheet.files.size())
+            return "a TRACK in FILE " + std::to_string(track.fileIndex) + " of " +
+                   std::to_string(sheet.files.size());
         for (size_t i = 0; i < track.indexes.size(); ++i) {
             const CueIndex& index = track.indexes[i];
             if (index.fileIndex >= sheet.files.size())
@@ -277,6 +306,42 @@ std::string checkCue(const CueResult& result, const CueSheet& sheet) {
             if (i > 0 && index.number <= track.indexes[i - 1].number)
                 return "index numbers out of order in track " + std::to_string(track.number);
         }
+    }
+    return "";
+}
+
+// The split of a sound sheet's image, for files of the given sizes: each
+// audio track's segments lie in files that are read, inside them, in whole
+// frames; data tracks are never ripped.
+std::string checkPlan(const CueSheet& sheet, const std::vector<bool>& read,
+                      const std::vector<uint64_t>& fileBytes, bool planned, const RipPlan& plan,
+                      const std::string& error) {
+    if (!planned)
+        return error.empty() ? "a refused plan without a message" : "";
+    size_t audioTracks = 0;
+    for (const CueTrack& track : sheet.tracks)
+        audioTracks += track.isAudio();
+    if (plan.tracks.size() != audioTracks)
+        return std::to_string(plan.tracks.size()) + " tracks planned of " +
+               std::to_string(audioTracks) + " audio tracks";
+    for (const PlannedTrack& track : plan.tracks) {
+        if (track.track == nullptr || !track.track->isAudio())
+            return "a planned track that is not audio";
+        uint64_t total = 0;
+        for (const AudioSegment& segment : track.segments) {
+            if (segment.fileIndex >= read.size() || !read[segment.fileIndex])
+                return "track " + std::to_string(track.track->number) +
+                       " reads a file that is not to be read";
+            if (segment.firstByte % 4 != 0 || segment.frameCount == 0 ||
+                segment.firstByte + segment.frameCount * 4 > fileBytes[segment.fileIndex])
+                return "track " + std::to_string(track.track->number) + " has a segment of " +
+                       std::to_string(segment.frameCount) + " frames from byte " +
+                       std::to_string(segment.firstByte) + " in a file of " +
+                       std::to_string(fileBytes[segment.fileIndex]) + " bytes";
+            total += segment.frameCount;
+        }
+        if (total != track.frameCount)
+            return "segments that do not add up to the track's frames";
     }
     return "";
 }
@@ -362,7 +427,7 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
         ASSERT_EQ("", checkCue(result, sheet));
     }
 
-    uint64_t accepted = 0;
+    uint64_t accepted = 0, plansMade = 0;
     for (uint64_t i = 0; i < cases; ++i) {
         SeededRandom random(seed + i);
         std::vector<uint8_t> bytes = seeds[random.below(static_cast<uint32_t>(seeds.size()))];
@@ -371,15 +436,36 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
                                     bytes.size());
         CueSheet sheet;
         const CueResult result = parseCueSheet(text, sheet);
-        const std::string fault = checkCue(result, sheet);
+        std::string fault = checkCue(result, sheet);
+        if (fault.empty() && result.ok) {
+            // Files of sizes from nothing to past the sheet's times, some not whole frames.
+            std::vector<bool> read;
+            std::string error;
+            const bool readable = filesToRead(sheet, read, error);
+            std::vector<uint64_t> fileBytes(sheet.files.size(), 0);
+            for (size_t f = 0; f < fileBytes.size(); ++f)
+                if (readable && read[f])
+                    fileBytes[f] = random.percent(10) ? random.below(5000)
+                                                      : random.next() % (400ull * 1000 * 1000);
+            if (!readable) {
+                fault = error.empty() ? "files to read refused without a message" : "";
+            } else {
+                RipPlan plan;
+                std::string planError;
+                const bool planned = planRip(sheet, fileBytes, plan, planError);
+                fault = checkPlan(sheet, read, fileBytes, planned, plan, planError);
+                plansMade += planned;
+            }
+        }
         ASSERT_EQ("", fault) << "case seed " << seed + i
                              << " (replay: VANTREL_FUZZ_SEED=" << seed + i
                              << " VANTREL_FUZZ_CASES=1): " << printable(bytes);
         accepted += result.ok;
     }
-    std::printf(
-        "cue fuzz: %llu cases, %llu read as sound sheets, the rest refused with a message\n",
-        static_cast<unsigned long long>(cases), static_cast<unsigned long long>(accepted));
+    std::printf("cue fuzz: %llu cases, %llu read as sound sheets (%llu of them split into "
+                "tracks), the rest refused with a message\n",
+                static_cast<unsigned long long>(cases), static_cast<unsigned long long>(accepted),
+                static_cast<unsigned long long>(plansMade));
 }
 
 } // namespace

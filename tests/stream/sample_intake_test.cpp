@@ -1,7 +1,7 @@
 // Sample intake through MVR_WriteBuffer: chunking, the sample layouts, the
 // encoder's and the file's failures, and output that does not depend on how
 // the host cuts its blocks.
-#include "stream_fixture.h"
+#include "stream/stream_fixture.h"
 
 #include "support/message_box_catcher.h"
 

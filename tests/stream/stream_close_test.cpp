@@ -1,6 +1,6 @@
 // MVR_CloseStream: the final chunk, the flush, the release, the ID3v1 tag and
 // the result of every failure on the way, on real files and a full disk.
-#include "stream_fixture.h"
+#include "stream/stream_fixture.h"
 
 #include <cstring>
 

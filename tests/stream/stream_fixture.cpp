@@ -1,4 +1,4 @@
-#include "stream_fixture.h"
+#include "stream/stream_fixture.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Stream set-up through MVR_InitStream: the configuration that reaches
 // beInitStream (settings read from the real registry), and every failure row
 // with what it leaves behind.
-#include "stream_fixture.h"
+#include "stream/stream_fixture.h"
 
 #include <cctype>
 #include <climits>

@@ -1,15 +1,22 @@
-#include "plugin_under_test.h"
+#include "support/plugin_under_test.h"
 
-#include "test_paths.h"
-#include "../../src/encoder/entry_point_lookup.h"
+#include "support/test_paths.h"
 
 PlugInUnderTest::PlugInUnderTest(const std::string& encoderVariant) {
     useEncoderVariant(encoderVariant);
-    loaded_ = library_.load(vantrelDllPath());
+    const std::string path = vantrelDllPath();
+    module_ = LoadLibraryA(path.c_str());
+    if (module_ == nullptr) {
+        error_ = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
+        return;
+    }
+    if (const char* missing = bindPlugInExports(module_, exports_))
+        error_ = std::string("the plug-in has no entry point ") + missing;
 }
 
 PlugInUnderTest::~PlugInUnderTest() {
-    library_.unload();
+    if (module_ != nullptr)
+        FreeLibrary(module_);
     while (HMODULE leftOver = GetModuleHandleA(kEncoderLibraryName))
         FreeLibrary(leftOver);
     SetDllDirectoryA(nullptr);
@@ -30,20 +37,5 @@ bool PlugInUnderTest::encoderLibraryLoaded() {
 
 bool PlugInUnderTest::fakeControl(FakeEncoderControl& control) {
     const HMODULE fake = GetModuleHandleA(kEncoderLibraryName);
-    if (fake == nullptr)
-        return false;
-    return lookUpEntryPoint(fake, "fake_Reset", control.reset) &&
-           lookUpEntryPoint(fake, "fake_SetInitOutputs", control.setInitOutputs) &&
-           lookUpEntryPoint(fake, "fake_PushResult", control.pushResult) &&
-           lookUpEntryPoint(fake, "fake_SetEncodePolicy", control.setEncodePolicy) &&
-           lookUpEntryPoint(fake, "fake_SetFlushOutput", control.setFlushOutput) &&
-           lookUpEntryPoint(fake, "fake_SetVersion", control.setVersion) &&
-           lookUpEntryPoint(fake, "fake_SetRecordSamples", control.setRecordSamples) &&
-           lookUpEntryPoint(fake, "fake_CallCount", control.callCount) &&
-           lookUpEntryPoint(fake, "fake_GetCall", control.getCall) &&
-           lookUpEntryPoint(fake, "fake_GetCallSamples", control.getCallSamples) &&
-           lookUpEntryPoint(fake, "fake_OpenStreams", control.openStreams) &&
-           lookUpEntryPoint(fake, "fake_ContractViolations", control.contractViolations) &&
-           lookUpEntryPoint(fake, "fake_SetExactInitOutputs", control.setExactInitOutputs) &&
-           lookUpEntryPoint(fake, "fake_SetLogCalls", control.setLogCalls);
+    return fake != nullptr && bindFakeEncoderControl(fake, control);
 }

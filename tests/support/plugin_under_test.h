@@ -2,8 +2,10 @@
 // the encoder library search pointed at one folder of the test double.
 #pragma once
 
-#include "../../host/plugin_library.h"
-#include "../fakes/fake_encoder_control.h"
+#include "fakes/fake_encoder_control.h"
+#include "plugin/exports.h"
+
+#include <windows.h>
 
 #include <string>
 
@@ -18,9 +20,9 @@ class PlugInUnderTest {
     PlugInUnderTest(const PlugInUnderTest&) = delete;
     PlugInUnderTest& operator=(const PlugInUnderTest&) = delete;
 
-    bool loaded() const { return loaded_; }
-    const std::string& error() const { return library_.error(); }
-    const PlugInExports& api() const { return library_.exports(); }
+    bool loaded() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const PlugInExports& api() const { return exports_; }
 
     // Points the DLL search at another folder of the double.
     static void useEncoderVariant(const std::string& variant);
@@ -31,6 +33,7 @@ class PlugInUnderTest {
     static bool encoderLibraryLoaded();
 
   private:
-    PlugInLibrary library_;
-    bool loaded_ = false;
+    HMODULE module_ = nullptr;
+    PlugInExports exports_{};
+    std::string error_;
 };

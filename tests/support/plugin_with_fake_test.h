@@ -2,7 +2,7 @@
 // double, whose control interface is bound and reset before each test.
 #pragma once
 
-#include "plugin_under_test.h"
+#include "support/plugin_under_test.h"
 
 #include <gtest/gtest.h>
 

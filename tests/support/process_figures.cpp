@@ -1,4 +1,4 @@
-#include "process_figures.h"
+#include "support/process_figures.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
-#include "test_paths.h"
+#include "support/test_paths.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "scratch_registry_key.h"
+#include "support/scratch_registry_key.h"
 
 namespace {
 constexpr char kTestRoot[] = "Software\\Vantrel Tests";

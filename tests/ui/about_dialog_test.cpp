@@ -1,12 +1,12 @@
 // The About dialog run through MVR_DisplayAboutDlg: its four version lines
 // formatted from the encoder double's version data in the language's own
 // wording, the bounds of the homepage line, and how it ends.
-#include "dialog_driver.h"
+#include "ui/dialog_driver.h"
 
 #include "support/plugin_with_fake_test.h"
 #include "support/test_language.h"
 
-#include "../../res/resource_ids.h"
+#include "resource_ids.h"
 
 #include <gtest/gtest.h>
 

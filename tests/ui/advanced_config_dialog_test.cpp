@@ -1,12 +1,12 @@
 // The advanced settings dialog run through MVR_DisplayAdvancedConfigDlg on a
 // real registry key: what it shows for the stored values, what OK writes and
 // that nothing else writes.
-#include "dialog_driver.h"
+#include "ui/dialog_driver.h"
 
 #include "support/plugin_under_test.h"
 #include "support/scratch_registry_key.h"
 
-#include "../../res/resource_ids.h"
+#include "resource_ids.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialog_driver.h"
+#include "ui/dialog_driver.h"
 
 #include <gtest/gtest.h>
 

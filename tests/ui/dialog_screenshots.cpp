@@ -3,7 +3,7 @@
 // dialog_screenshots OUTPUT_FOLDER LANGUAGE writes about-LANGUAGE.bmp and
 // settings-LANGUAGE.bmp. The encoder library is the real one when the build
 // has it, else the test double.
-#include "dialog_driver.h"
+#include "ui/dialog_driver.h"
 
 #include "support/plugin_under_test.h"
 #include "support/scratch_registry_key.h"

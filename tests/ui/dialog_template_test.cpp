@@ -2,13 +2,13 @@
 // once from the template bytes in Vantrel.dll's resources (styles, tab stops
 // and groups exactly as stored), once from the live dialog that the export
 // opens (ids, classes, rectangles back in dialog units, font, texts that fit).
-#include "dialog_driver.h"
-#include "dialog_template.h"
+#include "ui/dialog_driver.h"
+#include "ui/dialog_template.h"
 
 #include "support/plugin_under_test.h"
 #include "support/test_language.h"
 
-#include "../../res/resource_ids.h"
+#include "resource_ids.h"
 
 #include <gtest/gtest.h>
 

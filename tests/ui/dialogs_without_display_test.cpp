@@ -2,7 +2,7 @@
 // run_without_display in a Wine prefix without a display): the modal run
 // cannot start, the About entry point passes the platform's -1 on without
 // asking the library, the settings entry point returns 0 and writes nothing.
-#include "dialog_driver.h"
+#include "ui/dialog_driver.h"
 
 #include "support/plugin_with_fake_test.h"
 #include "support/scratch_registry_key.h"

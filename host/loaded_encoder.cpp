@@ -1,0 +1,86 @@
+#include "loaded_encoder.h"
+
+#include "encoder/entry_points.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+// The product name that our BLADEENC.DLL's version resource carries
+// (bladeenc/version.rc.in).
+constexpr wchar_t kVantrelProductName[] = L"Vantrel";
+
+std::wstring modulePath(HMODULE module) {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::wstring();
+        // XP fills the whole buffer without a terminator when the path is cut.
+        if (length < path.size())
+            return std::wstring(path.data(), length);
+        path.resize(path.size() * 2);
+    }
+}
+
+void readVersionResource(LoadedEncoderLibrary& library) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(library.path.c_str(), &ignored);
+    if (size == 0)
+        return;
+    std::vector<BYTE> data(size);
+    if (!GetFileVersionInfoW(library.path.c_str(), 0, size, data.data()))
+        return;
+
+    void* value = nullptr;
+    UINT valueSize = 0;
+    if (VerQueryValueW(data.data(), L"\\", &value, &valueSize) &&
+        valueSize >= sizeof(VS_FIXEDFILEINFO)) {
+        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+        library.fileVersion = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+                              std::to_string(LOWORD(fixed->dwFileVersionLS));
+    }
+
+    // The product name in each language the resource lists.
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &valueSize))
+        return;
+    const auto* translations = static_cast<const WORD*>(value);
+    for (UINT at = 0; at + 1 < valueSize / sizeof(WORD); at += 2) {
+        wchar_t key[64];
+        std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\ProductName", translations[at],
+                      translations[at + 1]);
+        void* name = nullptr;
+        UINT nameLength = 0;
+        if (VerQueryValueW(data.data(), key, &name, &nameLength) && nameLength > 0 &&
+            std::wcscmp(static_cast<const wchar_t*>(name), kVantrelProductName) == 0)
+            library.isVantrelBuild = true;
+    }
+}
+
+} // namespace
+
+bool findLoadedEncoderLibrary(LoadedEncoderLibrary& library) {
+    library = LoadedEncoderLibrary{};
+    // The plug-in holds the module until MVR_ClosePlugInDLL; by name, this
+    // is the very module it loaded, wherever Windows found it.
+    wchar_t name[sizeof kEncoderLibraryName];
+    for (size_t at = 0; at < sizeof kEncoderLibraryName; ++at)
+        name[at] = static_cast<wchar_t>(kEncoderLibraryName[at]);
+    const HMODULE module = GetModuleHandleW(name);
+    if (module == nullptr)
+        return false;
+    library.path = modulePath(module);
+    EncoderEntryPoints entries{};
+    bindEncoderEntryPoints(module, entries);
+    if (entries.beVersion != nullptr) {
+        entries.beVersion(&library.version);
+        library.version.homepage[sizeof library.version.homepage - 1] = '\0';
+        library.hasVersionEntry = true;
+    }
+    readVersionResource(library);
+    return true;
+}

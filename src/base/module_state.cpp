@@ -1,0 +1,6 @@
+#include "base/module_state.h"
+
+ModuleState& moduleState() {
+    static ModuleState state{};
+    return state;
+}

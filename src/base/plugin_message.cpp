@@ -1,0 +1,7 @@
+#include "base/plugin_message.h"
+
+#include <windows.h>
+
+void showPlugInMessage(const char* text) {
+    MessageBoxA(nullptr, text, "Vantrel", MB_OK);
+}

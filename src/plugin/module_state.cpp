@@ -1,6 +1,0 @@
-#include "module_state.h"
-
-ModuleState& moduleState() {
-    static ModuleState state{};
-    return state;
-}
