@@ -233,35 +233,42 @@ std::vector<std::string> filesIn(const std::string& folder) {
 
 namespace {
 
-// Wine runs Unix programs too (`program` is a Windows path to one), but
-// neither waits for them nor reports their exit code: the caller waits for
-// the effect.
-void runInFolderOf(const std::string& path, const std::string& program,
-                   const std::vector<std::string>& args, bool wantExisting) {
-    const std::string folder = path.substr(0, path.find_last_of('\\') + 1);
-    Child child = launch(program, args, folder, folder + "_unix");
-    if (child.started)
-        ResumeThread(child.process.hThread);
-    for (int waited = 0; waited < 5000 && fileExists(path) != wantExisting; waited += 10)
-        Sleep(10);
-    collect(child, 0, nullptr);
+// Wine's CreateSymbolicLinkW makes no link, and the Unix programs Wine can
+// start for a Windows process are neither waited for nor always run in the
+// folder given. A Windows program under Wine is a Linux process, though:
+// links are made and removed with the Linux system calls themselves, on the
+// Unix name Wine gives the path.
+std::string unixPath(const std::string& path) {
+    using UnixNameFn = char*(CDECL*)(const wchar_t*);
+    static const auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName != nullptr ? unixName(widePath(path).c_str()) : nullptr;
+    if (name == nullptr)
+        return std::string();
+    const std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
 }
 
-std::string nameOf(const std::string& path) {
-    return path.substr(path.find_last_of('\\') + 1);
+long linuxCall(long number, const char* first, const char* second) {
+    long result;
+    asm volatile("int $0x80" : "=a"(result) : "a"(number), "b"(first), "c"(second) : "memory");
+    return result;
 }
+
+constexpr long kLinuxUnlink = 10;
+constexpr long kLinuxSymlink = 83;
 
 } // namespace
 
-bool makeSymbolicLink(const std::string& target, const std::string& link) {
-    runInFolderOf(link, "Z:\\bin\\ln", {"-s", target, nameOf(link)}, true);
-    return fileExists(link);
+SymbolicLink::SymbolicLink(const std::string& target, const std::string& link)
+    : link_(link), made_(false) {
+    const std::string name = unixPath(link);
+    made_ = !name.empty() && linuxCall(kLinuxSymlink, target.c_str(), name.c_str()) == 0;
 }
 
-FolderLink::FolderLink(const std::string& target, const std::string& link)
-    : link_(link), made_(makeSymbolicLink(target, link)) {}
-
-FolderLink::~FolderLink() {
-    if (made_)
-        runInFolderOf(link_, "Z:\\bin\\rm", {nameOf(link_)}, false);
+SymbolicLink::~SymbolicLink() {
+    const std::string name = unixPath(link_);
+    if (!name.empty())
+        linuxCall(kLinuxUnlink, name.c_str(), nullptr);
 }

@@ -55,18 +55,18 @@ class HostInstall {
 // The file names in a folder (not "." and ".."), sorted, in UTF-8.
 std::vector<std::string> filesIn(const std::string& folder);
 
-// A symbolic link made on the Unix side (Wine's own call makes none): `link`
-// (a Windows path) then points at `target`, as written (relative to the link).
-bool makeSymbolicLink(const std::string& target, const std::string& link);
-
-// A link to a folder, removed (on the Unix side) before the scratch folder
-// is: removing the folder's files would otherwise follow it.
-class FolderLink {
+// A symbolic link made on the Unix side (Wine's CreateSymbolicLinkW makes
+// none): `link` (a Windows path) then points at `target`, as written
+// (relative to the link's folder). Whatever is at the link's name when the
+// object goes is removed there too (the scratch folder's removal neither
+// sees a dangling link nor should follow a folder link): declare it after
+// the HostInstall it lives in.
+class SymbolicLink {
   public:
-    FolderLink(const std::string& target, const std::string& link);
-    ~FolderLink();
-    FolderLink(const FolderLink&) = delete;
-    FolderLink& operator=(const FolderLink&) = delete;
+    SymbolicLink(const std::string& target, const std::string& link);
+    ~SymbolicLink();
+    SymbolicLink(const SymbolicLink&) = delete;
+    SymbolicLink& operator=(const SymbolicLink&) = delete;
     bool made() const { return made_; }
 
   private:

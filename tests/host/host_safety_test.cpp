@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -58,9 +59,9 @@ TEST(OutputIdentity, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
     const Bytes wav = cdWav(numberedPcm(3 * kSector));
     writeFileBytes(host.file(input), wav);
     CreateDirectoryA(host.file("sub").c_str(), nullptr);
-    const FolderLink up("..", host.file("sub\\up"));
-    ASSERT_TRUE(up.made());
-    ASSERT_TRUE(makeSymbolicLink(input, host.file("link.wav")));
+    const SymbolicLink up("..", host.file("sub\\up"));
+    const SymbolicLink link(input, host.file("link.wav"));
+    ASSERT_TRUE(up.made() && link.made());
     ASSERT_TRUE(makeHardLink(host.file("hard.wav"), host.file(input)));
     const std::vector<std::string> before = filesIn(host.file(""));
 
@@ -102,7 +103,7 @@ TEST(OutputIdentity, ARipWhoseOutputWouldBeItsImageIsRefused) {
                                   "TRACK 01 AUDIO\nTITLE Song\nINDEX 01 00:00:00\n"
                                   "TRACK 02 AUDIO\nTITLE Other\nINDEX 01 00:00:03\n");
     writeFileBytes(host.file("collide.cue"), sheet);
-    const FolderLink here(".", host.file("here"));
+    const SymbolicLink here(".", host.file("here"));
     ASSERT_TRUE(here.made());
     const std::vector<std::vector<std::string>> cases = {
         {"rip", "collide.cue"},
@@ -134,13 +135,14 @@ TEST(Temporaries, NamesTakenByOthersAreLeftAlone) {
     // The run's first three names, taken before it starts: a plain file, a
     // hard link and a symbolic link to others' files.
     std::vector<std::string> taken;
+    std::unique_ptr<SymbolicLink> link;
     RunOptions options;
     options.beforeStart = [&](unsigned long processId) {
         const std::string stem = ".vantrel-host-" + std::to_string(processId) + "-";
         taken = {stem + "1.partial", stem + "2.partial", stem + "3.partial"};
         writeFileBytes(host.file(taken[0]), notes);
         makeHardLink(host.file(taken[1]), host.file("victim2.txt"));
-        makeSymbolicLink("victim.txt", host.file(taken[2]));
+        link.reset(new SymbolicLink("victim.txt", host.file(taken[2])));
     };
     const HostRun run = host.run({"encode", "good.wav", "keep.mp3"}, options);
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
@@ -183,27 +185,27 @@ TEST(NoClobber, AnExistingOutputIsReplacedOnlyWithOverwrite) {
     const Bytes pcm = numberedPcm(2 * kSector);
     const Bytes expected = pcm + tag("", "", "", kNoGenre);
     const Bytes old = textBytes("an older file\n");
+    enum class Old { File, HardLink, SymbolicLink };
     const struct {
         const char* what;
-        bool (*place)(const HostInstall& host);
+        Old old;
     } cases[] = {
-        {"a file",
-         [](const HostInstall& host) {
-             writeFileBytes(host.file("out.mp3"), textBytes("an older file\n"));
-             return true;
-         }},
-        {"a hard link to another file",
-         [](const HostInstall& host) {
-             return makeHardLink(host.file("out.mp3"), host.file("victim"));
-         }},
-        {"a symbolic link to another file",
-         [](const HostInstall& host) { return makeSymbolicLink("victim", host.file("out.mp3")); }},
+        {"a file", Old::File},
+        {"a hard link to another file", Old::HardLink},
+        {"a symbolic link to another file", Old::SymbolicLink},
     };
     for (const auto& c : cases) {
         HostInstall host;
         writeFileBytes(host.file("in.wav"), cdWav(pcm));
         writeFileBytes(host.file("victim"), old);
-        ASSERT_TRUE(c.place(host)) << c.what;
+        std::unique_ptr<SymbolicLink> link;
+        if (c.old == Old::File)
+            writeFileBytes(host.file("out.mp3"), old);
+        else if (c.old == Old::HardLink)
+            ASSERT_TRUE(makeHardLink(host.file("out.mp3"), host.file("victim"))) << c.what;
+        else
+            link.reset(new SymbolicLink("victim", host.file("out.mp3")));
+        ASSERT_TRUE(fileExists(host.file("out.mp3"))) << c.what;
 
         HostRun run = host.run({"encode", "in.wav", "out.mp3"});
         EXPECT_EQ(1u, run.exitCode) << c.what << "\n" << describeRun(run);
