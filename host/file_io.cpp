@@ -67,6 +67,25 @@ bool fileSizeOf(const std::string& path, uint64_t& size, std::string& error) {
     return readFileHead(path, 0, none, size, error);
 }
 
+bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes,
+                std::string& error) {
+    FileHandle file(path);
+    if (file.get() == INVALID_HANDLE_VALUE)
+        return openFailed(path, error);
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    bytes.resize(count);
+    DWORD got = 0;
+    if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) ||
+        (count > 0 &&
+         !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(count), &got, nullptr))) {
+        error = "cannot read " + path + ": " + windowsErrorText(GetLastError());
+        return false;
+    }
+    bytes.resize(got);
+    return true;
+}
+
 WindowedFile::~WindowedFile() {
     if (handle_ != nullptr)
         CloseHandle(handle_);

@@ -11,6 +11,10 @@ bool readFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>
 
 bool fileSizeOf(const std::string& path, uint64_t& size, std::string& error);
 
+// Up to `count` bytes from `offset` on (fewer at the end of the file).
+bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes,
+                std::string& error);
+
 // An input file opened for reading anywhere in it, through a window of
 // bytes kept in memory, so that files of any size can be walked.
 class WindowedFile {

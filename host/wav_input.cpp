@@ -20,6 +20,14 @@ bool openWavInput(const std::string& path, WavInfo& info, PcmSource& source, std
         error = path + " cannot be read as a WAV file: " + parsed.error;
         return false;
     }
+    if (info.trailerOffset != 0) {
+        // What follows a data chunk that declares less than the file holds
+        // lies beyond the head: a chunk header there, or undeclared audio.
+        std::vector<uint8_t> trailer;
+        if (!readFileAt(path, info.trailerOffset, 8, trailer, error))
+            return false;
+        checkWavTrailer(trailer.data(), trailer.size(), fileSize, info);
+    }
     if (!info.isCdAudio()) {
         error = path + " is " + info.describe() +
                 "; Vantrel takes 16-bit stereo PCM at 44100 Hz. Convert it first, for example "

@@ -60,6 +60,28 @@ WavResult readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
 
 } // namespace
 
+void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavInfo& info) {
+    const uint64_t offset = info.trailerOffset;
+    info.trailerOffset = 0;
+    if (offset >= fileSize || offset < info.dataOffset)
+        return;
+    const uint64_t rest = fileSize - offset;
+    if (rest < info.blockAlign)
+        return; // not even a frame: nothing lost
+    if (rest >= 8 && size >= 8) {
+        bool named = true;
+        for (int i = 0; i < 4; ++i)
+            named &= bytes[i] >= 0x20 && bytes[i] < 0x7F;
+        if (named && le32(bytes + 4) <= rest - 8)
+            return; // another chunk: the data chunk is not the last
+    }
+    const std::string text = "its data chunk declares " + std::to_string(info.declaredBytes) +
+                             " bytes, but " + std::to_string(fileSize - info.dataOffset) +
+                             " follow it to the end of the file; only the declared " +
+                             std::to_string(info.declaredBytes) + " are read";
+    info.warning = info.warning.empty() ? text : info.warning + "; " + text;
+}
+
 bool WavInfo::isCdAudio() const {
     const bool pcm =
         formatTag == kFormatPcm || (formatTag == kFormatExtensible && subFormat == kFormatPcm);
@@ -108,17 +130,24 @@ WavResult parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInf
             info.dataOffset = bodyOffset;
             info.declaredBytes = chunkSize;
             uint64_t present = fileSize - bodyOffset;
-            if (info.declaredBytes <= present) {
-                present = info.declaredBytes;
-            } else {
+            if (info.declaredBytes > present) {
                 info.warning = "the file is truncated: its data chunk announces " +
                                std::to_string(info.declaredBytes) + " bytes but only " +
                                std::to_string(present) + " are there";
+            } else {
+                present = info.declaredBytes;
             }
             const uint64_t partial = present % info.blockAlign;
             if (partial != 0 && info.warning.empty())
                 info.warning = "the audio data ends with a partial frame of " +
                                std::to_string(partial) + " bytes, which is left out";
+            const uint64_t afterData = bodyOffset + chunkSize + (chunkSize & 1);
+            if (afterData < fileSize) {
+                info.trailerOffset = afterData;
+                if (afterData + 8 <= size || size == fileSize)
+                    checkWavTrailer(header + afterData, size - static_cast<size_t>(afterData),
+                                    fileSize, info);
+            }
             info.dataBytes = present - partial;
             return WavResult{WavStatus::Ok, {}};
         }

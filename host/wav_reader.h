@@ -18,8 +18,13 @@ struct WavInfo {
     uint64_t declaredBytes = 0; // the data chunk's size as its header gives it
     uint64_t dataBytes = 0;     // what the file really holds, whole frames only
     // Not fatal: what the caller should tell the user (a truncated data chunk,
-    // a partial last frame). Empty when the file is sound.
+    // a partial last frame, bytes after a data chunk that declares fewer).
+    // Empty when the file is sound.
     std::string warning;
+    // Where a chunk would begin after the data chunk, when the data chunk
+    // declares fewer bytes than the file holds after it; set when those bytes
+    // were not among the ones given, for checkWavTrailer.
+    uint64_t trailerOffset = 0;
 
     // 16-bit PCM, two channels, 44100 Hz: what the plug-in takes.
     bool isCdAudio() const;
@@ -38,6 +43,13 @@ struct WavResult {
 // (size may be less than fileSize: the data chunk itself need not be there,
 // only the chunks before it and its 8-byte header).
 WavResult parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info);
+
+// A data chunk that declares fewer bytes than follow it is taken as it
+// declares. When it is the file's last chunk (no chunk header follows the
+// declared bytes), the rest is audio its writer did not count: `warning`
+// then names both sizes. `bytes` are what the file holds at
+// info.trailerOffset (8 are enough); clears trailerOffset.
+void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavInfo& info);
 
 // The whole file in memory.
 inline WavResult parseWav(const uint8_t* bytes, size_t size, WavInfo& info) {

@@ -7,13 +7,7 @@
 
 Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
           uint8_t genre) {
-    Bytes bytes(128, 0);
-    std::memcpy(bytes.data(), "TAG", 3);
-    std::memcpy(&bytes[3], title.data(), std::min<size_t>(title.size(), 30));
-    std::memcpy(&bytes[33], artist.data(), std::min<size_t>(artist.size(), 30));
-    std::memcpy(&bytes[63], album.data(), std::min<size_t>(album.size(), 30));
-    bytes[127] = genre;
-    return bytes;
+    return oracle::id3v1Tag(title, artist, album, genre);
 }
 
 Bytes frames(const Bytes& pcm, size_t first, size_t count) {

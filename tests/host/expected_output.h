@@ -3,6 +3,8 @@
 // bytes from the input files' regions.
 #pragma once
 
+#include "support/oracle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,9 +12,9 @@
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t kSector = 588; // frames of one CD sector
+constexpr size_t kSector = oracle::kSectorFrames;
 constexpr uint8_t kGenreRock = 17;
-constexpr uint8_t kNoGenre = 255;
+constexpr uint8_t kNoGenre = oracle::kNoGenre;
 
 // The 128-byte tag with the texts cut to their 30-byte fields.
 Bytes tag(const std::string& title, const std::string& artist, const std::string& album,

@@ -4,6 +4,7 @@
 #include "host/expected_output.h"
 #include "host/host_install.h"
 #include "host/wav_builder.h"
+#include "support/oracle.h"
 #include "wav_reader.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ Bytes monoMix(const Bytes& pcm) {
     for (size_t i = 0; i + 3 < pcm.size(); i += 4) {
         const int left = static_cast<int16_t>(pcm[i] | pcm[i + 1] << 8);
         const int right = static_cast<int16_t>(pcm[i + 2] | pcm[i + 3] << 8);
-        const auto mix = static_cast<uint16_t>((left + right) >> 1);
+        const auto mix = static_cast<uint16_t>(
+            oracle::monoMix(static_cast<int16_t>(left), static_cast<int16_t>(right)));
         mixed.push_back(static_cast<uint8_t>(mix));
         mixed.push_back(static_cast<uint8_t>(mix >> 8));
     }
@@ -103,6 +105,34 @@ TEST(EncodeCommand, TruncatedWavIsEncodedAsFarAsItGoesWithAWarning) {
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
     EXPECT_TRUE(contains(run.err, "warning: cut.wav: the file is truncated")) << run.err;
     EXPECT_EQ(frames(pcm, 0, 899) + tag("", "", "", kNoGenre), readFileBytes(host.file("out.mp3")));
+}
+
+// A data chunk declaring fewer bytes than follow it as the file's last chunk
+// is taken as declared, with a warning naming both sizes; the second case has
+// what follows the declared bytes beyond the header the host reads first.
+TEST(EncodeCommand, WavDeclaringLessThanItHoldsIsTakenAsDeclaredWithAWarning) {
+    const Bytes pcm = numberedPcm(300000);
+    const struct {
+        size_t declaredFrames;
+        const char* warning;
+    } cases[] = {
+        {0, "warning: in.wav: its data chunk declares 0 bytes, but 1200000 follow it to the end "
+            "of the file; only the declared 0 are read"},
+        {280000, "warning: in.wav: its data chunk declares 1120000 bytes, but 1200000 follow it"},
+    };
+    for (const auto& c : cases) {
+        HostInstall host;
+        writeFileBytes(host.file("in.wav"),
+                       WavBuilder()
+                           .fmt(1, 2, 44100, 16)
+                           .data(pcm, static_cast<int64_t>(c.declaredFrames * 4))
+                           .bytes());
+        const HostRun run = host.run({"encode", "in.wav", "out.mp3"});
+        ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.err, c.warning)) << run.err;
+        EXPECT_EQ(frames(pcm, 0, c.declaredFrames) + tag("", "", "", kNoGenre),
+                  readFileBytes(host.file("out.mp3")));
+    }
 }
 
 TEST(EncodeCommand, RefusesInputItCannotUseAndSaysWhy) {

@@ -3,6 +3,7 @@
 // then the BLADEENC.DLL that the plug-in loaded: where Windows found it, its
 // beVersion data and whether it is Vantrel's own build.
 #include "host/host_install.h"
+#include "support/oracle.h"
 #include "support/test_language.h"
 #include "support/test_paths.h"
 
@@ -13,10 +14,8 @@
 
 namespace {
 
-const int kBitrates[14] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-
 std::string expectedFormatLine(int index) {
-    const int bitrate = kBitrates[index / 2];
+    const int bitrate = oracle::bitrateOf(index);
     char description[32];
     std::snprintf(description, sizeof description,
                   testRunsInGerman() ? "%d kBit/sek, %s" : "%d kBit/sec, %s", bitrate,

@@ -132,6 +132,60 @@ TEST(WavReader, TruncatedDataIsReadAsFarAsItGoesWithAWarning) {
     EXPECT_NE(std::string::npos, info.warning.find("truncated")) << info.warning;
 }
 
+// A writer that stopped before setting the data chunk's size leaves audio
+// after what it declares; a chunk header after the declared bytes shows a
+// data chunk that is not the file's last.
+TEST(WavReader, DataChunkDeclaringLessThanFollowsIsTakenAsDeclared) {
+    const auto pcm = numberedPcm(100);
+    const auto firstFrames = std::vector<uint8_t>(pcm.begin(), pcm.begin() + 240);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        uint64_t dataBytes;
+        const char* warning;
+    } cases[] = {
+        {"declares 0, audio follows", WavBuilder().fmt(1, 2, 44100, 16).data(pcm, 0).bytes(), 0,
+         "its data chunk declares 0 bytes, but 400 follow it to the end of the file; only the "
+         "declared 0 are read"},
+        {"declares less, the last chunk", WavBuilder().fmt(1, 2, 44100, 16).data(pcm, 240).bytes(),
+         240, "its data chunk declares 240 bytes, but 400 follow it"},
+        {"a chunk after the declared bytes",
+         WavBuilder()
+             .fmt(1, 2, 44100, 16)
+             .data(firstFrames)
+             .chunk("LIST", {'I', 'N', 'F', 'O'})
+             .bytes(),
+         240, ""},
+        {"a chunk header whose size runs past the end",
+         WavBuilder().fmt(1, 2, 44100, 16).data(firstFrames).rawChunkHeader("LIST", 9).bytes(), 240,
+         "declares 240 bytes, but 248 follow"},
+        {"an odd size and its pad byte",
+         WavBuilder().fmt(1, 1, 8000, 8).data({1, 2, 3, 4, 5, 6, 7, 0}, 7).bytes(), 7, ""},
+        {"less than a frame after it",
+         WavBuilder().fmt(1, 2, 44100, 16).data(std::vector<uint8_t>(242, 1), 240).bytes(), 240,
+         ""},
+    };
+    for (const auto& c : cases) {
+        WavInfo info;
+        ASSERT_EQ(WavStatus::Ok, parse(c.file, info).status) << c.what;
+        EXPECT_EQ(c.dataBytes, info.dataBytes) << c.what;
+        EXPECT_NE(std::string::npos, info.warning.find(c.warning))
+            << c.what << ": the warning was \"" << info.warning << "\"";
+        EXPECT_EQ(*c.warning == '\0', info.warning.empty()) << c.what << ": " << info.warning;
+        EXPECT_EQ(0u, info.trailerOffset) << c.what;
+    }
+
+    // The bytes after the data chunk beyond the header given: the caller hands them over.
+    const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm, 0).bytes();
+    WavInfo info;
+    ASSERT_EQ(WavStatus::Ok, parseWav(file.data(), 44, file.size(), info).status);
+    EXPECT_EQ("", info.warning);
+    ASSERT_EQ(44u, info.trailerOffset);
+    checkWavTrailer(file.data() + 44, 8, file.size(), info);
+    EXPECT_NE(std::string::npos, info.warning.find("declares 0 bytes, but 400 follow"))
+        << info.warning;
+}
+
 TEST(WavReader, PartialLastFrameIsLeftOut) {
     auto pcm = numberedPcm(5);
     pcm.push_back(9);

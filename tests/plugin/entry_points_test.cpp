@@ -1,7 +1,8 @@
 // The module's state table and every guard of the ten entry points, driven
 // through the exports as a host calls them.
 #include "encoder/entry_points.h"
-#include "support/message_box_catcher.h"
+#include "support/message_box_expectation.h"
+#include "support/oracle.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_registry_key.h"
@@ -179,15 +180,8 @@ TEST_F(EntryPoints, WriteBufferGuardsShowTheirMessages) {
         ASSERT_EQ(0x5A, byte) << "the foreign stream was touched";
 
     ASSERT_EQ(2u, catcher.boxes().size());
-    const char* expected[] = {"Illegal Stream Handle", "Invalid PlugIn Number"};
-    for (size_t i = 0; i < 2; ++i) {
-        const CaughtMessageBox& box = catcher.boxes()[i];
-        EXPECT_EQ("Vantrel", box.caption) << "box " << i;
-        EXPECT_EQ(expected[i], box.text) << "box " << i;
-        EXPECT_EQ(nullptr, box.owner) << "box " << i;
-        EXPECT_EQ(std::vector<int>{IDOK}, box.buttons) << "box " << i << ": only OK";
-        EXPECT_FALSE(box.hasIcon) << "box " << i;
-    }
+    EXPECT_TRUE(isPlugInMessage(catcher.boxes()[0], oracle::kIllegalStreamHandle));
+    EXPECT_TRUE(isPlugInMessage(catcher.boxes()[1], oracle::kInvalidPlugInNumber));
 }
 
 TEST_F(EntryPoints, CloseStreamGuardsAreSilent) {

@@ -1,6 +1,7 @@
 // The plug-in and format records, byte for byte, in the language the test
 // program runs in, with guard bytes around each record.
-#include "support/plugin_under_test.h"
+#include "support/oracle.h"
+#include "support/plugin_fixtures.h"
 #include "support/test_language.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const uint16_t kBitrates[14] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardBytes = 64;
 
@@ -44,16 +44,7 @@ template <size_t N> std::string fieldText(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
-class FormatCatalogue : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
-        ASSERT_EQ(1, plugIn.api().initPlugInDll());
-    }
-    void TearDown() override { plugIn.api().closePlugInDll(); }
-
-    PlugInUnderTest plugIn{"complete"};
-};
+class FormatCatalogue : public PlugInTest {};
 
 TEST_F(FormatCatalogue, PlugInInfoInTheUserLanguage) {
     Guarded<PlugInInfo> info;
@@ -79,7 +70,7 @@ TEST_F(FormatCatalogue, AllFormatsByteForByte) {
         ASSERT_EQ(1, plugIn.api().getFormatInfo(0, index, &format.record)) << "index " << index;
         EXPECT_TRUE(format.guardsIntact()) << "write outside the 136 bytes, index " << index;
 
-        const int bitrate = kBitrates[index / 2];
+        const int bitrate = oracle::bitrateOf(index);
         char expected[64];
         std::snprintf(expected, sizeof expected, pattern, bitrate, index % 2 ? "Mono" : "Stereo");
         const size_t length = std::strlen(expected);

@@ -1,5 +1,8 @@
 #include "reliability/host_model.h"
 
+#include "support/oracle.h"
+
+#include <algorithm>
 #include <cstring>
 
 const char* const kSettingNames[kSettingCount] = {"StereoMode", "Copyright", "CRC", "Original",
@@ -9,58 +12,17 @@ namespace {
 
 enum SettingIndex { kStereoMode = 0, kCopyright = 1, kCrc = 2, kOriginal = 3, kPrivate = 4 };
 
-const uint16_t kBitrates[14] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-
 // Larger than any block a 32-bit process can be given.
 constexpr uint64_t kImpossibleAllocation = 0x7FFF0000u;
 
-void copyTagText(uint8_t* field, const char* text) {
-    for (size_t i = 0; i < 30 && text[i] != '\0'; ++i)
-        field[i] = static_cast<uint8_t>(text[i]);
-}
-
 uint8_t genreByteFor(const char* text) {
-    for (const GenreCase& genre : kGenreCases)
+    for (const oracle::GenreCase& genre : oracle::kGenreCases)
         if (std::strcmp(genre.text, text) == 0)
             return genre.genreByte;
-    return 255;
-}
-
-// floor((left + right) / 2), written as a division so that it does not lean
-// on the shift a product would use.
-int16_t monoMix(int16_t left, int16_t right) {
-    const int sum = left + right;
-    const int half = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
-    return static_cast<int16_t>(half);
+    return oracle::kNoGenre;
 }
 
 } // namespace
-
-const std::vector<GenreCase> kGenreCases = {
-    {"Blues", 0},
-    {"Rock", 17},
-    {"rock", 17},
-    {"ROCK", 17},
-    {"HIP-HOP", 7},
-    {"R&B", 14},
-    {"Top 40", 60},
-    {"Pop/Funk", 62},
-    {"Psychadelic", 67},
-    {"Rock & Roll", 78},
-    {"Hard Rock", 79},
-    {"Folk", 80},
-    {"Psychedelic Rock", 93},
-    {"humour", 100},
-    {"Acapella", 123},
-    {"Dance Hall", 125},
-    {"Rock ", 255},
-    {"Psychedelic", 255},
-    {"Bebop", 255},
-    {"Dancehall", 255},
-    {"Alternative Rock", 255},
-    {"Goa", 255},
-    {"", 255},
-};
 
 uint32_t SettingsModel::read(int index) const {
     if (!keyUsable)
@@ -88,30 +50,14 @@ uint32_t SettingsModel::read(int index) const {
 }
 
 std::array<uint8_t, 128> expectedTag(const TrackTagInfo& track) {
+    const uint8_t genre = track.recordSize == kTrackTagInfoSizeWithoutGenre
+                              ? oracle::kNoGenre
+                              : genreByteFor(track.genre);
+    const std::vector<uint8_t> bytes =
+        oracle::id3v1Tag(track.title, track.artist, track.album, genre);
     std::array<uint8_t, 128> tag{};
-    tag[0] = 'T';
-    tag[1] = 'A';
-    tag[2] = 'G';
-    copyTagText(&tag[3], track.title);
-    copyTagText(&tag[33], track.artist);
-    copyTagText(&tag[63], track.album);
-    tag[127] = track.recordSize == kTrackTagInfoSizeWithoutGenre ? 255 : genreByteFor(track.genre);
+    std::copy(bytes.begin(), bytes.end(), tag.begin());
     return tag;
-}
-
-const char* encoderFailureText(int32_t result) {
-    switch (result) {
-    case 1:
-        return "Invalid Format";
-    case 2:
-        return "Invalid Format Parameters";
-    case 3:
-        return "No more Handles";
-    case 4:
-        return "Invalid Handle";
-    default:
-        return "Unknown BladeEnc Error";
-    }
 }
 
 void HostModel::setExactInitOutputs(uint32_t chunkSamples, uint32_t outputSize) {
@@ -194,7 +140,7 @@ Expectation HostModel::initStream(int32_t plugInNumber, int32_t formatIndex,
     init.config.configKind = 0;
     init.config.sampleRate = 44100;
     init.config.mode = stereo ? (settings.read(kStereoMode) != 0 ? 2 : 0) : 3;
-    init.config.bitrate = kBitrates[formatIndex / 2];
+    init.config.bitrate = oracle::bitrateOf(formatIndex);
     init.config.copyrightBit = settings.read(kCopyright) != 0;
     init.config.crcEnabled = settings.read(kCrc) != 0;
     init.config.originalBit = settings.read(kOriginal) != 0;
@@ -291,14 +237,14 @@ Expectation HostModel::writeBuffer(int streamId, int32_t frameCount, const uint3
                 stream.held.push_back(left);
                 stream.held.push_back(right);
             } else {
-                stream.held.push_back(monoMix(left, right));
+                stream.held.push_back(oracle::monoMix(left, right));
             }
         }
         if (stream.held.size() >= stream.chunkSamples) {
             std::vector<uint8_t> output;
             expected.calls.push_back(encode(stream, output));
             if (expected.calls.back().result != 0) {
-                expected.boxes.push_back(encoderFailureText(expected.calls.back().result));
+                expected.boxes.push_back(oracle::encoderFailureText(expected.calls.back().result));
                 expected.result = 4;
                 return expected;
             }
@@ -347,14 +293,14 @@ Expectation HostModel::closeStream(int streamId, std::vector<uint8_t>& fileBytes
 Expectation HostModel::writeBufferWithNullHandle() {
     Expectation expected;
     expected.result = 1;
-    expected.boxes.push_back("Illegal Stream Handle");
+    expected.boxes.push_back(oracle::kIllegalStreamHandle);
     return expected;
 }
 
 Expectation HostModel::writeBufferWithForeignStream() {
     Expectation expected;
     expected.result = 4;
-    expected.boxes.push_back("Invalid PlugIn Number");
+    expected.boxes.push_back(oracle::kInvalidPlugInNumber);
     return expected;
 }
 

@@ -39,14 +39,8 @@ struct SettingsModel {
 
 // ---- the track record ----
 
-// A genre text and the tag byte it must give; the driver's texts come from
-// this list or contain a byte no genre name has, so they give 255.
-struct GenreCase {
-    const char* text;
-    uint8_t genreByte;
-};
-extern const std::vector<GenreCase> kGenreCases;
-
+// The driver's genre texts come from oracle::kGenreCases or contain a byte
+// no genre name has, so they give 255.
 std::array<uint8_t, 128> expectedTag(const TrackTagInfo& track);
 
 // ---- what a host call must do ----
@@ -139,5 +133,3 @@ class HostModel {
     int nextStreamId_ = 0;
     std::map<int, Stream> streams_;
 };
-
-const char* encoderFailureText(int32_t result);

@@ -9,7 +9,8 @@
 #include "reliability/host_model.h"
 #include "reliability/reliability_options.h"
 
-#include "support/message_box_catcher.h"
+#include "support/message_box_expectation.h"
+#include "support/oracle.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_registry_key.h"
@@ -460,8 +461,9 @@ class ModelSequence {
         randomText(track.album);
         randomText(track.artist);
         if (random_.percent(70)) {
-            std::strcpy(track.genre,
-                        kGenreCases[random_.below(static_cast<uint32_t>(kGenreCases.size()))].text);
+            std::strcpy(track.genre, oracle::kGenreCases[random_.below(static_cast<uint32_t>(
+                                                             oracle::kGenreCases.size()))]
+                                         .text);
         } else {
             randomText(track.genre);
             track.genre[0] = '~'; // no genre name holds a tilde: this text gives 255
@@ -544,11 +546,9 @@ class ModelSequence {
                         (caught.empty() ? "" : "; the first says \"" + caught[0].text + "\""));
         for (size_t i = 0; i < caught.size(); ++i) {
             const CaughtMessageBox& box = caught[i];
-            if (box.caption != "Vantrel" || box.text != expected[i] || box.owner != nullptr ||
-                box.buttons != std::vector<int>{IDOK} || box.hasIcon)
-                return fail("message box \"" + box.caption + "\": \"" + box.text +
-                            "\", expected \"Vantrel\": \"" + expected[i] +
-                            "\" with no owner, only OK and no icon");
+            const ::testing::AssertionResult shape = isPlugInMessage(box, expected[i]);
+            if (!shape)
+                return fail(shape.message());
         }
         totals_.boxes += caught.size();
         return true;
@@ -642,11 +642,10 @@ class ModelSequence {
     }
 
     bool formatInfoIsRight(int32_t index, const FormatInfo& info) {
-        const int kbits[14] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-        const std::string description =
-            std::to_string(kbits[index / 2]) + " kBit/sec, " + (index % 2 == 0 ? "Stereo" : "Mono");
+        const std::string description = std::to_string(oracle::bitrateOf(index)) + " kBit/sec, " +
+                                        (index % 2 == 0 ? "Stereo" : "Mono");
         if (description != info.description || std::memcmp(info.extension, "MP3", 4) != 0 ||
-            info.bytesPerSecond != kbits[index / 2] * 128)
+            info.bytesPerSecond != oracle::bitrateOf(index) * 128)
             return fail(std::string("FormatInfo for ") + std::to_string(index) + " holds \"" +
                         info.description + "\", " + std::to_string(info.bytesPerSecond));
         return true;

@@ -79,8 +79,9 @@ void putChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8
         out.push_back(0); // RIFF pads odd chunks
 }
 
+// declaredBytes: what the data chunk's size field says, when not its true size.
 std::vector<uint8_t> wavFile(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits,
-                             uint32_t dataBytes, bool withList) {
+                             uint32_t dataBytes, bool withList, int64_t declaredBytes = -1) {
     std::vector<uint8_t> format;
     putU16(format, formatTag);
     putU16(format, channels);
@@ -105,7 +106,10 @@ std::vector<uint8_t> wavFile(uint16_t formatTag, uint16_t channels, uint32_t rat
     std::vector<uint8_t> data(dataBytes);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 37);
+    const size_t sizeField = body.size() + 4;
     putChunk(body, "data", data);
+    for (int b = 0; declaredBytes >= 0 && b < 4; ++b)
+        body[sizeField + static_cast<size_t>(b)] = static_cast<uint8_t>(declaredBytes >> (8 * b));
     std::vector<uint8_t> file;
     putChunk(file, "RIFF", body);
     return file;
@@ -119,6 +123,8 @@ std::vector<std::vector<uint8_t>> wavSeeds() {
         wavFile(0xFFFE, 2, 44100, 16, 4 * 64, false),
         wavFile(3, 2, 44100, 32, 8 * 16, true),
         wavFile(1, 2, 44100, 16, 0, false),
+        wavFile(1, 2, 44100, 16, 588 * 4, true, 0),   // declares 0, the audio follows
+        wavFile(1, 2, 44100, 16, 588 * 40, false, 4), // declares a frame, the audio follows
     };
 }
 
@@ -275,7 +281,8 @@ bool sameWav(const WavResult& a, const WavInfo& x, const WavResult& b, const Wav
            x.channels == y.channels && x.sampleRate == y.sampleRate &&
            x.blockAlign == y.blockAlign && x.bitsPerSample == y.bitsPerSample &&
            x.dataOffset == y.dataOffset && x.dataBytes == y.dataBytes &&
-           x.declaredBytes == y.declaredBytes && x.warning == y.warning;
+           x.declaredBytes == y.declaredBytes && x.warning == y.warning &&
+           x.trailerOffset == y.trailerOffset;
 }
 
 std::string checkCue(const CueResult& result, const CueSheet& sheet) {
@@ -402,6 +409,17 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
                              << " bytes: " << printable(bytes);
         ASSERT_TRUE(sameWav(result, info, repeated, again))
             << "case seed " << seed + i << ": two readings of the same bytes differ";
+        if (result.status == WavStatus::Ok && info.trailerOffset != 0) {
+            // What follows the data chunk, read from the file as the host reads it.
+            ASSERT_LT(info.trailerOffset, bytes.size()) << "case seed " << seed + i;
+            const std::vector<uint8_t> trailer(
+                bytes.begin() + static_cast<long>(info.trailerOffset),
+                bytes.begin() +
+                    static_cast<long>(std::min<uint64_t>(info.trailerOffset + 8, bytes.size())));
+            checkWavTrailer(arena.place(trailer), trailer.size(), bytes.size(), info);
+            ASSERT_EQ("", checkWav(result, info, bytes.size())) << "case seed " << seed + i;
+            ASSERT_EQ(0u, info.trailerOffset) << "case seed " << seed + i;
+        }
         accepted += result.status == WavStatus::Ok;
     }
     std::printf("wav fuzz: %llu cases, %llu read as sound files, the rest refused with a message\n",

@@ -3,7 +3,8 @@
 // the host cuts its blocks.
 #include "stream/stream_fixture.h"
 
-#include "support/message_box_catcher.h"
+#include "support/message_box_expectation.h"
+#include "support/oracle.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,11 +29,6 @@ std::vector<int16_t> interleaved(const std::vector<uint32_t>& frames) {
         samples.push_back(static_cast<int16_t>(frame >> 16));
     }
     return samples;
-}
-
-// The mix rule in a form independent of the product's shift.
-int16_t referenceMix(int left, int right) {
-    return static_cast<int16_t>(std::floor((left + right) / 2.0));
 }
 
 std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
@@ -136,7 +132,7 @@ TEST_F(SampleIntake, MonoMixHoldsForASweepOfEveryLeftValue) {
         std::vector<int16_t> expected;
         for (int left = -32768; left <= 32767; ++left) {
             frames.push_back(stereoFrame(static_cast<int16_t>(left), static_cast<int16_t>(right)));
-            expected.push_back(referenceMix(left, right));
+            expected.push_back(oracle::monoMix(left, right));
         }
         ASSERT_EQ(0, writeBlocks(frames, {1, 7, 588, 13, 4099, 3}));
         ASSERT_EQ(encodes + 1, callsOf(kFakeEncodeChunk).size());
@@ -165,53 +161,35 @@ TEST_F(SampleIntake, EmptyAndNegativeBlocksDoNothing) {
     EXPECT_EQ(0, closeStream());
 }
 
-struct EncoderFailure {
-    int32_t result;
-    const char* text;
-};
-
 TEST_F(SampleIntake, EncoderFailuresShowTheirMessageAndKeepTheChunkPending) {
-    const EncoderFailure failures[] = {{1, "Invalid Format"},
-                                       {2, "Invalid Format Parameters"},
-                                       {3, "No more Handles"},
-                                       {4, "Invalid Handle"},
-                                       {5, "Unknown BladeEnc Error"},
-                                       {-1, "Unknown BladeEnc Error"},
-                                       {INT32_MIN, "Unknown BladeEnc Error"}};
-    for (const EncoderFailure& failure : failures) {
+    for (const int32_t result : {1, 2, 3, 4, 5, -1, INT32_MIN}) {
+        SCOPED_TRACE("result " + std::to_string(result));
         MessageBoxCatcher catcher;
         fake.reset();
         fake.setInitOutputs(8, 16);
         ASSERT_EQ(0, open(16));
-        fake.pushResult(kFakeEncodeChunk, failure.result);
-        fake.pushResult(kFakeEncodeChunk, failure.result);
+        fake.pushResult(kFakeEncodeChunk, result);
+        fake.pushResult(kFakeEncodeChunk, result);
         // The chunk fills with frame 4; frames 5 and 6 of this block are not taken.
-        EXPECT_EQ(4, write(numberedFrames(6))) << "result " << failure.result;
+        EXPECT_EQ(4, write(numberedFrames(6)));
         // The retry fails again, before any frame of this block is taken.
-        EXPECT_EQ(4, write(numberedFrames(2, 100))) << "result " << failure.result;
-        ASSERT_EQ(2u, catcher.boxes().size()) << "result " << failure.result;
-        for (const CaughtMessageBox& box : catcher.boxes()) {
-            EXPECT_EQ("Vantrel", box.caption) << "result " << failure.result;
-            EXPECT_EQ(failure.text, box.text) << "result " << failure.result;
-            EXPECT_EQ(nullptr, box.owner) << "result " << failure.result;
-            EXPECT_EQ(std::vector<int>{IDOK}, box.buttons) << "result " << failure.result;
-            EXPECT_FALSE(box.hasIcon) << "result " << failure.result;
-        }
+        EXPECT_EQ(4, write(numberedFrames(2, 100)));
+        ASSERT_EQ(2u, catcher.boxes().size());
+        for (const CaughtMessageBox& box : catcher.boxes())
+            EXPECT_TRUE(isPlugInMessage(box, oracle::encoderFailureText(result)));
         // The third attempt succeeds with the same chunk, then the block goes
         // on from its own first frame.
-        EXPECT_EQ(0, write(numberedFrames(5, 200))) << "result " << failure.result;
+        EXPECT_EQ(0, write(numberedFrames(5, 200)));
         const std::vector<int16_t> firstChunk = interleaved(numberedFrames(4));
-        ASSERT_EQ(4u, callsOf(kFakeEncodeChunk).size()) << "result " << failure.result;
+        ASSERT_EQ(4u, callsOf(kFakeEncodeChunk).size());
         for (size_t attempt = 0; attempt < 3; ++attempt)
-            EXPECT_EQ(firstChunk, encodedSamples(attempt))
-                << "result " << failure.result << ", attempt " << attempt;
-        EXPECT_EQ(interleaved(numberedFrames(4, 200)), encodedSamples(3))
-            << "result " << failure.result;
-        EXPECT_EQ(0, closeStream()) << "result " << failure.result;
+            EXPECT_EQ(firstChunk, encodedSamples(attempt)) << "attempt " << attempt;
+        EXPECT_EQ(interleaved(numberedFrames(4, 200)), encodedSamples(3));
+        EXPECT_EQ(0, closeStream());
         std::vector<int16_t> written = firstChunk;
         const std::vector<int16_t> rest = interleaved(numberedFrames(5, 200));
         written.insert(written.end(), rest.begin(), rest.end());
-        EXPECT_EQ(bytesOf(written), withoutTag(outputBytes())) << "result " << failure.result;
+        EXPECT_EQ(bytesOf(written), withoutTag(outputBytes()));
         EXPECT_EQ(2u, callsOf(kFakeEncodeChunk).back().sampleCount)
             << "the close's final chunk is frame 204";
     }
@@ -301,8 +279,8 @@ TEST_F(SampleIntake, StreamsOpenAtOnceKeepTheirOwnSamplesAndFiles) {
     EXPECT_EQ(bytesOf(interleaved(first)), withoutTag(outputBytes()));
     std::vector<int16_t> mixed;
     for (uint32_t frame : second)
-        mixed.push_back(
-            referenceMix(static_cast<int16_t>(frame & 0xFFFF), static_cast<int16_t>(frame >> 16)));
+        mixed.push_back(oracle::monoMix(static_cast<int16_t>(frame & 0xFFFF),
+                                        static_cast<int16_t>(frame >> 16)));
     EXPECT_EQ(bytesOf(mixed), withoutTag(readFileBytes(otherOutput)));
     EXPECT_EQ(0u, fake.openStreams());
 }

@@ -1,6 +1,7 @@
 // MVR_CloseStream: the final chunk, the flush, the release, the ID3v1 tag and
 // the result of every failure on the way, on real files and a full disk.
 #include "stream/stream_fixture.h"
+#include "support/oracle.h"
 
 #include <cstring>
 
@@ -203,50 +204,12 @@ TEST_F(StreamClose, TagTextsAreCutAtThirtyBytesAndCopiedUnchanged) {
         const std::vector<uint8_t> tag =
             tagFor(test.title.c_str(), test.artist.c_str(), test.album.c_str(), "Rock");
         ASSERT_EQ(128u, tag.size()) << test.label;
-        std::vector<uint8_t> expected(128, 0);
-        std::memcpy(expected.data(), "TAG", 3);
-        std::memcpy(expected.data() + 3, test.title.data(),
-                    std::min<size_t>(30, test.title.size()));
-        std::memcpy(expected.data() + 33, test.artist.data(),
-                    std::min<size_t>(30, test.artist.size()));
-        std::memcpy(expected.data() + 63, test.album.data(),
-                    std::min<size_t>(30, test.album.size()));
-        expected[127] = 17;
-        EXPECT_EQ(expected, tag) << test.label;
+        EXPECT_EQ(oracle::id3v1Tag(test.title, test.artist, test.album, 17), tag) << test.label;
     }
-}
-
-// The genre names by index, written out here as the tag's readers know them.
-const char* const kGenreNames =
-    "Blues|Classic Rock|Country|Dance|Disco|Funk|Grunge|Hip-Hop|Jazz|Metal|New Age|Oldies|"
-    "Other|Pop|R&B|Rap|Reggae|Rock|Techno|Industrial|Alternative|Ska|Death Metal|Pranks|"
-    "Soundtrack|Euro-Techno|Ambient|Trip-Hop|Vocal|Jazz+Funk|Fusion|Trance|Classical|"
-    "Instrumental|Acid|House|Game|Sound Clip|Gospel|Noise|AlternRock|Bass|Soul|Punk|Space|"
-    "Meditative|Instrumental Pop|Instrumental Rock|Ethnic|Gothic|Darkwave|Techno-Industrial|"
-    "Electronic|Pop-Folk|Eurodance|Dream|Southern Rock|Comedy|Cult|Gangsta|Top 40|"
-    "Christian Rap|Pop/Funk|Jungle|Native American|Cabaret|New Wave|Psychadelic|Rave|"
-    "Showtunes|Trailer|Lo-Fi|Tribal|Acid Punk|Acid Jazz|Polka|Retro|Musical|Rock & Roll|"
-    "Hard Rock|Folk|Folk-Rock|National Folk|Swing|Fast Fusion|Bebob|Latin|Revival|Celtic|"
-    "Bluegrass|Avantgarde|Gothic Rock|Progressive Rock|Psychedelic Rock|Symphonic Rock|"
-    "Slow Rock|Big Band|Chorus|Easy Listening|Acoustic|Humour|Speech|Chanson|Opera|"
-    "Chamber Music|Sonata|Symphony|Booty Bass|Primus|Porn Groove|Satire|Slow Jam|Club|Tango|"
-    "Samba|Folklore|Ballad|Power Ballad|Rhythmic Soul|Freestyle|Duet|Punk Rock|Drum Solo|"
-    "Acapella|Euro-House|Dance Hall";
-
-std::vector<std::string> genreNames() {
-    std::vector<std::string> names;
-    std::string all = kGenreNames;
-    for (size_t start = 0, bar; start <= all.size(); start = bar + 1) {
-        bar = all.find('|', start);
-        if (bar == std::string::npos)
-            bar = all.size();
-        names.push_back(all.substr(start, bar - start));
-    }
-    return names;
 }
 
 TEST_F(StreamClose, EveryGenreIsFoundInItsOwnSpellingAndInUpperCase) {
-    const std::vector<std::string> names = genreNames();
+    const std::vector<std::string> names = oracle::genreNames();
     ASSERT_EQ(126u, names.size());
     for (size_t index = 0; index < names.size(); ++index) {
         std::string upper = names[index];
@@ -258,19 +221,9 @@ TEST_F(StreamClose, EveryGenreIsFoundInItsOwnSpellingAndInUpperCase) {
     }
 }
 
-TEST_F(StreamClose, GenreNearMissesGive255) {
-    const struct {
-        const char* text;
-        int genre;
-    } cases[] = {
-        {"Rock", 17},         {"rock", 17},        {"ROCK", 17},        {"HIP-HOP", 7},
-        {"Blues", 0},         {"Dance Hall", 125}, {"Psychadelic", 67}, {"Psychedelic Rock", 93},
-        {"rOCK & rOLL", 78},  {"Rock ", 255},      {" Rock", 255},      {"Roc", 255},
-        {"Psychedelic", 255}, {"Bebop", 255},      {"Dancehall", 255},  {"Alternative Rock", 255},
-        {"Goa", 255},         {"", 255},           {"Hip Hop", 255},    {"R\xC9GGAE", 255},
-    };
-    for (const auto& test : cases)
-        EXPECT_EQ(test.genre, genreByteFor(test.text)) << "\"" << test.text << "\"";
+TEST_F(StreamClose, GenreSpellingsAndNearMisses) {
+    for (const oracle::GenreCase& test : oracle::kGenreCases)
+        EXPECT_EQ(test.genreByte, genreByteFor(test.text)) << "\"" << test.text << "\"";
 }
 
 TEST_F(StreamClose, ARecordWithoutGenreFieldGives255) {

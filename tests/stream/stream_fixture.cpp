@@ -28,18 +28,11 @@ StreamTest::StreamTest() {
     output = folder.file("track.mp3");
 }
 
-void StreamTest::SetUp() {
-    ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
-    ASSERT_EQ(1, api().initPlugInDll());
-    ASSERT_TRUE(PlugInUnderTest::fakeControl(fake));
-    fake.reset();
-}
-
 void StreamTest::TearDown() {
     if (fake.contractViolations) {
         EXPECT_EQ(0u, fake.contractViolations()) << "the plug-in broke the library's contract";
     }
-    api().closePlugInDll();
+    PlugInWithFakeTest::TearDown();
 }
 
 int32_t StreamTest::open(int32_t formatIndex, const std::string& path) {
@@ -70,41 +63,11 @@ int32_t StreamTest::closeStream() {
     return api().closeStream(&slot);
 }
 
-std::vector<FakeCall> StreamTest::calls() const {
-    std::vector<FakeCall> all(fake.callCount());
-    for (uint32_t i = 0; i < all.size(); ++i)
-        fake.getCall(i, &all[i]);
-    return all;
-}
-
-std::vector<FakeCall> StreamTest::callsOf(int32_t kind) const {
-    std::vector<FakeCall> matching;
-    for (const FakeCall& call : calls())
-        if (call.kind == kind)
-            matching.push_back(call);
-    return matching;
-}
-
-std::vector<int32_t> StreamTest::callKinds(size_t first) const {
-    std::vector<int32_t> kinds;
-    const std::vector<FakeCall> all = calls();
-    for (size_t i = first; i < all.size(); ++i)
-        kinds.push_back(all[i].kind);
-    return kinds;
-}
-
-std::vector<int16_t> StreamTest::samplesOf(const FakeCall& call, uint32_t index) const {
-    std::vector<int16_t> samples(call.sampleCount);
-    fake.getCallSamples(index, samples.data(), call.sampleCount);
-    return samples;
-}
-
-// The samples of the encodeCall-th beEncodeChunk call (0 is the first).
 std::vector<int16_t> StreamTest::encodedSamples(size_t encodeCall) const {
     const std::vector<FakeCall> all = calls();
     for (uint32_t i = 0; i < all.size(); ++i)
         if (all[i].kind == kFakeEncodeChunk && encodeCall-- == 0)
-            return samplesOf(all[i], i);
+            return loggedSamples(fake, i);
     ADD_FAILURE() << "no such beEncodeChunk call";
     return {};
 }

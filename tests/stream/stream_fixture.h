@@ -2,7 +2,8 @@
 // and helpers to run one stream through the three stream entry points.
 #pragma once
 
-#include "support/plugin_under_test.h"
+#include "support/fake_call_log.h"
+#include "support/plugin_fixtures.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_registry_key.h"
 
@@ -30,13 +31,10 @@ constexpr char kFullDisk[] = "Z:\\dev\\full";
 // Wine reports no usable process counters.
 uint64_t committedPrivateBytes();
 
-class StreamTest : public ::testing::Test {
+class StreamTest : public PlugInWithFakeTest {
   protected:
     StreamTest();
-    void SetUp() override;
     void TearDown() override;
-
-    const PlugInExports& api() const { return plugIn.api(); }
 
     int32_t open(int32_t formatIndex) { return open(formatIndex, output); }
     int32_t open(int32_t formatIndex, const std::string& path);
@@ -44,17 +42,15 @@ class StreamTest : public ::testing::Test {
     int32_t writeBlocks(const std::vector<uint32_t>& frames, const std::vector<size_t>& sizes);
     int32_t closeStream();
 
-    std::vector<FakeCall> calls() const;
-    std::vector<FakeCall> callsOf(int32_t kind) const;
+    std::vector<FakeCall> calls() const { return loggedCalls(fake); }
+    std::vector<FakeCall> callsOf(int32_t kind) const { return loggedCallsOf(fake, kind); }
     // The kinds of the calls from index first on, in order.
-    std::vector<int32_t> callKinds(size_t first = 0) const;
-    std::vector<int16_t> samplesOf(const FakeCall& call, uint32_t index) const;
+    std::vector<int32_t> callKinds(size_t first = 0) const { return loggedCallKinds(fake, first); }
+    // The samples of the encodeCall-th beEncodeChunk call (0 is the first).
     std::vector<int16_t> encodedSamples(size_t encodeCall) const;
 
     std::vector<uint8_t> outputBytes() const { return readFileBytes(output); }
 
-    PlugInUnderTest plugIn{"complete"};
-    FakeEncoderControl fake{};
     ScratchFolder folder;
     ScratchRegistryKey settings;
     TrackTagInfo tags{};

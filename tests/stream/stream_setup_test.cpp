@@ -2,6 +2,7 @@
 // beInitStream (settings read from the real registry), and every failure row
 // with what it leaves behind.
 #include "stream/stream_fixture.h"
+#include "support/oracle.h"
 
 #include <cctype>
 #include <climits>
@@ -25,14 +26,13 @@ class StreamSetup : public StreamTest {
 };
 
 TEST_F(StreamSetup, EveryFormatIndexReachesTheEncoderWithItsBitrateAndMode) {
-    const uint16_t bitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     for (int32_t index = 0; index < 28; ++index) {
         fake.reset();
         ASSERT_EQ(0, open(index)) << "format " << index;
         const EncoderConfig config = configOfLastInit();
         EXPECT_EQ(0u, config.configKind) << "format " << index;
         EXPECT_EQ(44100u, config.sampleRate) << "format " << index;
-        EXPECT_EQ(bitrates[index / 2], config.bitrate) << "format " << index;
+        EXPECT_EQ(oracle::bitrateOf(index), config.bitrate) << "format " << index;
         EXPECT_EQ(index % 2 ? 3 : 0, config.mode) << "format " << index;
         EXPECT_EQ(0u,
                   config.copyrightBit | config.crcEnabled | config.originalBit | config.privateBit)

@@ -1,9 +1,12 @@
 // What the tests expect, written down apart from the product's own tables so
 // that a mistake in one of them cannot agree with itself: the catalogue's
-// bitrates, the host's block size, and the other facts below.
+// bitrates, the host's block size, the mono mix, the ID3v1 tag's bytes, the
+// genre names and the texts of the plug-in's message boxes.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace oracle {
 
@@ -22,5 +25,32 @@ constexpr bool isStereo(int32_t formatIndex) {
 
 // One CD sector: the block a host hands over in one MVR_WriteBuffer call.
 constexpr int32_t kSectorFrames = 588;
+
+// floor((left + right) / 2): a mono format's sample for one stereo frame.
+int16_t monoMix(int16_t left, int16_t right);
+
+// The 128 bytes of an ID3v1 tag: "TAG", the three texts cut at 30 bytes,
+// zero year and comment, the genre byte.
+constexpr uint8_t kNoGenre = 255;
+std::vector<uint8_t> id3v1Tag(const std::string& title, const std::string& artist,
+                              const std::string& album, uint8_t genreByte);
+
+// The 126 genre names a tag can carry, by index.
+std::vector<std::string> genreNames();
+
+// Genre texts and the tag byte each must give: spellings that match, in any
+// case of A to Z, and near misses that match nothing.
+struct GenreCase {
+    const char* text;
+    uint8_t genreByte;
+};
+extern const std::vector<GenreCase> kGenreCases;
+
+// The plug-in's message box texts.
+constexpr char kMessageCaption[] = "Vantrel";
+constexpr char kIllegalStreamHandle[] = "Illegal Stream Handle";
+constexpr char kInvalidPlugInNumber[] = "Invalid PlugIn Number";
+// What the box says when beEncodeChunk returns result.
+const char* encoderFailureText(int32_t result);
 
 } // namespace oracle

@@ -3,7 +3,8 @@
 // wording, the bounds of the homepage line, and how it ends.
 #include "ui/dialog_driver.h"
 
-#include "support/plugin_with_fake_test.h"
+#include "support/fake_call_log.h"
+#include "support/plugin_fixtures.h"
 #include "support/test_language.h"
 
 #include "resource_ids.h"
@@ -58,15 +59,7 @@ class AboutDialog : public PlugInWithFakeTest {
         return lines;
     }
 
-    uint32_t versionCalls() const {
-        uint32_t calls = 0;
-        for (uint32_t i = 0; i < fake.callCount(); ++i) {
-            FakeCall call{};
-            fake.getCall(i, &call);
-            calls += call.kind == kFakeVersion ? 1 : 0;
-        }
-        return calls;
-    }
+    size_t versionCalls() const { return loggedCallsOf(fake, kFakeVersion).size(); }
 };
 
 struct LinesCase {

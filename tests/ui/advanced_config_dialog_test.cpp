@@ -3,7 +3,7 @@
 // that nothing else writes.
 #include "ui/dialog_driver.h"
 
-#include "support/plugin_under_test.h"
+#include "support/plugin_fixtures.h"
 #include "support/scratch_registry_key.h"
 
 #include "resource_ids.h"
@@ -33,14 +33,8 @@ ShownSettings readShown(HWND dialog) {
     return shown;
 }
 
-class AdvancedConfigDialog : public ::testing::Test {
+class AdvancedConfigDialog : public PlugInTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
-        ASSERT_EQ(1, plugIn.api().initPlugInDll());
-    }
-    void TearDown() override { plugIn.api().closePlugInDll(); }
-
     int32_t run(HKEY key, std::vector<DialogStep> script, HWND owner = nullptr,
                 int32_t unused = 0) {
         DialogDriver driver(std::move(script));
@@ -66,7 +60,6 @@ class AdvancedConfigDialog : public ::testing::Test {
             EXPECT_FALSE(settings.exists(name)) << name << " was written";
     }
 
-    PlugInUnderTest plugIn{"complete"};
     ScratchRegistryKey settings;
     HWND lastOwner = nullptr;
 };

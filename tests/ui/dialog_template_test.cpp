@@ -5,7 +5,7 @@
 #include "ui/dialog_driver.h"
 #include "ui/dialog_template.h"
 
-#include "support/plugin_under_test.h"
+#include "support/plugin_fixtures.h"
 #include "support/test_language.h"
 
 #include "resource_ids.h"
@@ -118,14 +118,9 @@ std::string describe(const ExpectedDialog& dialog, size_t order) {
     return "dialog " + std::to_string(dialog.id) + " control " + std::to_string(order + 1);
 }
 
-class DialogTemplates : public ::testing::TestWithParam<const ExpectedDialog*> {
+class DialogTemplates : public PlugInTest,
+                        public ::testing::WithParamInterface<const ExpectedDialog*> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
-        ASSERT_EQ(1, plugIn.api().initPlugInDll());
-    }
-    void TearDown() override { plugIn.api().closePlugInDll(); }
-
     // Opens the dialog through its export and runs inspect on it once shown.
     void inspectLive(const std::function<void(HWND)>& inspect) {
         DialogDriver driver({[](HWND) {},
@@ -139,8 +134,6 @@ class DialogTemplates : public ::testing::TestWithParam<const ExpectedDialog*> {
             EXPECT_EQ(1, plugIn.api().displayAdvancedConfigDlg(nullptr, 0, 0, HKEY_CURRENT_USER));
         EXPECT_EQ(1, driver.dialogsSeen());
     }
-
-    PlugInUnderTest plugIn{"complete"};
 };
 
 TEST_P(DialogTemplates, StoredTemplateMatchesTheTable) {

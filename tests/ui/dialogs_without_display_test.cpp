@@ -4,7 +4,7 @@
 // asking the library, the settings entry point returns 0 and writes nothing.
 #include "ui/dialog_driver.h"
 
-#include "support/plugin_with_fake_test.h"
+#include "support/plugin_fixtures.h"
 #include "support/scratch_registry_key.h"
 
 #include <gtest/gtest.h>
