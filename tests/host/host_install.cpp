@@ -1,5 +1,6 @@
 #include "host/host_install.h"
 
+#include "support/process_dialog.h"
 #include "support/test_paths.h"
 
 #include <windows.h>
@@ -38,25 +39,6 @@ std::string readText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-struct DialogSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK findDialog(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<DialogSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[16] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && std::string(className) == "#32770" &&
-        IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Waits for the process; with a button, closes its first dialog on the way.
 void waitFor(const PROCESS_INFORMATION& process, int dialogButton, std::string* dialogCaption) {
     const DWORD start = GetTickCount();
@@ -68,15 +50,14 @@ void waitFor(const PROCESS_INFORMATION& process, int dialogButton, std::string* 
         }
         if (dialogClosed)
             continue;
-        DialogSearch search{process.dwProcessId, nullptr};
-        EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
+        const HWND dialog = visibleDialogOf(process.dwProcessId);
+        if (dialog != nullptr) {
             if (dialogCaption != nullptr) {
                 char caption[256] = "";
-                GetWindowTextA(search.found, caption, sizeof caption);
+                GetWindowTextA(dialog, caption, sizeof caption);
                 *dialogCaption = caption;
             }
-            PostMessageA(search.found, WM_COMMAND, static_cast<WPARAM>(dialogButton), 0);
+            PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(dialogButton), 0);
             dialogClosed = true;
         }
     }

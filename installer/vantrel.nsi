@@ -1,0 +1,534 @@
+; The installer and uninstaller for Movrane's users, built by scripts/package:
+;
+;   makensis -DVERSION=1.2.0.3 -DSTAGE=<folder with the package's files>
+;            -DOUTFILE=<setup.exe> installer/vantrel.nsi
+;
+; Vantrel.dll goes into the folder where Movrane looks for its output
+; plug-ins, BLADEENC.DLL beside Movrane's program file (Movrane.exe), where
+; the library search finds it first. The uninstaller, INSTALL.txt, the
+; licence and (if chosen) the sources go into Vantrel's own folder. A file of
+; another origin in the way is moved aside and put back by the uninstaller.
+; What was installed and moved aside is recorded under kRecordKey, so that
+; the uninstaller removes exactly that and nothing else.
+;
+; Command line (the folders may also be given without /S):
+;   /S                   silent
+;   /PLUGINDIR=folder    Movrane's plug-in folder (default: Movrane's folder)
+;   /NOHOST              without vantrel-host.exe
+;   /SOURCES             with the sources (LAME's tarball and Vantrel's)
+;   /D=folder            Movrane's folder; last, unquoted, as NSIS wants it
+; Exit codes: 0 installed; 1 cancelled; 2 refused (a folder missing, not
+; writable or without Movrane.exe, another installation in the way, a bad
+; option), nothing changed; 3 a file could not be written.
+; The uninstaller: 0 all removed and restored; 3 something was already gone,
+; changed or could not be removed (each one reported).
+
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestSupportedOS all
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+
+!ifndef VERSION | STAGE | OUTFILE | LICENCE_PAGE | LAME_TARBALL | VANTREL_TARBALL
+  !error "define VERSION, STAGE, OUTFILE, LICENCE_PAGE, LAME_TARBALL and VANTREL_TARBALL"
+!endif
+
+!define kProduct "Vantrel"
+!define kMovraneProgram "Movrane.exe"
+!define kEncoderLibrary "BLADEENC.DLL"
+!define kUninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel"
+!define kRecordKey "Software\Vantrel\Installation"
+; The suffix of a file moved aside; a number follows when the name is taken.
+!define kMovedAsideSuffix ".before-vantrel"
+!define kExitRefused 2
+!define kExitFileError 3
+
+Name "Vantrel ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES\Movrane"
+InstallDirRegKey HKLM "${kRecordKey}" "MovraneFolder"
+BrandingText "Vantrel ${VERSION}"
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductName" "Vantrel"
+VIAddVersionKey /LANG=1033 "FileDescription" "Vantrel ${VERSION} setup: MP3 output plug-in for Movrane"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "BLADEENC.DLL contains LAME (GNU LGPL)"
+
+Var PluginDir
+Var VantrelDir
+Var Problems ; the uninstaller's report of what it could not do
+
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_LICENSEPAGE_TEXT_TOP "BLADEENC.DLL contains LAME, which is licensed under the GNU LGPL."
+!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
+!insertmacro MUI_PAGE_COMPONENTS
+
+!define MUI_PAGE_HEADER_TEXT "Movrane's folder"
+!define MUI_PAGE_HEADER_SUBTEXT "The folder that holds Movrane's program file, ${kMovraneProgram}."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "BLADEENC.DLL, the MP3 encoder library, goes beside Movrane's program file, where Windows looks for it first. Choose the folder that holds ${kMovraneProgram}."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Movrane's folder"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveMovraneFolderPage
+!insertmacro MUI_PAGE_DIRECTORY
+
+!define MUI_PAGE_HEADER_TEXT "Movrane's plug-in folder"
+!define MUI_PAGE_HEADER_SUBTEXT "The folder where Movrane looks for its output plug-ins."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Vantrel.dll (and vantrel-host.exe, if chosen) go into the folder where Movrane looks for its output plug-ins. Unless Movrane was set up otherwise, that is Movrane's own folder."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Plug-in folder"
+!define MUI_DIRECTORYPAGE_VARIABLE $PluginDir
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeavePluginFolderPage
+!insertmacro MUI_PAGE_DIRECTORY
+
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "Vantrel is installed. Start Movrane and choose the MP3 plug-in.$\r$\n$\r$\nTo check which BLADEENC.DLL the plug-in loads, run $\"vantrel-host info$\" in the plug-in folder (see INSTALL.txt in $VantrelDir)."
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; ---- shared by the installer and the uninstaller ----
+
+; A message: in a box, or on stderr when silent (for the administrator's log).
+!macro DEFINE_REPORT prefix
+Function ${prefix}Report
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  ${If} ${Silent}
+    System::Call 'kernel32::GetStdHandle(i -12) p .r1'
+    StrCpy $2 "Vantrel setup: $0$\r$\n"
+    System::Call 'kernel32::lstrlenA(m r2) i .r3'
+    System::Call 'kernel32::WriteFile(p r1, m r2, i r3, *i .r3, p 0)'
+  ${Else}
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$0"
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro DEFINE_REPORT ""
+!insertmacro DEFINE_REPORT "un."
+
+; Pushes 1 when the library's version resource carries Vantrel's mark (the
+; product name "Vantrel", as vantrel-host info reads it), else 0.
+!macro DEFINE_IS_VANTREL_LIBRARY prefix
+Function ${prefix}IsVantrelLibrary
+  Exch $0 ; the path
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $4 0
+  System::Call 'version::GetFileVersionInfoSizeW(w r0, *i .r1) i .r1'
+  ${If} $1 > 0
+    System::Alloc $1
+    Pop $2
+    System::Call 'version::GetFileVersionInfoW(w r0, i 0, i r1, p r2) i .r3'
+    ${If} $3 <> 0
+      System::Call 'version::VerQueryValueW(p r2, w "\StringFileInfo\040904B0\ProductName", *p .r1, *i .r3) i .r3'
+      ${If} $3 <> 0
+        System::Call '*$1(&w64 .r3)'
+        ${If} $3 == "${kProduct}"
+          StrCpy $4 1
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+    System::Free $2
+  ${EndIf}
+  StrCpy $0 $4
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+!macroend
+!insertmacro DEFINE_IS_VANTREL_LIBRARY ""
+!insertmacro DEFINE_IS_VANTREL_LIBRARY "un."
+
+; ---- the installer ----
+
+; Pushes "" when the folder may be used, else what is wrong with it.
+; $0: the folder, $1: 1 when it must hold Movrane's program file.
+Function CheckFolder
+  Push $2
+  ${If} $0 == ""
+    StrCpy $2 "No folder was given."
+  ${ElseIfNot} ${FileExists} "$0\*.*"
+    StrCpy $2 "The folder $0 does not exist."
+  ${ElseIf} $1 == 1
+  ${AndIfNot} ${FileExists} "$0\${kMovraneProgram}"
+    StrCpy $2 "The folder $0 holds no ${kMovraneProgram}: choose the folder of Movrane's program file."
+  ${Else}
+    ; Writable only if a file of a fresh name can be made there.
+    ClearErrors
+    GetTempFileName $2 "$0"
+    ${If} ${Errors}
+    ${OrIf} $2 == ""
+      StrCpy $2 "Vantrel cannot write into the folder $0 (is it read-only, or are administrator rights needed?)."
+    ${Else}
+      Delete $2
+      StrCpy $2 ""
+    ${EndIf}
+  ${EndIf}
+  Exch $2
+FunctionEnd
+
+; Pushes "" when no other installation is in the way, else why not.
+Function CheckEarlierInstallation
+  Push $2
+  Push $3
+  StrCpy $3 ""
+  ReadRegStr $2 HKLM "${kRecordKey}" "MovraneFolder"
+  ${If} $2 != ""
+  ${AndIf} $2 != $INSTDIR
+    StrCpy $3 "Vantrel is installed already for the Movrane in $2. Uninstall it first (Add/Remove Programs) or choose that folder again."
+  ${EndIf}
+  ReadRegStr $2 HKLM "${kRecordKey}" "PlugInFolder"
+  ${If} $3 == ""
+  ${AndIf} $2 != ""
+  ${AndIf} $2 != $PluginDir
+    StrCpy $3 "Vantrel is installed already with the plug-in folder $2. Uninstall it first (Add/Remove Programs) or choose that folder again."
+  ${EndIf}
+  Pop $2
+  Exch $3
+FunctionEnd
+
+Function LeaveMovraneFolderPage
+  StrCpy $0 $INSTDIR
+  StrCpy $1 1
+  Call CheckFolder
+  Pop $0
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$0"
+    Abort
+  ${EndIf}
+  ${If} $PluginDir == ""
+    StrCpy $PluginDir $INSTDIR
+  ${EndIf}
+FunctionEnd
+
+Function LeavePluginFolderPage
+  StrCpy $0 $PluginDir
+  StrCpy $1 0
+  Call CheckFolder
+  Pop $0
+  ${If} $0 == ""
+    Call CheckEarlierInstallation
+    Pop $0
+  ${EndIf}
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$0"
+    Abort
+  ${EndIf}
+FunctionEnd
+
+Function Refuse
+  Exch $0
+  Push $0
+  Call Report
+  SetErrorLevel ${kExitRefused}
+  Quit
+FunctionEnd
+
+
+; Records a file as installed by Vantrel (the uninstaller removes it).
+!macro RECORD_FILE path
+  WriteRegStr HKLM "${kRecordKey}\Files" "${path}" ""
+!macroend
+
+; Installs one file from the stage into a folder. A file of that name that
+; this installation did not put there is first moved aside to a fresh name
+; and recorded, so that the uninstaller puts it back.
+; $0: folder, $1: file name.
+Function MoveAsideIfForeign
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  ${If} ${FileExists} "$0\$1"
+    ClearErrors
+    ReadRegStr $2 HKLM "${kRecordKey}\Files" "$0\$1"
+    ${If} ${Errors}
+      StrCpy $3 0 ; not ours: move it aside
+    ${Else}
+      StrCpy $3 1 ; ours from before, unless replaced by hand since
+      ${If} $1 == "${kEncoderLibrary}"
+        Push "$0\$1"
+        Call IsVantrelLibrary
+        Pop $3
+      ${EndIf}
+    ${EndIf}
+    ${If} $3 == 0
+      StrCpy $4 "$0\$1${kMovedAsideSuffix}"
+      StrCpy $5 1
+      ${DoWhile} ${FileExists} $4
+        IntOp $5 $5 + 1
+        StrCpy $4 "$0\$1${kMovedAsideSuffix}-$5"
+      ${Loop}
+      StrCpy $5 ""
+      ${If} $1 == "${kEncoderLibrary}"
+        ClearErrors
+        GetDLLVersion "$0\$1" $R8 $R9
+        ${If} ${Errors}
+          StrCpy $5 " (it carries no version information)"
+        ${Else}
+          IntOp $R6 $R8 / 0x00010000
+          IntOp $R7 $R8 & 0x0000FFFF
+          IntOp $R8 $R9 / 0x00010000
+          IntOp $R9 $R9 & 0x0000FFFF
+          StrCpy $5 " (version $R6.$R7.$R8.$R9)"
+        ${EndIf}
+      ${EndIf}
+      ClearErrors
+      Rename "$0\$1" $4
+      ${If} ${Errors}
+        Push "The existing $0\$1 could not be moved aside; nothing of it was changed."
+        Call Report
+        SetErrorLevel ${kExitFileError}
+        Abort
+      ${EndIf}
+      WriteRegStr HKLM "${kRecordKey}\MovedAside" "$0\$1" $4
+      DetailPrint "Another $1$5 was in $0: moved aside to $4"
+      ${If} $1 == "${kEncoderLibrary}"
+        MessageBox MB_OK|MB_ICONINFORMATION "Another ${kEncoderLibrary}$5 was already in $0, from another program or an earlier copy.$\r$\n$\r$\nIt was moved aside to $4; uninstalling Vantrel puts it back." /SD IDOK
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+FunctionEnd
+
+; `subfolder` is the file's folder in the package ("" or with a trailing backslash).
+!macro INSTALL_FILE folder subfolder name
+  StrCpy $0 "${folder}"
+  StrCpy $1 "${name}"
+  Call MoveAsideIfForeign
+  SetOutPath "${folder}"
+  ClearErrors
+  File "${STAGE}\${subfolder}${name}"
+  ${If} ${Errors}
+    Push "${folder}\${name} could not be written."
+    Call Report
+    SetErrorLevel ${kExitFileError}
+    Abort
+  ${EndIf}
+  !insertmacro RECORD_FILE "${folder}\${name}"
+!macroend
+
+; Removes a file that an earlier installation put there and this one does not.
+!macro REMOVE_EARLIER_FILE path
+  ClearErrors
+  ReadRegStr $0 HKLM "${kRecordKey}\Files" "${path}"
+  ${IfNot} ${Errors}
+    Delete "${path}"
+    DeleteRegValue HKLM "${kRecordKey}\Files" "${path}"
+  ${EndIf}
+!macroend
+
+Section "Vantrel plug-in and encoder library" SectionCore
+  SectionIn RO
+  WriteRegStr HKLM "${kRecordKey}" "MovraneFolder" $INSTDIR
+  WriteRegStr HKLM "${kRecordKey}" "PlugInFolder" $PluginDir
+  WriteRegStr HKLM "${kRecordKey}" "VantrelFolder" $VantrelDir
+  !insertmacro INSTALL_FILE $PluginDir "" "Vantrel.dll"
+  !insertmacro INSTALL_FILE $INSTDIR "" "${kEncoderLibrary}"
+
+  CreateDirectory $VantrelDir
+  !insertmacro INSTALL_FILE $VantrelDir "" "INSTALL.txt"
+  !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-LAME.txt"
+  WriteUninstaller "$VantrelDir\uninstall.exe"
+  !insertmacro RECORD_FILE "$VantrelDir\uninstall.exe"
+
+  WriteRegStr HKLM "${kUninstallKey}" "DisplayName" "Vantrel ${VERSION} (MP3 plug-in for Movrane)"
+  WriteRegStr HKLM "${kUninstallKey}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${kUninstallKey}" "Publisher" "Vantrel"
+  WriteRegStr HKLM "${kUninstallKey}" "InstallLocation" $VantrelDir
+  WriteRegStr HKLM "${kUninstallKey}" "UninstallString" '"$VantrelDir\uninstall.exe"'
+  WriteRegStr HKLM "${kUninstallKey}" "QuietUninstallString" '"$VantrelDir\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${kUninstallKey}" "NoModify" 1
+  WriteRegDWORD HKLM "${kUninstallKey}" "NoRepair" 1
+SectionEnd
+
+Section "vantrel-host.exe (checks an install)" SectionHost
+  !insertmacro INSTALL_FILE $PluginDir "" "vantrel-host.exe"
+SectionEnd
+
+Section /o "Sources (LAME's source tarball and Vantrel's own)" SectionSources
+  CreateDirectory "$VantrelDir\sources"
+  !insertmacro INSTALL_FILE "$VantrelDir\sources" "sources\" "${LAME_TARBALL}"
+  !insertmacro INSTALL_FILE "$VantrelDir\sources" "sources\" "${VANTREL_TARBALL}"
+SectionEnd
+
+Section "-after an earlier installation"
+  ${IfNot} ${SectionIsSelected} ${SectionHost}
+    !insertmacro REMOVE_EARLIER_FILE "$PluginDir\vantrel-host.exe"
+  ${EndIf}
+  ${IfNot} ${SectionIsSelected} ${SectionSources}
+    !insertmacro REMOVE_EARLIER_FILE "$VantrelDir\sources\${LAME_TARBALL}"
+    !insertmacro REMOVE_EARLIER_FILE "$VantrelDir\sources\${VANTREL_TARBALL}"
+    RMDir "$VantrelDir\sources"
+  ${EndIf}
+SectionEnd
+
+; Sections are known by now: the command line can select them.
+Function .onInit
+  StrCpy $VantrelDir "$PROGRAMFILES\Vantrel"
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/PLUGINDIR=" $R1
+  ${IfNot} ${Errors}
+    StrCpy $PluginDir $R1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/NOHOST" $R1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SectionHost}
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/SOURCES" $R1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SectionSources}
+  ${EndIf}
+  ; A previous installation's plug-in folder is the natural default.
+  ${If} $PluginDir == ""
+    ReadRegStr $PluginDir HKLM "${kRecordKey}" "PlugInFolder"
+    ReadRegStr $R1 HKLM "${kRecordKey}" "MovraneFolder"
+    ${If} $R1 != $INSTDIR
+      StrCpy $PluginDir ""
+    ${EndIf}
+  ${EndIf}
+
+  ${If} ${Silent}
+    ${If} $PluginDir == ""
+      StrCpy $PluginDir $INSTDIR
+    ${EndIf}
+    StrCpy $0 $INSTDIR
+    StrCpy $1 1
+    Call CheckFolder
+    Pop $0
+    ${If} $0 == ""
+      StrCpy $0 $PluginDir
+      StrCpy $1 0
+      Call CheckFolder
+      Pop $0
+    ${EndIf}
+    ${If} $0 == ""
+      Call CheckEarlierInstallation
+      Pop $0
+    ${EndIf}
+    ${If} $0 != ""
+      Push $0
+      Call Refuse
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; ---- the uninstaller ----
+
+Function un.NoteProblem
+  Exch $0
+  ${If} $Problems == ""
+    StrCpy $Problems "$0"
+  ${Else}
+    StrCpy $Problems "$Problems$\r$\n$0"
+  ${EndIf}
+  DetailPrint "$0"
+  Pop $0
+FunctionEnd
+
+Section "Uninstall"
+  StrCpy $Problems ""
+  ReadRegStr $VantrelDir HKLM "${kRecordKey}" "VantrelFolder"
+
+  ; Every file recorded as installed: removed if it is still there. A
+  ; BLADEENC.DLL that is no longer Vantrel's was put there by hand: kept.
+  StrCpy $R0 0
+  ${Do}
+    EnumRegValue $R1 HKLM "${kRecordKey}\Files" $R0
+    ${If} $R1 == ""
+      ${Break}
+    ${EndIf}
+    IntOp $R0 $R0 + 1
+    ${GetFileName} $R1 $R2
+    ${IfNot} ${FileExists} $R1
+      Push "$R1 was gone already."
+      Call un.NoteProblem
+      ${Continue}
+    ${EndIf}
+    ${If} $R2 == "${kEncoderLibrary}"
+      Push $R1
+      Call un.IsVantrelLibrary
+      Pop $R3
+      ${If} $R3 == 0
+        Push "$R1 is no longer the one Vantrel installed: left in place."
+        Call un.NoteProblem
+        ${Continue}
+      ${EndIf}
+    ${EndIf}
+    ClearErrors
+    Delete $R1
+    ${If} ${Errors}
+      Push "$R1 could not be removed."
+      Call un.NoteProblem
+    ${Else}
+      DetailPrint "Removed $R1"
+    ${EndIf}
+  ${Loop}
+
+  ; What the installer moved aside goes back under its own name.
+  StrCpy $R0 0
+  ${Do}
+    EnumRegValue $R1 HKLM "${kRecordKey}\MovedAside" $R0
+    ${If} $R1 == ""
+      ${Break}
+    ${EndIf}
+    IntOp $R0 $R0 + 1
+    ReadRegStr $R2 HKLM "${kRecordKey}\MovedAside" $R1
+    ${IfNot} ${FileExists} $R2
+      Push "$R2, which the installer had moved aside from $R1, is gone: it cannot be put back."
+      Call un.NoteProblem
+    ${ElseIf} ${FileExists} $R1
+      Push "$R1 exists again, so $R2 stays under that name."
+      Call un.NoteProblem
+    ${Else}
+      ClearErrors
+      Rename $R2 $R1
+      ${If} ${Errors}
+        Push "$R2 could not be renamed back to $R1."
+        Call un.NoteProblem
+      ${Else}
+        DetailPrint "Put back $R1"
+      ${EndIf}
+    ${EndIf}
+  ${Loop}
+
+  ${If} $VantrelDir != ""
+    RMDir "$VantrelDir\sources"
+    RMDir $VantrelDir
+  ${EndIf}
+  DeleteRegKey HKLM "${kRecordKey}"
+  DeleteRegKey /ifempty HKLM "Software\Vantrel"
+  DeleteRegKey HKLM "${kUninstallKey}"
+  ; The settings (Movrane's and vantrel-host's) stay as the user left them.
+
+  ${If} $Problems != ""
+    Push "Vantrel was uninstalled, but:$\r$\n$Problems"
+    Call un.Report
+    SetErrorLevel ${kExitFileError}
+  ${EndIf}
+SectionEnd
