@@ -16,6 +16,11 @@ constexpr size_t kMaxLoggedCalls = 1 << 18;      // 6.7 hours of stereo chunks
 constexpr size_t kMaxRecordedSamples = 32 << 20; // 64 MB
 constexpr uint32_t kSamplesNotRecorded = 0xFFFFFFFFu;
 
+struct CallOut {
+    int32_t site;
+    bool failed;
+};
+
 struct OpenStream {
     uint32_t handle;
     uint32_t outputSize;
@@ -38,6 +43,11 @@ struct FakeState {
     std::vector<int16_t> samples;
     std::vector<OpenStream> open;
     uint32_t violations = 0;
+    uint32_t failAt = 0;
+    bool failPersistently = false;
+    int32_t faultResult = 0;
+    uint32_t callOutsMade = 0;
+    std::vector<CallOut> callOuts; // kept while calls are logged
 };
 
 FakeState& state() {
@@ -58,7 +68,21 @@ EncoderVersion defaultVersion() {
     return version;
 }
 
+bool callOutFails(int32_t site) {
+    FakeState& fake = state();
+    const uint32_t number = ++fake.callOutsMade;
+    const bool fails = fake.failAt != 0 &&
+                       (number == fake.failAt || (fake.failPersistently && number > fake.failAt));
+    if (fake.logCalls)
+        fake.callOuts.push_back(CallOut{site, fails});
+    return fails;
+}
+
+// The result of a call of this kind: a planned fault, else the next scripted one.
 int32_t nextResult(int32_t kind) {
+    static const char kSites[kFakeCallKinds + 1] = "IEDCV";
+    if (callOutFails(kSites[kind]))
+        return state().faultResult;
     auto& queue = state().results[kind];
     if (queue.empty())
         return 0;
@@ -220,6 +244,30 @@ __declspec(dllexport) void VANTREL_CALL beVersion(EncoderVersion* version) {
 #endif
 
 // ---- the control interface ----
+
+__declspec(dllexport) void VANTREL_CALL
+    fake_SetFaultPlan(uint32_t failAt, int32_t persistent, int32_t result) {
+    state().failAt = failAt;
+    state().failPersistently = persistent != 0;
+    state().faultResult = result;
+}
+
+__declspec(dllexport) int32_t VANTREL_CALL fake_CallOut(int32_t site) {
+    return callOutFails(site) ? 1 : 0;
+}
+
+__declspec(dllexport) uint32_t VANTREL_CALL fake_CallOutCount() {
+    return state().callOutsMade;
+}
+
+__declspec(dllexport) int32_t VANTREL_CALL
+    fake_GetCallOut(uint32_t index, int32_t* site, int32_t* failed) {
+    if (index >= state().callOuts.size())
+        return 0;
+    *site = state().callOuts[index].site;
+    *failed = state().callOuts[index].failed ? 1 : 0;
+    return 1;
+}
 
 __declspec(dllexport) void VANTREL_CALL fake_Reset() {
     state() = FakeState{};

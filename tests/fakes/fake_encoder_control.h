@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+// The sites of the double's own call-outs: 'I', 'E', 'D', 'C' for the kinds below.
 enum FakeCallKind : int32_t {
     kFakeInitStream = 0,
     kFakeEncodeChunk = 1,
@@ -39,6 +40,18 @@ struct FakeCall {
     uint32_t samplesOffset; // index of this call's samples in the recorded sample log
 };
 #pragma pack(pop)
+
+// Counted fault injection, in the manner of SQLite's fault simulation: every
+// call-out of the plug-in (its own four encoder calls, and whatever else a
+// test routes through fake_CallOut) is numbered from 1 since the last reset.
+// The plan fails call-out failAt (0: none), and with persistent every one
+// after it as well; an encoder call that fails returns result.
+using FakeSetFaultPlanFn = void(VANTREL_CALL*)(uint32_t failAt, int32_t persistent, int32_t result);
+// Counts one call-out at site (a letter the caller picks); 1 when it is to fail.
+using FakeCallOutFn = int32_t(VANTREL_CALL*)(int32_t site);
+using FakeCallOutCountFn = uint32_t(VANTREL_CALL*)();
+// The site of call-out index (from 0) and whether it failed; 0 past the end.
+using FakeGetCallOutFn = int32_t(VANTREL_CALL*)(uint32_t index, int32_t* site, int32_t* failed);
 
 using FakeResetFn = void(VANTREL_CALL*)();
 // samplesPerChunk 0 picks the default: 1152 frames' worth for the mode's
@@ -89,7 +102,11 @@ using FakeContractViolationsFn = uint32_t(VANTREL_CALL*)();
     X(fake_GetCall, FakeGetCallFn, getCall)                                                        \
     X(fake_GetCallSamples, FakeGetCallSamplesFn, getCallSamples)                                   \
     X(fake_OpenStreams, FakeOpenStreamsFn, openStreams)                                            \
-    X(fake_ContractViolations, FakeContractViolationsFn, contractViolations)
+    X(fake_ContractViolations, FakeContractViolationsFn, contractViolations)                       \
+    X(fake_SetFaultPlan, FakeSetFaultPlanFn, setFaultPlan)                                         \
+    X(fake_CallOut, FakeCallOutFn, callOut)                                                        \
+    X(fake_CallOutCount, FakeCallOutCountFn, callOutCount)                                         \
+    X(fake_GetCallOut, FakeGetCallOutFn, getCallOut)
 
 struct FakeEncoderControl {
 #define FAKE_CONTROL_MEMBER(name, Fn, member) Fn member;
