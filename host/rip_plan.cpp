@@ -207,10 +207,16 @@ bool Planner::spans(std::vector<AudioSpan>& spans, std::vector<std::string>& war
 }
 
 std::string skippedTrackNote(const CueTrack& track) {
+    std::string note = trackName(track);
     if (track.sectorBytes == 0)
-        return trackName(track) + " is of the mode " + track.mode +
-               ", which is not known, and is not ripped";
-    return trackName(track) + " is a data track (" + track.mode + ") and is not ripped";
+        note += " is of the mode " + track.mode + ", which is not known, and is not ripped";
+    else if (track.mode == "CDG")
+        note += " is a CD+G track (audio with graphics in its subcode), which is not ripped";
+    else
+        note += " is a data track (" + track.mode + ") and is not ripped";
+    if (!track.ignoredFault.empty())
+        note += "; a broken INDEX line of it is left out (" + track.ignoredFault + ")";
+    return note;
 }
 
 } // namespace
@@ -296,6 +302,10 @@ bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipP
                 plan.hiddenPregapFrames = frames;
             else if (frames > 0)
                 plan.pregapsAfterData.push_back(PregapAfterData{track.number, frames});
+            // Whole files of the pregap before the file of INDEX 01 are not read.
+            for (size_t f = track.indexes.front().fileIndex; f < startFile; ++f)
+                plan.notes.push_back(sheet.files[f].name + " holds only the pregap before " +
+                                     trackName(track) + "'s INDEX 01 and is not ripped");
         }
         plan.tracks.push_back(planned);
     }

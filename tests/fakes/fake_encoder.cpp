@@ -10,6 +10,17 @@
 
 namespace {
 
+// Bounds on what the double keeps, so that it holds runs of any length in a
+// 32-bit process: past them calls go unlogged and samples unrecorded.
+constexpr size_t kMaxLoggedCalls = 1 << 18;      // 6.7 hours of stereo chunks
+constexpr size_t kMaxRecordedSamples = 32 << 20; // 64 MB
+constexpr uint32_t kSamplesNotRecorded = 0xFFFFFFFFu;
+
+struct CallOut {
+    int32_t site;
+    bool failed;
+};
+
 struct OpenStream {
     uint32_t handle;
     uint32_t outputSize;
@@ -32,6 +43,11 @@ struct FakeState {
     std::vector<int16_t> samples;
     std::vector<OpenStream> open;
     uint32_t violations = 0;
+    uint32_t failAt = 0;
+    bool failPersistently = false;
+    int32_t faultResult = 0;
+    uint32_t callOutsMade = 0;
+    std::vector<CallOut> callOuts; // kept while calls are logged
 };
 
 FakeState& state() {
@@ -52,7 +68,21 @@ EncoderVersion defaultVersion() {
     return version;
 }
 
+bool callOutFails(int32_t site) {
+    FakeState& fake = state();
+    const uint32_t number = ++fake.callOutsMade;
+    const bool fails = fake.failAt != 0 &&
+                       (number == fake.failAt || (fake.failPersistently && number > fake.failAt));
+    if (fake.logCalls)
+        fake.callOuts.push_back(CallOut{site, fails});
+    return fails;
+}
+
+// The result of a call of this kind: a planned fault, else the next scripted one.
 int32_t nextResult(int32_t kind) {
+    static const char kSites[kFakeCallKinds + 1] = "IEDCV";
+    if (callOutFails(kSites[kind]))
+        return state().faultResult;
     auto& queue = state().results[kind];
     if (queue.empty())
         return 0;
@@ -62,7 +92,7 @@ int32_t nextResult(int32_t kind) {
 }
 
 FakeCall& record(int32_t kind, int32_t result, uint32_t handle) {
-    if (!state().logCalls)
+    if (!state().logCalls || state().calls.size() >= kMaxLoggedCalls)
         return state().unlogged;
     FakeCall call{};
     call.kind = kind;
@@ -143,8 +173,11 @@ __declspec(dllexport) int32_t VANTREL_CALL
     call.sampleCount = sampleCount;
     call.samples = samples;
     call.output = output;
-    if (fake.recordSamples && samples != nullptr)
+    if (fake.recordSamples && samples != nullptr &&
+        fake.samples.size() + sampleCount <= kMaxRecordedSamples)
         fake.samples.insert(fake.samples.end(), samples, samples + sampleCount);
+    else
+        call.samplesOffset = kSamplesNotRecorded;
     if (result != 0 || output == nullptr || bytesWritten == nullptr)
         return result;
 
@@ -212,6 +245,30 @@ __declspec(dllexport) void VANTREL_CALL beVersion(EncoderVersion* version) {
 
 // ---- the control interface ----
 
+__declspec(dllexport) void VANTREL_CALL
+    fake_SetFaultPlan(uint32_t failAt, int32_t persistent, int32_t result) {
+    state().failAt = failAt;
+    state().failPersistently = persistent != 0;
+    state().faultResult = result;
+}
+
+__declspec(dllexport) int32_t VANTREL_CALL fake_CallOut(int32_t site) {
+    return callOutFails(site) ? 1 : 0;
+}
+
+__declspec(dllexport) uint32_t VANTREL_CALL fake_CallOutCount() {
+    return state().callOutsMade;
+}
+
+__declspec(dllexport) int32_t VANTREL_CALL
+    fake_GetCallOut(uint32_t index, int32_t* site, int32_t* failed) {
+    if (index >= state().callOuts.size())
+        return 0;
+    *site = state().callOuts[index].site;
+    *failed = state().callOuts[index].failed ? 1 : 0;
+    return 1;
+}
+
 __declspec(dllexport) void VANTREL_CALL fake_Reset() {
     state() = FakeState{};
     state().version = defaultVersion();
@@ -272,7 +329,7 @@ __declspec(dllexport) uint32_t VANTREL_CALL
     fake_GetCallSamples(uint32_t index, int16_t* samples, uint32_t capacity) {
     const FakeState& fake = state();
     if (index >= fake.calls.size() || fake.calls[index].kind != kFakeEncodeChunk ||
-        !fake.recordSamples)
+        fake.calls[index].samplesOffset == kSamplesNotRecorded)
         return 0;
     const FakeCall& call = fake.calls[index];
     const uint32_t count = call.sampleCount;

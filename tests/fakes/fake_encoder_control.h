@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+// The sites of the double's own call-outs: 'I', 'E', 'D', 'C' for the kinds below.
 enum FakeCallKind : int32_t {
     kFakeInitStream = 0,
     kFakeEncodeChunk = 1,
@@ -40,6 +41,18 @@ struct FakeCall {
 };
 #pragma pack(pop)
 
+// Counted fault injection, in the manner of SQLite's fault simulation: every
+// call-out of the plug-in (its own four encoder calls, and whatever else a
+// test routes through fake_CallOut) is numbered from 1 since the last reset.
+// The plan fails call-out failAt (0: none), and with persistent every one
+// after it as well; an encoder call that fails returns result.
+using FakeSetFaultPlanFn = void(VANTREL_CALL*)(uint32_t failAt, int32_t persistent, int32_t result);
+// Counts one call-out at site (a letter the caller picks); 1 when it is to fail.
+using FakeCallOutFn = int32_t(VANTREL_CALL*)(int32_t site);
+using FakeCallOutCountFn = uint32_t(VANTREL_CALL*)();
+// The site of call-out index (from 0) and whether it failed; 0 past the end.
+using FakeGetCallOutFn = int32_t(VANTREL_CALL*)(uint32_t index, int32_t* site, int32_t* failed);
+
 using FakeResetFn = void(VANTREL_CALL*)();
 // samplesPerChunk 0 picks the default: 1152 frames' worth for the mode's
 // channels. outputSize 0 picks twice samplesPerChunk (room for echoing).
@@ -53,14 +66,18 @@ using FakeSetEncodePolicyFn = void(VANTREL_CALL*)(int32_t policy, uint32_t fixed
 // The bytes each successful beDeinitStream places in the output area.
 using FakeSetFlushOutputFn = void(VANTREL_CALL*)(const uint8_t* bytes, uint32_t count);
 using FakeSetVersionFn = void(VANTREL_CALL*)(const EncoderVersion* version);
-// Off: the samples of beEncodeChunk calls are not kept (long runs).
+// Off: the samples of beEncodeChunk calls are not kept (long runs). Either
+// way the double keeps at most 64 MB of samples and 262,144 calls; beyond
+// those, calls go unlogged and their samples unrecorded, so that it holds a
+// stream of any length.
 using FakeSetRecordSamplesFn = void(VANTREL_CALL*)(int32_t record);
 // Off: no call is logged (benchmarks: the double then costs next to nothing);
 // scripted results still apply.
 using FakeSetLogCallsFn = void(VANTREL_CALL*)(int32_t logCalls);
 using FakeCallCountFn = uint32_t(VANTREL_CALL*)();
 using FakeGetCallFn = int32_t(VANTREL_CALL*)(uint32_t index, FakeCall* call);
-// Copies up to capacity recorded samples of call index; returns how many it had.
+// Copies up to capacity recorded samples of call index; returns how many it
+// had (0 for a call whose samples were not recorded).
 using FakeGetCallSamplesFn = uint32_t(VANTREL_CALL*)(uint32_t index, int16_t* samples,
                                                      uint32_t capacity);
 // Streams opened by a successful beInitStream and not yet closed.
@@ -85,7 +102,11 @@ using FakeContractViolationsFn = uint32_t(VANTREL_CALL*)();
     X(fake_GetCall, FakeGetCallFn, getCall)                                                        \
     X(fake_GetCallSamples, FakeGetCallSamplesFn, getCallSamples)                                   \
     X(fake_OpenStreams, FakeOpenStreamsFn, openStreams)                                            \
-    X(fake_ContractViolations, FakeContractViolationsFn, contractViolations)
+    X(fake_ContractViolations, FakeContractViolationsFn, contractViolations)                       \
+    X(fake_SetFaultPlan, FakeSetFaultPlanFn, setFaultPlan)                                         \
+    X(fake_CallOut, FakeCallOutFn, callOut)                                                        \
+    X(fake_CallOutCount, FakeCallOutCountFn, callOutCount)                                         \
+    X(fake_GetCallOut, FakeGetCallOutFn, getCallOut)
 
 struct FakeEncoderControl {
 #define FAKE_CONTROL_MEMBER(name, Fn, member) Fn member;

@@ -333,6 +333,18 @@ TEST(RipPlan, AudioBeforeTheFirstTrackBelongsToNone) {
     EXPECT_EQ(150 * kSector, plan.hiddenPregapFrames);
 }
 
+TEST(RipPlan, AHiddenPregapInAFileOfItsOwnIsNotRead) {
+    const std::string text = "FILE \"00 - pregap.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 00 00:00:00\n"
+                             "FILE \"01.wav\" WAVE\nINDEX 01 00:00:00\n";
+    const PlannedSheet planned = planOk(text, {0, 90 * kAudioSector});
+    expectSegments(planned.plan.tracks[0], {{1, 0, 90 * kSector}});
+    EXPECT_EQ((std::vector<bool>{false, true}), readFiles(text));
+    EXPECT_EQ((std::vector<std::string>{
+                  "00 - pregap.wav holds only the pregap before track 1's INDEX 01 and is not "
+                  "ripped"}),
+              planned.plan.notes);
+}
+
 TEST(RipPlan, PregapAtTheEndOfThePreviousFile) {
     // One file per track, the next track's pregap kept in the file before.
     const PlannedSheet planned = planOk("FILE \"1.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
@@ -485,8 +497,11 @@ TEST(RipPlan, NotesSayWhichTracksAreSkippedAndWarnsOfUncertainEnds) {
                                         {10 * kAudioSector, 20 * kAudioSector, 0});
     const RipPlan& plan = planned.plan;
     EXPECT_EQ((std::vector<std::string>{
-                  "track 2 is a data track (MODE1/2048) and is not ripped",
-                  "track 4 is a data track (CDG) and is not ripped",
+                  "track 2 is a data track (MODE1/2048) and is not ripped; a broken INDEX line "
+                  "of it is left out (line 5: the time '00:00:75' is out of range (seconds must "
+                  "be below 60, frames below 75))",
+                  "track 4 is a CD+G track (audio with graphics in its subcode), which is not "
+                  "ripped",
                   "track 5 is of the mode FOO, which is not known, and is not ripped"}),
               plan.notes);
     EXPECT_EQ((std::vector<std::string>{

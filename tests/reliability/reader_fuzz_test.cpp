@@ -9,6 +9,7 @@
 //
 //   VANTREL_FUZZ_SEED=n   the first seed (case i uses n + i)
 //   VANTREL_FUZZ_CASES=n  cases per reader (default 100000; a million for the long run)
+#include "reliability/fuzz_inputs.h"
 #include "reliability/reliability_options.h"
 #include "support/utf16_text.h"
 
@@ -17,7 +18,6 @@
 #include "track_modes.h"
 #include "wav_reader.h"
 
-#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -29,37 +29,6 @@ namespace {
 
 constexpr uint64_t kDefaultSeed = 66;
 constexpr uint64_t kDefaultCases = 100000;
-constexpr size_t kArenaBytes = 1 << 20;
-
-// Inputs end where an inaccessible page begins.
-class GuardedArena {
-  public:
-    GuardedArena() {
-        SYSTEM_INFO system;
-        GetSystemInfo(&system);
-        page_ = system.dwPageSize;
-        base_ = static_cast<uint8_t*>(
-            VirtualAlloc(nullptr, kArenaBytes + page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old = 0;
-        VirtualProtect(base_ + kArenaBytes, page_, PAGE_NOACCESS, &old);
-    }
-    ~GuardedArena() { VirtualFree(base_, 0, MEM_RELEASE); }
-    GuardedArena(const GuardedArena&) = delete;
-    GuardedArena& operator=(const GuardedArena&) = delete;
-
-    bool usable() const { return base_ != nullptr; }
-    // A copy of bytes whose last byte is the last readable one.
-    const uint8_t* place(const std::vector<uint8_t>& bytes) {
-        uint8_t* start = base_ + kArenaBytes - bytes.size();
-        if (!bytes.empty())
-            std::memcpy(start, bytes.data(), bytes.size());
-        return start;
-    }
-
-  private:
-    uint8_t* base_ = nullptr;
-    size_t page_ = 4096;
-};
 
 // ---- valid starting files ----
 
@@ -157,97 +126,6 @@ std::vector<std::string> cueSeeds() {
         "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 10:00:00\n  TRACK 03 AUDIO\n"
         "    INDEX 01 79:59:74\n",
     };
-}
-
-// ---- mutations ----
-
-void mutate(std::vector<uint8_t>& bytes, SeededRandom& random,
-            const std::vector<std::vector<uint8_t>>& seeds, bool isWav) {
-    const uint8_t interesting[] = {0x00, 0xFF, 0x7F, 0x80, 0x01, 0xFE, '\n', '"', ' ', ':'};
-    const uint32_t mutations = 1 + random.below(4);
-    for (uint32_t m = 0; m < mutations; ++m) {
-        const auto size = static_cast<uint32_t>(bytes.size());
-        const uint32_t at = random.below(size + 1);
-        switch (random.below(isWav ? 9 : 8)) {
-        case 0: // bit flip
-            if (size > 0)
-                bytes[at % size] ^= static_cast<uint8_t>(1u << random.below(8));
-            break;
-        case 1: // an interesting byte
-            if (size > 0)
-                bytes[at % size] = interesting[random.below(sizeof interesting)];
-            break;
-        case 2: { // insert a few bytes
-            const uint32_t count = 1 + random.below(8);
-            for (uint32_t i = 0; i < count; ++i)
-                bytes.insert(bytes.begin() + at, static_cast<uint8_t>(random.next()));
-            break;
-        }
-        case 3: { // delete a range
-            const uint32_t count = std::min(size - std::min(at, size), 1 + random.below(16));
-            bytes.erase(bytes.begin() + at, bytes.begin() + at + count);
-            break;
-        }
-        case 4: // truncate
-            bytes.resize(at);
-            break;
-        case 5: { // splice: this input's head, another seed's tail
-            const std::vector<uint8_t>& other =
-                seeds[random.below(static_cast<uint32_t>(seeds.size()))];
-            const uint32_t from = random.below(static_cast<uint32_t>(other.size()) + 1);
-            bytes.resize(at);
-            bytes.insert(bytes.end(), other.begin() + from, other.end());
-            break;
-        }
-        case 6: { // duplicate a range
-            const uint32_t count = std::min(size - std::min(at, size), 1 + random.below(64));
-            std::vector<uint8_t> copy(bytes.begin() + at, bytes.begin() + at + count);
-            bytes.insert(bytes.begin() + random.below(static_cast<uint32_t>(bytes.size()) + 1),
-                         copy.begin(), copy.end());
-            break;
-        }
-        case 7: { // a number in a cue sheet (or any digit) replaced by an extreme one
-            const char* numbers[] = {"0",  "99", "100",      "-1",       "4294967296", "2147483648",
-                                     "75", "60", "99:99:99", "00:00:75", "1e9",        ""};
-            const char* number = numbers[random.below(12)];
-            size_t digit = at;
-            while (digit < bytes.size() && (bytes[digit] < '0' || bytes[digit] > '9'))
-                ++digit;
-            if (digit >= bytes.size())
-                break;
-            size_t end = digit;
-            while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
-                ++end;
-            bytes.erase(bytes.begin() + digit, bytes.begin() + end);
-            bytes.insert(bytes.begin() + digit, number, number + std::strlen(number));
-            break;
-        }
-        default: { // a RIFF chunk's size field edited
-            std::vector<size_t> sizes;
-            for (size_t i = 0; i + 8 <= bytes.size(); ++i)
-                if (std::memcmp(&bytes[i], "RIFF", 4) == 0 ||
-                    std::memcmp(&bytes[i], "fmt ", 4) == 0 ||
-                    std::memcmp(&bytes[i], "data", 4) == 0 ||
-                    std::memcmp(&bytes[i], "LIST", 4) == 0)
-                    sizes.push_back(i + 4);
-            if (sizes.empty())
-                break;
-            const size_t field = sizes[random.below(static_cast<uint32_t>(sizes.size()))];
-            uint32_t value = bytes[field] | bytes[field + 1] << 8 | bytes[field + 2] << 16 |
-                             static_cast<uint32_t>(bytes[field + 3]) << 24;
-            const uint32_t choices[] = {
-                0,           1,           0xFFFFFFFFu,
-                0x80000000u, 0x7FFFFFFFu, value + 1,
-                value - 1,   value * 2,   static_cast<uint32_t>(random.next())};
-            value = choices[random.below(9)];
-            for (int b = 0; b < 4; ++b)
-                bytes[field + static_cast<size_t>(b)] = static_cast<uint8_t>(value >> (8 * b));
-            break;
-        }
-        }
-        if (bytes.size() > kArenaBytes / 2)
-            bytes.resize(kArenaBytes / 2);
-    }
 }
 
 // ---- what a result must satisfy ----
@@ -353,21 +231,6 @@ std::string checkPlan(const CueSheet& sheet, const std::vector<bool>& read,
     return "";
 }
 
-std::string printable(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    for (size_t i = 0; i < bytes.size() && i < 400; ++i) {
-        const uint8_t byte = bytes[i];
-        if (byte >= 32 && byte < 127 && byte != '\\') {
-            text += static_cast<char>(byte);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        }
-    }
-    return text;
-}
-
 TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
     const SeededRun run = seededRun("wav fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
                                     "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
@@ -389,7 +252,7 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
     for (uint64_t i = 0; i < cases; ++i) {
         SeededRandom random(seed + i);
         std::vector<uint8_t> bytes = seeds[random.below(static_cast<uint32_t>(seeds.size()))];
-        mutate(bytes, random, seeds, true);
+        mutate(bytes, random, seeds, MutationKinds::WithRiffChunks);
         const uint8_t* placed = arena.place(bytes);
         // Sometimes only a header's worth is at hand, as when reading a large file.
         const bool headerOnly = random.percent(25);
@@ -449,7 +312,7 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
     for (uint64_t i = 0; i < cases; ++i) {
         SeededRandom random(seed + i);
         std::vector<uint8_t> bytes = seeds[random.below(static_cast<uint32_t>(seeds.size()))];
-        mutate(bytes, random, seeds, false);
+        mutate(bytes, random, seeds, MutationKinds::Plain);
         const std::string_view text(reinterpret_cast<const char*>(arena.place(bytes)),
                                     bytes.size());
         CueSheet sheet;
