@@ -8,7 +8,7 @@
 #include "host/host_install.h"
 #include "support/utf16_text.h"
 
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
 
 #include <gtest/gtest.h>
 

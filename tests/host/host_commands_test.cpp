@@ -3,7 +3,7 @@
 // split of every track can be checked byte for byte.
 #include "host/expected_output.h"
 #include "host/host_install.h"
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
 #include "support/oracle.h"
 #include "wav_reader.h"
 
