@@ -14,5 +14,6 @@ std::vector<uint32_t> synthesiseBenchAudio(double minutes);
 
 // 16-bit stereo PCM WAV at 44100 Hz; false when the file cannot be written.
 bool writeWavFile(const std::string& path, const std::vector<uint32_t>& frames);
-// Reads back what writeWavFile wrote (a canonical 44-byte header); empty on failure.
+// The frames of a 16-bit stereo 44100 Hz WAV file, read with the host's WAV
+// reader; empty on failure.
 std::vector<uint32_t> readWavFile(const std::string& path);

@@ -26,6 +26,8 @@ bool parseArgs(const std::vector<std::string>& args, const std::set<std::string>
 extern const std::set<std::string> kFormatOptions; // --format --bitrate
 extern const std::set<std::string> kFormatFlags;   // --mono
 extern const std::set<std::string> kTagOptions;    // --title --artist --album --genre
+// Lets a finished file replace one already there under its name.
+constexpr char kOverwriteFlag[] = "--overwrite";
 
 constexpr int32_t kDefaultFormatIndex = 16; // 128 kbit/s stereo
 

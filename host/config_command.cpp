@@ -56,12 +56,12 @@ const SettingEntry* findSetting(const std::string& name) {
 }
 
 void showSettings(const HostSettingsKey& key) {
-    std::printf("Settings key: %s\n", key.displayName().c_str());
+    printOut("Settings key: %s\n", key.displayName().c_str());
     for (const SettingEntry& entry : kSettings) {
         // As the plug-in reads them: any nonzero value counts as on.
         const uint32_t value = readSetting(key.get(), entry.name);
-        std::printf("  %-10s = %lu  (%s)\n", entry.name, static_cast<unsigned long>(value),
-                    value != 0 ? entry.onMeaning : entry.offMeaning);
+        printOut("  %-10s = %lu  (%s)\n", entry.name, static_cast<unsigned long>(value),
+                 value != 0 ? entry.onMeaning : entry.offMeaning);
     }
 }
 

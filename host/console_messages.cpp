@@ -1,23 +1,80 @@
 #include "console_messages.h"
 
-#include <cstdio>
+#include "unicode_text.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <io.h>
+#include <vector>
+
+namespace {
+
+std::string formatted(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return std::string();
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    return std::string(text.data(), static_cast<size_t>(length));
+}
+
+} // namespace
+
+void writeText(std::FILE* stream, const std::string& utf8) {
+    if (stream == stderr)
+        std::fflush(stdout); // errors after the lines they follow
+    std::fflush(stream);
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        const std::wstring wide = widen(utf8);
+        DWORD written = 0;
+        if (!wide.empty())
+            WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    const std::string ansi = utf8ToAnsi(utf8);
+    std::fwrite(ansi.data(), 1, ansi.size(), stream);
+    std::fflush(stream);
+}
+
+void printOut(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    writeText(stdout, formatted(format, args));
+    va_end(args);
+}
+
+void printTo(std::FILE* stream, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    writeText(stream, formatted(format, args));
+    va_end(args);
+}
 
 void printError(const std::string& message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "vantrel-host: %s\n", message.c_str());
+    writeText(stderr, "vantrel-host: " + message + "\n");
 }
 
 void printWarning(const std::string& message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "vantrel-host: warning: %s\n", message.c_str());
+    writeText(stderr, "vantrel-host: warning: " + message + "\n");
 }
 
 void printNote(const std::string& message) {
-    std::printf("note: %s\n", message.c_str());
+    writeText(stdout, "note: " + message + "\n");
 }
 
 int usageError(const std::string& message) {
     printError(message);
-    std::fprintf(stderr, "Run 'vantrel-host help' for the commands and their options.\n");
+    writeText(stderr, "Run 'vantrel-host help' for the commands and their options.\n");
+    return kExitUsage;
+}
+
+int refusal(const std::string& message) {
+    printError(message);
     return kExitUsage;
 }

@@ -1,7 +1,10 @@
 // How the host speaks to the user: errors and warnings on stderr, prefixed
-// with the program's name, and its exit codes.
+// with the program's name, and its exit codes. All texts are UTF-8; a console
+// gets them through the wide console call (every character shown as it is),
+// a file or a pipe in the ANSI code page.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 enum ExitCode : int {
@@ -16,3 +19,11 @@ void printNote(const std::string& message);
 
 // Prints the error and a pointer to the help; returns kExitUsage.
 int usageError(const std::string& message);
+// A refusal that needs no pointer to the help (the line says what to do);
+// returns kExitUsage.
+int refusal(const std::string& message);
+
+// printf into stdout or stderr, the result taken as UTF-8.
+void printOut(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+void printTo(std::FILE* stream, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+void writeText(std::FILE* stream, const std::string& utf8);

@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "file_paths.h"
+#include "unicode_text.h"
 #include "wav_input.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool measureFile(const CueFile& file, const std::string& path, PcmSource& source
         bytes = source.frameCount * 4;
         return true;
     }
-    error = "line " + std::to_string(file.line) + ": the file " + file.name + " is of type " +
+    error = "line " + std::to_string(file.line) + ": the file " + path + " is of type " +
             file.type + "; only BINARY, MOTOROLA and WAVE images can be ripped";
     return false;
 }
@@ -63,7 +64,8 @@ bool openCueInput(const std::string& cuePath, CueInput& input, std::string& erro
     std::vector<uint64_t> fileBytes;
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         const CueFile& file = input.sheet.files[i];
-        const std::string path = joinPath(folderOf(cuePath), file.name);
+        const std::string path =
+            joinPath(folderOf(cuePath), sheetTextInUtf8(input.sheet, file.name));
         PcmSource source;
         uint64_t imageBytes = 0;
         if (!read[i]) {
@@ -80,6 +82,10 @@ bool openCueInput(const std::string& cuePath, CueInput& input, std::string& erro
         return false;
     }
     return true;
+}
+
+std::string sheetTextInUtf8(const CueSheet& sheet, const std::string& text) {
+    return sheet.textIsUtf8 ? text : ansiToUtf8(text);
 }
 
 std::vector<PcmSource> trackSources(const CueInput& input, const PlannedTrack& track) {

@@ -1,5 +1,6 @@
 // A cue sheet opened as input for ripping: the sheet read and parsed, each of
-// its files found (beside the sheet unless its name is absolute) and measured,
+// its files found (beside the sheet unless its name is absolute; names in
+// any of the sheet's encodings, opened with the wide calls) and measured,
 // and the audio split into tracks (see rip_plan.h for which samples go where).
 #pragma once
 
@@ -18,6 +19,9 @@ struct CueInput {
 };
 
 bool openCueInput(const std::string& cuePath, CueInput& input, std::string& error);
+
+// A text of the sheet (a title, a FILE name) in UTF-8, as the host keeps texts.
+std::string sheetTextInUtf8(const CueSheet& sheet, const std::string& text);
 
 // The audio of one planned track, as runs of the sheet's files.
 std::vector<PcmSource> trackSources(const CueInput& input, const PlannedTrack& track);

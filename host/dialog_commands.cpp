@@ -13,9 +13,9 @@ int runSettingsCommand(PlugInLibrary& plugIn, const Args& args) {
     if (!startPlugIn(plugIn, key))
         return kExitFailed;
     if (plugIn.exports().displayAdvancedConfigDlg(nullptr, 0, 0, key.get()) == 1)
-        std::printf("Settings saved under %s.\n", key.displayName().c_str());
+        printOut("Settings saved under %s.\n", key.displayName().c_str());
     else
-        std::printf("Nothing saved: the dialog was cancelled or could not be shown.\n");
+        printOut("Nothing saved: the dialog was cancelled or could not be shown.\n");
     return kExitOk;
 }
 

@@ -1,10 +1,11 @@
 // vantrel-host encode IN.wav [OUT.mp3] [--format N | --bitrate K [--mono]]
-//                    [--title T] [--artist A] [--album B] [--genre G]
+//                    [--title T] [--artist A] [--album B] [--genre G] [--overwrite]
 #include "commands.h"
 
 #include "command_line.h"
 #include "console_messages.h"
 #include "encode_job.h"
+#include "file_identity.h"
 #include "file_paths.h"
 #include "progress_bar.h"
 #include "settings_key.h"
@@ -18,15 +19,6 @@ std::string optionText(const ParsedArgs& parsed, const char* name) {
     return value == nullptr ? std::string() : *value;
 }
 
-// The same path once made absolute, in the case-blind way of Windows.
-bool sameFile(const std::string& a, const std::string& b) {
-    char fullA[MAX_PATH] = "", fullB[MAX_PATH] = "";
-    if (GetFullPathNameA(a.c_str(), MAX_PATH, fullA, nullptr) == 0 ||
-        GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr) == 0)
-        return false;
-    return lstrcmpiA(fullA, fullB) == 0;
-}
-
 } // namespace
 
 int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
@@ -34,7 +26,9 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     valueOptions.insert(kTagOptions.begin(), kTagOptions.end());
     ParsedArgs parsed;
     std::string error;
-    if (!parseArgs(args, valueOptions, kFormatFlags, parsed, error))
+    std::set<std::string> flags = kFormatFlags;
+    flags.insert(kOverwriteFlag);
+    if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError("encode: " + error);
     if (parsed.positional.empty() || parsed.positional.size() > 2)
         return usageError("encode takes an input WAV file and an output MP3 file");
@@ -45,11 +39,16 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     const std::string& input = parsed.positional[0];
     const std::string output =
         parsed.positional.size() == 2 ? parsed.positional[1] : withExtension(input, ".mp3");
-    if (sameFile(input, output))
-        return usageError("encode: the output " + output +
-                          " is the input file; it would be replaced by the MP3");
+    if (!checkOutputPath(output, error))
+        return refusal("encode: " + error);
+    InputFiles inputs;
+    inputs.add(input);
+    if (const std::string* same = inputs.sameFileAs(output))
+        return refusal("encode: the output " + output + " is the input " + *same +
+                       " (the same file under another name); name another output file");
     EncodeJob job;
     job.outputPath = output;
+    job.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
     job.formatIndex = formatIndex;
     job.tags =
         makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),

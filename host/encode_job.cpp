@@ -3,8 +3,10 @@
 #include "interrupt.h"
 #include "progress_bar.h"
 #include "result_names.h"
+#include "safe_file_name.h"
+#include "system_path.h"
+#include "temporary_file.h"
 #include "plugin/result_code.h"
-#include "windows_error.h"
 
 namespace {
 
@@ -16,32 +18,6 @@ double secondsSince(const LARGE_INTEGER& start) {
     QueryPerformanceFrequency(&frequency);
     return static_cast<double>(now.QuadPart - start.QuadPart) /
            static_cast<double>(frequency.QuadPart);
-}
-
-// A writable place for the output, checked before any encoding starts so the
-// user hears the system's reason rather than only the plug-in's FileError.
-bool checkWritable(const std::string& target, const std::string& temporary, std::string& error) {
-    const DWORD attributes = GetFileAttributesA(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        error = "cannot write " + target + ": it is a folder";
-        return false;
-    }
-    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot write " + target + ": " + windowsErrorText(GetLastError()) +
-                " (check that its folder exists and is writable)";
-        return false;
-    }
-    CloseHandle(file);
-    return true;
-}
-
-uint64_t fileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
 }
 
 // Feeds every frame of the job to an open stream; false with `error` set.
@@ -77,25 +53,53 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
 
 } // namespace
 
-std::string temporaryOutputPath(const std::string& outputPath) {
-    return outputPath + ".partial";
+bool checkOutputPath(const std::string& outputPath, std::string& error) {
+    if (!pathNamesDevice(outputPath))
+        return true;
+    error = "the output " + outputPath +
+            " names a device of Windows, not a file (CON, PRN, AUX, NUL, COM1-9 and LPT1-9 are "
+            "devices with any extension): choose another name";
+    return false;
+}
+
+bool checkOutputFree(const std::string& outputPath, bool overwrite, std::string& error) {
+    const DWORD attributes = GetFileAttributesW(systemPath(outputPath).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = "cannot write " + outputPath + ": it is a folder";
+        return false;
+    }
+    if (!overwrite) {
+        error = outputPath + " already exists and was left as it is: give --overwrite to "
+                             "replace it";
+        return false;
+    }
+    return true;
 }
 
 EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const EncodeJob& job,
                            const std::string& progressLabel) {
     EncodeOutcome outcome;
-    const std::string temporary = temporaryOutputPath(job.outputPath);
-    if (!checkWritable(job.outputPath, temporary, outcome.error))
+    if (interrupted()) {
+        outcome.error = "interrupted";
+        return outcome;
+    }
+    TemporaryFile temporary;
+    std::string plugInPath;
+    if (!checkOutputPath(job.outputPath, outcome.error) ||
+        !checkOutputFree(job.outputPath, job.overwrite, outcome.error) ||
+        !temporary.create(job.outputPath, outcome.error) ||
+        !temporary.plugInPath(plugInPath, outcome.error))
         return outcome;
 
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     StreamHandle stream = nullptr;
     const int32_t opened =
-        api.initStream(temporary.c_str(), 0, job.formatIndex, settingsKey, &job.tags, &stream);
+        api.initStream(plugInPath.c_str(), 0, job.formatIndex, settingsKey, &job.tags, &stream);
     if (opened != Ok) {
         outcome.error = "MVR_InitStream failed: " + describeResult(opened);
-        DeleteFileA(temporary.c_str());
         return outcome;
     }
 
@@ -110,17 +114,9 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
         outcome.ok = false;
         outcome.error = "MVR_CloseStream failed: " + describeResult(closed);
     }
-    if (outcome.ok &&
-        !MoveFileExA(temporary.c_str(), job.outputPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    outcome.bytes = temporary.size();
+    if (outcome.ok && !temporary.putInPlace(job.outputPath, job.overwrite, outcome.error))
         outcome.ok = false;
-        outcome.error = "cannot put the finished file in place as " + job.outputPath + ": " +
-                        windowsErrorText(GetLastError());
-    }
-    if (!outcome.ok) {
-        DeleteFileA(temporary.c_str());
-        return outcome;
-    }
     outcome.elapsedSeconds = secondsSince(start);
-    outcome.bytes = fileSize(job.outputPath);
     return outcome;
 }

@@ -1,8 +1,10 @@
 // One output file made through the plug-in as Movrane makes it:
 // MVR_InitStream, MVR_WriteBuffer with blocks of 588 frames (one CD sector),
-// MVR_CloseStream. The plug-in writes to a temporary name beside the target,
-// which takes the final name only once the file is complete, so a failure
-// never leaves a half-written file under the name the user asked for.
+// MVR_CloseStream. The plug-in writes to a temporary of this run's own beside
+// the target (temporary_file.h), which takes the final name only once the
+// file is complete, so a failure never leaves a half-written file under the
+// name the user asked for. An existing file of that name is replaced only
+// when the job says so, and then only by a complete new file.
 #pragma once
 
 #include "pcm_reader.h"
@@ -15,7 +17,8 @@
 #include <vector>
 
 struct EncodeJob {
-    std::string outputPath;
+    std::string outputPath; // UTF-8
+    bool overwrite = false; // replace a file already at outputPath
     int32_t formatIndex = 16;
     TrackTagInfo tags{};
     std::vector<PcmSource> sources;
@@ -31,8 +34,14 @@ struct EncodeOutcome {
 
 constexpr int32_t kFramesPerBlock = 588;
 
-// The name the file is written under until it is complete.
-std::string temporaryOutputPath(const std::string& outputPath);
+// False, with the reason, for an output path whose name Windows opens as a
+// device (NUL, COM1, ... with any extension) rather than as a file.
+bool checkOutputPath(const std::string& outputPath, std::string& error);
+
+// False, with the reason, when a folder or (unless `overwrite`) a file is in
+// the output's place already: checked before any encoding starts, so that the
+// user hears at once what is in the way rather than after the whole file.
+bool checkOutputFree(const std::string& outputPath, bool overwrite, std::string& error);
 
 EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const EncodeJob& job,
                            const std::string& progressLabel);

@@ -1,16 +1,19 @@
 #include "file_io.h"
 
+#include "system_path.h"
 #include "windows_error.h"
 
 #include <windows.h>
+
+#include <cstring>
 
 namespace {
 
 class FileHandle {
   public:
     explicit FileHandle(const std::string& path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+        : handle_(CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~FileHandle() {
         if (handle_ != INVALID_HANDLE_VALUE)
             CloseHandle(handle_);
@@ -23,9 +26,11 @@ class FileHandle {
     HANDLE handle_;
 };
 
+constexpr size_t kWindowBytes = 1 << 20;
+
 bool openFailed(const std::string& path, std::string& error) {
     const DWORD code = GetLastError();
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         error = "cannot read " + path + ": it is a folder";
     else
@@ -78,5 +83,47 @@ bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vec
         return false;
     }
     bytes.resize(got);
+    return true;
+}
+
+WindowedFile::~WindowedFile() {
+    if (handle_ != nullptr)
+        CloseHandle(handle_);
+}
+
+bool WindowedFile::open(const std::string& path, std::string& error) {
+    const HANDLE file = CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return openFailed(path, error);
+    handle_ = file;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) {
+        error = "cannot read " + path + ": " + windowsErrorText(GetLastError());
+        return false;
+    }
+    size_ = static_cast<uint64_t>(size.QuadPart);
+    return true;
+}
+
+bool WindowedFile::read(uint64_t offset, uint8_t* bytes, size_t count) {
+    if (offset > size_ || count > size_ - offset)
+        return false;
+    if (offset < windowStart_ || offset + count > windowStart_ + window_.size()) {
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(offset);
+        window_.resize(count > kWindowBytes ? count : kWindowBytes);
+        DWORD got = 0;
+        if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) ||
+            !ReadFile(handle_, window_.data(), static_cast<DWORD>(window_.size()), &got, nullptr)) {
+            window_.clear();
+            return false;
+        }
+        window_.resize(got);
+        windowStart_ = offset;
+        if (count > got)
+            return false;
+    }
+    std::memcpy(bytes, window_.data() + (offset - windowStart_), count);
     return true;
 }

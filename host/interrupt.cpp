@@ -1,16 +1,25 @@
 #include "interrupt.h"
 
+#include "temporary_file.h"
+
 #include <windows.h>
 
 namespace {
 
+// Windows gives a process about five seconds after a close event.
+constexpr DWORD kCloseGraceMs = 3000;
+constexpr DWORD kPollMs = 20;
+
 volatile LONG gInterrupted = 0;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-        return FALSE; // closing the console or logging off: end as usual
     InterlockedExchange(&gInterrupted, 1);
-    return TRUE;
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+        return TRUE;
+    for (DWORD waited = 0; waited < kCloseGraceMs && temporariesOnDisk() > 0; waited += kPollMs)
+        Sleep(kPollMs);
+    removeTemporariesOnDisk();
+    return FALSE; // the default handler ends the process
 }
 
 } // namespace

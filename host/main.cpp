@@ -3,6 +3,8 @@
 
 #include "console_messages.h"
 #include "interrupt.h"
+#include "system_path.h"
+#include "unicode_text.h"
 
 #include <map>
 
@@ -46,15 +48,28 @@ const std::map<std::string, PlainCommand> kPlainCommands = {
     {"synth", runSynthCommand},
 };
 
+// The library search without the current folder, for this process and every
+// library loaded in it (the plug-in loads BLADEENC.DLL by name): a DLL planted
+// in the folder being worked in is never run. The program's own folder, the
+// system folders and PATH stay. Naming a folder takes the current one out
+// (an empty name does too on Windows, but not under Wine); the program's
+// folder is searched first anyway.
+void keepCurrentFolderOutOfLibrarySearch() {
+    SetDllDirectoryW(widen(hostProgramFolder()).c_str());
+}
+
 } // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
+    keepCurrentFolderOutOfLibrarySearch();
     if (argc < 2) {
         printUsage(false);
         return kExitUsage;
     }
-    const std::string command = argv[1];
-    const Args args(argv + 2, argv + argc);
+    const std::string command = utf8Of(argv[1]);
+    Args args;
+    for (int i = 2; i < argc; ++i)
+        args.push_back(utf8Of(argv[i]));
     if (command == "help" || command == "--help" || command == "-h" || command == "/?") {
         printUsage(true);
         return kExitOk;

@@ -71,45 +71,76 @@ bool parseMp3FrameHeader(const uint8_t* bytes, size_t available, Mp3FrameHeader&
     return true;
 }
 
-Mp3FileLayout readMp3File(const std::vector<uint8_t>& bytes) {
-    Mp3FileLayout layout;
-    size_t end = bytes.size();
-    if (end >= kTagBytes && std::memcmp(&bytes[end - kTagBytes], "TAG", 3) == 0) {
-        const uint8_t* tag = &bytes[end - kTagBytes];
-        layout.hasId3v1Tag = true;
-        layout.tag.title = tagText(tag + 3, 30);
-        layout.tag.artist = tagText(tag + 33, 30);
-        layout.tag.album = tagText(tag + 63, 30);
-        layout.tag.year = tagText(tag + 93, 4);
-        layout.tag.comment = tagText(tag + 97, 30);
-        layout.tag.genre = tag[127];
-        end -= kTagBytes;
+Mp3Scan scanMp3File(uint64_t size, const Mp3ByteSource& read, const Mp3FrameVisitor& visit) {
+    Mp3Scan scan;
+    uint64_t end = size;
+    uint8_t tag[kTagBytes];
+    if (end >= kTagBytes) {
+        if (!read(end - kTagBytes, tag, kTagBytes)) {
+            scan.problem = "cannot read the last " + std::to_string(kTagBytes) + " bytes";
+            return scan;
+        }
+        if (std::memcmp(tag, "TAG", 3) == 0) {
+            scan.hasId3v1Tag = true;
+            scan.tag.title = tagText(tag + 3, 30);
+            scan.tag.artist = tagText(tag + 33, 30);
+            scan.tag.album = tagText(tag + 63, 30);
+            scan.tag.year = tagText(tag + 93, 4);
+            scan.tag.comment = tagText(tag + 97, 30);
+            scan.tag.genre = tag[127];
+            end -= kTagBytes;
+        }
     }
 
-    size_t offset = 0;
+    uint64_t offset = 0;
     while (offset < end) {
+        uint8_t bytes[4];
+        const size_t available = end - offset < 4 ? static_cast<size_t>(end - offset) : 4;
         Mp3FrameHeader header{};
-        if (!parseMp3FrameHeader(&bytes[offset], end - offset, header)) {
-            layout.problem = "no frame header at byte " + std::to_string(offset);
+        if (!read(offset, bytes, available)) {
+            scan.problem = "cannot read at byte " + std::to_string(offset);
+            break;
+        }
+        if (!parseMp3FrameHeader(bytes, available, header)) {
+            scan.problem = "no frame header at byte " + std::to_string(offset);
             break;
         }
         if (header.frameBytes == 0) {
-            layout.problem = "free-format frame at byte " + std::to_string(offset);
+            scan.problem = "free-format frame at byte " + std::to_string(offset);
             break;
         }
         if (header.frameBytes > end - offset) {
-            layout.problem = "frame at byte " + std::to_string(offset) + " is cut short (" +
-                             std::to_string(end - offset) + " of " +
-                             std::to_string(header.frameBytes) + " bytes)";
+            scan.problem = "frame at byte " + std::to_string(offset) + " is cut short (" +
+                           std::to_string(end - offset) + " of " +
+                           std::to_string(header.frameBytes) + " bytes)";
             break;
         }
-        layout.frames.push_back(header);
-        layout.frameOffsets.push_back(offset);
+        visit(header, offset);
+        ++scan.frameCount;
         offset += header.frameBytes;
     }
-    layout.audioBytes = offset;
-    if (layout.problem.empty() && !layout.hasId3v1Tag)
-        layout.problem = "no ID3v1 tag at the end";
+    scan.audioBytes = offset;
+    if (scan.problem.empty() && !scan.hasId3v1Tag)
+        scan.problem = "no ID3v1 tag at the end";
+    return scan;
+}
+
+Mp3FileLayout readMp3File(const std::vector<uint8_t>& bytes) {
+    Mp3FileLayout layout;
+    const Mp3Scan scan = scanMp3File(
+        bytes.size(),
+        [&bytes](uint64_t offset, uint8_t* into, size_t count) {
+            std::memcpy(into, bytes.data() + offset, count);
+            return true;
+        },
+        [&layout](const Mp3FrameHeader& header, uint64_t offset) {
+            layout.frames.push_back(header);
+            layout.frameOffsets.push_back(static_cast<size_t>(offset));
+        });
+    layout.audioBytes = static_cast<size_t>(scan.audioBytes);
+    layout.hasId3v1Tag = scan.hasId3v1Tag;
+    layout.tag = scan.tag;
+    layout.problem = scan.problem;
     return layout;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,20 @@ struct Mp3FileLayout {
 };
 
 Mp3FileLayout readMp3File(const std::vector<uint8_t>& bytes);
+
+// The same walk over a file of any size, read piece by piece: each frame is
+// handed to `visit` as it is found, none kept.
+using Mp3ByteSource = std::function<bool(uint64_t offset, uint8_t* bytes, size_t count)>;
+using Mp3FrameVisitor = std::function<void(const Mp3FrameHeader& header, uint64_t offset)>;
+
+struct Mp3Scan {
+    uint64_t frameCount = 0;
+    uint64_t audioBytes = 0;
+    bool hasId3v1Tag = false;
+    Id3v1Fields tag{};
+    std::string problem; // as in Mp3FileLayout, or that the source failed to read
+};
+
+Mp3Scan scanMp3File(uint64_t size, const Mp3ByteSource& read, const Mp3FrameVisitor& visit);
 
 const char* channelModeName(MpegChannelMode mode);

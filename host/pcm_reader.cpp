@@ -1,5 +1,6 @@
 #include "pcm_reader.h"
 
+#include "system_path.h"
 #include "windows_error.h"
 
 uint64_t totalFrames(const std::vector<PcmSource>& sources) {
@@ -23,8 +24,8 @@ void PcmReader::closeCurrent() {
 
 bool PcmReader::openCurrent() {
     const PcmSource& source = sources_[current_];
-    file_ = CreateFileA(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    file_ = CreateFileW(systemPath(source.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file_ == INVALID_HANDLE_VALUE) {
         error_ = "cannot open " + source.path + ": " + windowsErrorText(GetLastError());
         return false;

@@ -1,5 +1,10 @@
 #include "plugin_library.h"
 
+#include "system_path.h"
+#include "unicode_text.h"
+
+#include <vector>
+
 PlugInLibrary::~PlugInLibrary() {
     unload();
 }
@@ -15,7 +20,7 @@ void PlugInLibrary::unload() {
 }
 
 bool PlugInLibrary::load(const std::string& path) {
-    module_ = LoadLibraryA(path.c_str());
+    module_ = LoadLibraryW(systemPath(path).c_str());
     if (module_ == nullptr) {
         error_ = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
@@ -37,9 +42,12 @@ bool PlugInLibrary::initialise() {
 }
 
 std::string hostProgramFolder() {
-    char path[MAX_PATH] = "";
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    const size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    std::vector<wchar_t> path(MAX_PATH);
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
+           path.size())
+        path.resize(path.size() * 2);
+    const std::string file = utf8Of(std::wstring(path.data(), length));
+    const size_t slash = file.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }

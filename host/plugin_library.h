@@ -13,7 +13,8 @@ class PlugInLibrary {
     PlugInLibrary(const PlugInLibrary&) = delete;
     PlugInLibrary& operator=(const PlugInLibrary&) = delete;
 
-    // Loads the module and its exports; on failure error() says what went wrong.
+    // Loads the module (path in UTF-8) and its exports; on failure error()
+    // says what went wrong.
     bool load(const std::string& path);
     // MVR_InitPlugInDLL; on failure error() says why (usually BLADEENC.DLL).
     bool initialise();
@@ -30,5 +31,5 @@ class PlugInLibrary {
     std::string error_;
 };
 
-// The folder of vantrel-host.exe, with a trailing backslash.
+// The folder of vantrel-host.exe (UTF-8), with a trailing backslash.
 std::string hostProgramFolder();

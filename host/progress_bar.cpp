@@ -1,5 +1,7 @@
 #include "progress_bar.h"
 
+#include "console_messages.h"
+
 #include <cstdio>
 #include <io.h>
 
@@ -12,8 +14,7 @@ ProgressBar::ProgressBar(std::string label, uint64_t total)
 
 ProgressBar::~ProgressBar() {
     if (shown_ && lastPercent_ >= 0) {
-        std::fprintf(stderr, "\r%*s\r", kBarWidth + 20 + static_cast<int>(label_.size()), "");
-        std::fflush(stderr);
+        printTo(stderr, "\r%*s\r", kBarWidth + 20 + static_cast<int>(label_.size()), "");
     }
 }
 
@@ -29,8 +30,7 @@ void ProgressBar::update(uint64_t done) {
     for (int i = 0; i < kBarWidth; ++i)
         bar[i] = i < filled ? '#' : '-';
     bar[kBarWidth] = '\0';
-    std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, percent);
-    std::fflush(stderr);
+    printTo(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, percent);
 }
 
 std::string formatDuration(uint64_t frames) {
@@ -48,7 +48,6 @@ void printFileSummary(const std::string& name, uint64_t frames, uint64_t bytes,
     const double seconds = static_cast<double>(frames) / 44100.0;
     const double speed = elapsedSeconds > 0 ? seconds / elapsedSeconds : 0.0;
     const bool large = bytes >= 1000000;
-    std::printf("%s: %s, %.1f %s, %.1fx real time\n", name.c_str(), formatDuration(frames).c_str(),
-                static_cast<double>(bytes) / (large ? 1e6 : 1e3), large ? "MB" : "kB", speed);
-    std::fflush(stdout);
+    printOut("%s: %s, %.1f %s, %.1fx real time\n", name.c_str(), formatDuration(frames).c_str(),
+             static_cast<double>(bytes) / (large ? 1e6 : 1e3), large ? "MB" : "kB", speed);
 }

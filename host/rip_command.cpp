@@ -1,31 +1,31 @@
-// vantrel-host rip DISC.cue [--output-dir DIR] [--format N | --bitrate K [--mono]]
+// vantrel-host rip DISC.cue [--output-dir DIR] [--format N | --bitrate K [--mono]] [--overwrite]
 #include "commands.h"
 
 #include "command_line.h"
 #include "console_messages.h"
 #include "cue_input.h"
 #include "encode_job.h"
+#include "file_identity.h"
 #include "file_paths.h"
 #include "interrupt.h"
 #include "progress_bar.h"
 #include "safe_file_name.h"
 #include "settings_key.h"
+#include "system_path.h"
 #include "track_tags.h"
 #include "windows_error.h"
-
-#include <cstdio>
 
 namespace {
 
 bool prepareOutputFolder(const std::string& folder, std::string& error) {
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const DWORD attributes = GetFileAttributesW(systemPath(folder).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return true;
         error = "the output folder " + folder + " is a file";
         return false;
     }
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+    if (!CreateDirectoryW(systemPath(folder).c_str(), nullptr)) {
         error =
             "cannot create the output folder " + folder + ": " + windowsErrorText(GetLastError());
         return false;
@@ -33,18 +33,41 @@ bool prepareOutputFolder(const std::string& folder, std::string& error) {
     return true;
 }
 
-// Cue texts in the ANSI code page, as the plug-in and the file system take them.
-std::string ansi(const CueSheet& sheet, const std::string& text) {
-    return sheet.textIsUtf8 ? utf8ToAnsi(text) : text;
-}
-
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
-    texts.title = ansi(sheet, track.title);
-    texts.artist = ansi(sheet, track.performer.empty() ? sheet.performer : track.performer);
-    texts.album = ansi(sheet, sheet.title);
-    texts.genre = ansi(sheet, track.genre.empty() ? sheet.genre : track.genre);
+    texts.title = sheetTextInUtf8(sheet, track.title);
+    texts.artist =
+        sheetTextInUtf8(sheet, track.performer.empty() ? sheet.performer : track.performer);
+    texts.album = sheetTextInUtf8(sheet, sheet.title);
+    texts.genre = sheetTextInUtf8(sheet, track.genre.empty() ? sheet.genre : track.genre);
     return texts;
+}
+
+std::string trackOutputPath(const CueInput& input, const PlannedTrack& planned,
+                            const std::string& outputFolder) {
+    const std::string title = trackTexts(input.sheet, *planned.track).title;
+    return joinPath(outputFolder, trackFileName(planned.track->number, title));
+}
+
+// Nothing the rip reads may be one of its outputs: the sheet, and each file
+// it names.
+bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& input,
+                                const std::string& outputFolder) {
+    InputFiles inputs;
+    inputs.add(cuePath);
+    for (const PcmSource& file : input.files)
+        inputs.add(file.path);
+    for (const PlannedTrack& planned : input.plan.tracks) {
+        const std::string output = trackOutputPath(input, planned, outputFolder);
+        if (const std::string* same = inputs.sameFileAs(output)) {
+            refusal("rip: track " + std::to_string(planned.track->number) + "'s output " + output +
+                    " is the input " + *same +
+                    " (the same file under another name); rip into another folder with "
+                    "--output-dir");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -54,7 +77,9 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     valueOptions.insert("--output-dir");
     ParsedArgs parsed;
     std::string error;
-    if (!parseArgs(args, valueOptions, kFormatFlags, parsed, error))
+    std::set<std::string> flags = kFormatFlags;
+    flags.insert(kOverwriteFlag);
+    if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError("rip: " + error);
     if (parsed.positional.size() != 1)
         return usageError("rip takes one cue sheet");
@@ -63,6 +88,8 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         return usageError("rip: " + error);
     const std::string* outputFolderOption = parsed.value("--output-dir");
     const std::string outputFolder = outputFolderOption ? *outputFolderOption : ".";
+    if (!checkOutputPath(outputFolder, error))
+        return refusal("rip: " + error);
 
     const std::string& cuePath = parsed.positional[0];
     CueInput input;
@@ -85,6 +112,9 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
                   std::to_string(pregap.trackNumber) +
                   " (its pregap, after a data track) belong to no track and are not ripped");
 
+    if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
+        return kExitUsage;
+
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
         return kExitFailed;
@@ -93,8 +123,8 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         return kExitFailed;
     }
 
-    std::printf("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
-                cuePath.c_str(), formatName(formatIndex).c_str(), outputFolder.c_str());
+    printOut("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(), cuePath.c_str(),
+             formatName(formatIndex).c_str(), outputFolder.c_str());
     std::set<std::string> unfitGenres;
     for (const PlannedTrack& planned : input.plan.tracks) {
         const std::string genre = trackTexts(input.sheet, *planned.track).genre;
@@ -112,6 +142,7 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         const std::string name = trackFileName(planned.track->number, texts.title);
         EncodeJob job;
         job.outputPath = joinPath(outputFolder, name);
+        job.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
         job.formatIndex = formatIndex;
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);

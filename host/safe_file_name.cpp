@@ -14,7 +14,19 @@ bool trailingJunk(char c) {
     return c == '.' || c == ' ';
 }
 
-// Windows opens these as devices whatever extension follows them.
+// The bytes of the first `characters` characters of UTF-8 text.
+size_t utf8PrefixBytes(const std::string& text, size_t characters) {
+    size_t bytes = 0;
+    for (size_t seen = 0; bytes < text.size(); ++bytes) {
+        const bool continuation = (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80;
+        if (!continuation && seen++ == characters)
+            break;
+    }
+    return bytes;
+}
+
+} // namespace
+
 bool isDeviceName(const std::string& name) {
     std::string stem = name.substr(0, name.find('.'));
     while (!stem.empty() && stem.back() == ' ')
@@ -28,7 +40,10 @@ bool isDeviceName(const std::string& name) {
            stem[3] >= '0' && stem[3] <= '9';
 }
 
-} // namespace
+bool pathNamesDevice(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return isDeviceName(slash == std::string::npos ? path : path.substr(slash + 1));
+}
 
 std::string safeFileNamePart(const std::string& text, size_t maxLength) {
     std::string name;
@@ -38,8 +53,7 @@ std::string safeFileNamePart(const std::string& text, size_t maxLength) {
     while (first < name.size() && name[first] == ' ')
         ++first;
     name.erase(0, first);
-    if (name.size() > maxLength)
-        name.resize(maxLength);
+    name.resize(utf8PrefixBytes(name, maxLength));
     while (!name.empty() && trailingJunk(name.back()))
         name.pop_back();
     if (isDeviceName(name))

@@ -1,10 +1,12 @@
-// vantrel-host synth OUT.wav [--seconds N]: a short stereo test piece, a
+// vantrel-host synth OUT.wav [--seconds N] [--overwrite]: a short stereo test piece, a
 // different tone in each channel (440 Hz left, 660 Hz right), as 16-bit PCM
 // at 44100 Hz. Makes the README's demo independent of any downloaded sample.
 #include "commands.h"
 
 #include "command_line.h"
 #include "console_messages.h"
+#include "encode_job.h"
+#include "temporary_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,7 +61,7 @@ std::vector<uint8_t> synthesise(uint32_t frames) {
 int runSynthCommand(const Args& args) {
     ParsedArgs parsed;
     std::string error;
-    if (!parseArgs(args, {"--seconds"}, {}, parsed, error))
+    if (!parseArgs(args, {"--seconds"}, {kOverwriteFlag}, parsed, error))
         return usageError("synth: " + error);
     if (parsed.positional.size() != 1)
         return usageError("synth takes one output WAV file");
@@ -71,18 +73,28 @@ int runSynthCommand(const Args& args) {
             return usageError("synth: --seconds takes a length from 0 to 600, not '" + *text + "'");
     }
     const std::string& path = parsed.positional[0];
+    if (!checkOutputPath(path, error))
+        return refusal("synth: " + error);
+    const bool overwrite = parsed.flags.count(kOverwriteFlag) != 0;
     const std::vector<uint8_t> wav = synthesise(static_cast<uint32_t>(seconds * 44100));
-    FILE* file = std::fopen(path.c_str(), "wb");
+    TemporaryFile temporary;
+    if (!checkOutputFree(path, overwrite, error) || !temporary.create(path, error)) {
+        printError(error);
+        return kExitFailed;
+    }
+    FILE* file = _wfopen(temporary.path().c_str(), L"r+b");
     const bool written =
         file != nullptr && std::fwrite(wav.data(), 1, wav.size(), file) == wav.size();
     const bool closed = file != nullptr && std::fclose(file) == 0;
     if (!written || !closed) {
         printError("cannot write " + path);
-        if (file != nullptr)
-            std::remove(path.c_str());
         return kExitFailed;
     }
-    std::printf("%s: %.2f s of 16-bit stereo at 44100 Hz, %.0f Hz left, %.0f Hz right\n",
-                path.c_str(), seconds, kLeftHz, kRightHz);
+    if (!temporary.putInPlace(path, overwrite, error)) {
+        printError(error);
+        return kExitFailed;
+    }
+    printOut("%s: %.2f s of 16-bit stereo at 44100 Hz, %.0f Hz left, %.0f Hz right\n", path.c_str(),
+             seconds, kLeftHz, kRightHz);
     return kExitOk;
 }

@@ -1,11 +1,11 @@
 #include "track_tags.h"
 
 #include "genre_table.h"
+#include "unicode_text.h"
 
 #include <windows.h>
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -26,34 +26,16 @@ void copyField(char (&field)[260], const std::string& ansi) {
 
 } // namespace
 
-std::string utf8ToAnsi(const std::string& utf8) {
-    if (utf8.empty())
-        return utf8;
-    const int size = static_cast<int>(utf8.size());
-    const int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    if (wide <= 0)
-        return utf8;
-    std::vector<wchar_t> text(static_cast<size_t>(wide));
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), wide);
-    const int bytes =
-        WideCharToMultiByte(CP_ACP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return utf8;
-    std::string ansi(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), wide, &ansi[0], bytes, nullptr, nullptr);
-    return ansi;
-}
-
 TrackTagInfo makeTrackTagInfo(const TrackTexts& texts) {
     TrackTagInfo info{};
     info.recordSize = kTrackTagInfoSize;
-    copyField(info.title, texts.title);
-    copyField(info.album, texts.album);
-    copyField(info.artist, texts.artist);
-    copyField(info.genre, texts.genre);
+    copyField(info.title, utf8ToAnsi(texts.title));
+    copyField(info.album, utf8ToAnsi(texts.album));
+    copyField(info.artist, utf8ToAnsi(texts.artist));
+    copyField(info.genre, utf8ToAnsi(texts.genre));
     return info;
 }
 
 bool genreFitsTag(const std::string& genre) {
-    return genre.empty() || genreIndex(genre.c_str()) != kNoGenre;
+    return genre.empty() || genreIndex(utf8ToAnsi(genre).c_str()) != kNoGenre;
 }

@@ -1,25 +1,23 @@
 // The track texts as the plug-in takes them: a TrackTagInfo of 260-byte ANSI
-// fields, each NUL-terminated.
+// fields, each NUL-terminated, made from the host's UTF-8 texts.
 #pragma once
 
 #include "plugin/host_interface.h"
 
 #include <string>
 
-struct TrackTexts {
+struct TrackTexts { // UTF-8
     std::string title;
     std::string artist;
     std::string album;
     std::string genre;
 };
 
-// UTF-8 text in the ANSI code page; characters it lacks become '?'.
-std::string utf8ToAnsi(const std::string& utf8);
-
 // A genre text the ID3v1 tag can carry: empty, or a name of its list (the
 // plug-in stores 255, no genre, for anything else).
 bool genreFitsTag(const std::string& genre);
 
-// ANSI texts cut to 259 bytes at a character boundary (a double-byte
-// character is never split), with the genre field present.
+// The texts in the ANSI code page (characters it lacks become '?'), cut to
+// 259 bytes at a character boundary (a double-byte character is never
+// split), with the genre field present.
 TrackTagInfo makeTrackTagInfo(const TrackTexts& texts);

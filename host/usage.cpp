@@ -25,6 +25,10 @@ void printUsage(bool toStdout) {
         "  --format INDEX            a format index from 'info' (0 to 27)\n"
         "  --bitrate KBPS [--mono]   32 40 48 56 64 80 96 112 128 160 192 224 256 320\n"
         "\n"
+        "An existing output file is left as it is and that file fails, unless\n"
+        "--overwrite is given (encode, rip, synth): then it is replaced, but only by a\n"
+        "complete new file. No output may be one of the command's inputs.\n"
+        "\n"
         "Settings are kept under HKEY_CURRENT_USER\\Software\\Vantrel Host.\n"
         "Exit codes: 0 all done, 1 some file failed, 2 wrong command line.\n",
         toStdout ? stdout : stderr);

@@ -1,7 +1,7 @@
 // BLADEENC.DLL through its five exports: what it accepts and refuses, the
 // sizes it reports, the handles it hands out, and the MPEG frames it writes.
 #include "bladeenc/real_encoder_library.h"
-#include "bladeenc/test_signals.h"
+#include "support/test_signals.h"
 #include "mp3_file_reader.h"
 #include "support/oracle.h"
 

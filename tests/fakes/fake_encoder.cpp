@@ -10,6 +10,12 @@
 
 namespace {
 
+// Bounds on what the double keeps, so that it holds runs of any length in a
+// 32-bit process: past them calls go unlogged and samples unrecorded.
+constexpr size_t kMaxLoggedCalls = 1 << 18;      // 6.7 hours of stereo chunks
+constexpr size_t kMaxRecordedSamples = 32 << 20; // 64 MB
+constexpr uint32_t kSamplesNotRecorded = 0xFFFFFFFFu;
+
 struct CallOut {
     int32_t site;
     bool failed;
@@ -86,7 +92,7 @@ int32_t nextResult(int32_t kind) {
 }
 
 FakeCall& record(int32_t kind, int32_t result, uint32_t handle) {
-    if (!state().logCalls)
+    if (!state().logCalls || state().calls.size() >= kMaxLoggedCalls)
         return state().unlogged;
     FakeCall call{};
     call.kind = kind;
@@ -167,8 +173,11 @@ __declspec(dllexport) int32_t VANTREL_CALL
     call.sampleCount = sampleCount;
     call.samples = samples;
     call.output = output;
-    if (fake.recordSamples && samples != nullptr)
+    if (fake.recordSamples && samples != nullptr &&
+        fake.samples.size() + sampleCount <= kMaxRecordedSamples)
         fake.samples.insert(fake.samples.end(), samples, samples + sampleCount);
+    else
+        call.samplesOffset = kSamplesNotRecorded;
     if (result != 0 || output == nullptr || bytesWritten == nullptr)
         return result;
 
@@ -320,7 +329,7 @@ __declspec(dllexport) uint32_t VANTREL_CALL
     fake_GetCallSamples(uint32_t index, int16_t* samples, uint32_t capacity) {
     const FakeState& fake = state();
     if (index >= fake.calls.size() || fake.calls[index].kind != kFakeEncodeChunk ||
-        !fake.recordSamples)
+        fake.calls[index].samplesOffset == kSamplesNotRecorded)
         return 0;
     const FakeCall& call = fake.calls[index];
     const uint32_t count = call.sampleCount;

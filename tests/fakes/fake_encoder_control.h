@@ -66,14 +66,18 @@ using FakeSetEncodePolicyFn = void(VANTREL_CALL*)(int32_t policy, uint32_t fixed
 // The bytes each successful beDeinitStream places in the output area.
 using FakeSetFlushOutputFn = void(VANTREL_CALL*)(const uint8_t* bytes, uint32_t count);
 using FakeSetVersionFn = void(VANTREL_CALL*)(const EncoderVersion* version);
-// Off: the samples of beEncodeChunk calls are not kept (long runs).
+// Off: the samples of beEncodeChunk calls are not kept (long runs). Either
+// way the double keeps at most 64 MB of samples and 262,144 calls; beyond
+// those, calls go unlogged and their samples unrecorded, so that it holds a
+// stream of any length.
 using FakeSetRecordSamplesFn = void(VANTREL_CALL*)(int32_t record);
 // Off: no call is logged (benchmarks: the double then costs next to nothing);
 // scripted results still apply.
 using FakeSetLogCallsFn = void(VANTREL_CALL*)(int32_t logCalls);
 using FakeCallCountFn = uint32_t(VANTREL_CALL*)();
 using FakeGetCallFn = int32_t(VANTREL_CALL*)(uint32_t index, FakeCall* call);
-// Copies up to capacity recorded samples of call index; returns how many it had.
+// Copies up to capacity recorded samples of call index; returns how many it
+// had (0 for a call whose samples were not recorded).
 using FakeGetCallSamplesFn = uint32_t(VANTREL_CALL*)(uint32_t index, int16_t* samples,
                                                      uint32_t capacity);
 // Streams opened by a successful beInitStream and not yet closed.

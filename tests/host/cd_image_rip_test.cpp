@@ -8,7 +8,7 @@
 #include "host/host_install.h"
 #include "support/utf16_text.h"
 
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +255,7 @@ TEST(CdImageRip, SheetsInEveryEncodingAndLineEnd) {
         const HostRun run = rip(host);
         ASSERT_EQ(0u, run.exitCode) << describeRun(run);
         EXPECT_EQ(frames(pcm, 0, 5 * kSector) + tag("Caf\xE9", "", "Zo\xEB", kNoGenre),
-                  readFileBytes(ripFile(host, "01 - Caf\xE9.mp3")));
+                  readFileBytes(ripFile(host, "01 - Caf\xC3\xA9.mp3")));
         EXPECT_EQ(frames(pcm, 5 * kSector, 4 * kSector) + tag("", "", "Zo\xEB", kNoGenre),
                   readFileBytes(ripFile(host, "02.mp3")));
     }

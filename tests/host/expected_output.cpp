@@ -1,6 +1,6 @@
 #include "host/expected_output.h"
 
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
 
 #include <algorithm>
 #include <cstring>

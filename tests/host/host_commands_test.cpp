@@ -3,7 +3,7 @@
 // split of every track can be checked byte for byte.
 #include "host/expected_output.h"
 #include "host/host_install.h"
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
 #include "support/oracle.h"
 #include "wav_reader.h"
 
@@ -302,8 +302,9 @@ TEST(RipCommand, FollowsTracksAcrossWaveFiles) {
     EXPECT_EQ(first + tag("First", "", "Caf\xE9 Songs", kNoGenre),
               readFileBytes(host.file("01 - First.mp3")));
     EXPECT_EQ(frames(second, 0, 4 * kSector) + tag("Caf\xE9", "", "Caf\xE9 Songs", 8),
-              readFileBytes(host.file("02 - Caf\xE9.mp3")))
-        << "file name and tag in the ANSI code page; the track's own genre (Jazz)";
+              readFileBytes(host.file("02 - Caf\xC3\xA9.mp3")))
+        << "the file name keeps the title, the tag has it in the ANSI code page; the track's own "
+           "genre (Jazz)";
     EXPECT_EQ(frames(second, 4 * kSector, 8 * kSector) + tag("", "", "Caf\xE9 Songs", kNoGenre),
               readFileBytes(host.file("03.mp3")));
 }

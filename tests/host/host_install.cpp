@@ -30,8 +30,8 @@ std::string quoted(const std::string& arg) {
 
 HANDLE inheritableFile(const std::string& path) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 std::string readText(const std::string& path) {
@@ -79,64 +79,177 @@ HostInstall::HostInstall(bool withEncoderLibrary) {
                   file("BLADEENC.DLL").c_str(), FALSE);
 }
 
-HostRun HostInstall::run(const std::vector<std::string>& args) const {
-    return start(args, 0, nullptr);
+HostRun HostInstall::run(const std::vector<std::string>& args, const RunOptions& options) const {
+    return start(args, 0, nullptr, options);
 }
 
 HostRun HostInstall::runClosingDialog(const std::vector<std::string>& args, int button,
                                       std::string* dialogCaption) const {
-    return start(args, button, dialogCaption);
+    return start(args, button, dialogCaption, RunOptions{});
 }
 
-HostRun HostInstall::start(const std::vector<std::string>& args, int dialogButton,
-                           std::string* dialogCaption) const {
-    std::string commandLine = quoted(file("vantrel-host.exe"));
+namespace {
+
+// One child process with its output captured in two files of its own.
+struct Child {
+    PROCESS_INFORMATION process{};
+    std::string outPath, errPath;
+    bool started = false;
+};
+
+std::wstring commandLineOf(const std::string& program, const std::vector<std::string>& args) {
+    std::string line = quoted(program);
     for (const std::string& arg : args)
-        commandLine += " " + quoted(arg);
-    const std::string outPath = file("_stdout.txt");
-    const std::string errPath = file("_stderr.txt");
-    STARTUPINFOA startup{};
+        line += " " + quoted(arg);
+    return wideText(line);
+}
+
+// Created suspended: the caller resumes it.
+Child launch(const std::string& program, const std::vector<std::string>& args,
+             const std::string& folder, const std::string& outputStem) {
+    Child child;
+    child.outPath = outputStem + "out.txt";
+    child.errPath = outputStem + "err.txt";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = inheritableFile(outPath);
-    startup.hStdError = inheritableFile(errPath);
-
-    SetEnvironmentVariableA("VANTREL_HOST_SETTINGS_KEY", settings_.path().c_str());
-    HostRun result;
-    PROCESS_INFORMATION process{};
-    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-    mutableLine.push_back('\0');
-    if (CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       folder_.path().c_str(), &startup, &process)) {
-        waitFor(process, dialogButton, dialogCaption);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        result.exitCode = code;
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    startup.hStdOutput = inheritableFile(child.outPath);
+    startup.hStdError = inheritableFile(child.errPath);
+    std::wstring line = commandLineOf(program, args);
+    child.started =
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                       widePath(folder).c_str(), &startup, &child.process) != 0;
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);
-    result.out = readText(outPath);
-    result.err = readText(errPath);
-    DeleteFileA(outPath.c_str());
-    DeleteFileA(errPath.c_str());
+    return child;
+}
+
+HostRun collect(Child& child, int dialogButton, std::string* dialogCaption) {
+    HostRun result;
+    if (child.started) {
+        waitFor(child.process, dialogButton, dialogCaption);
+        DWORD code = 0;
+        GetExitCodeProcess(child.process.hProcess, &code);
+        result.exitCode = code;
+        CloseHandle(child.process.hThread);
+        CloseHandle(child.process.hProcess);
+    }
+    result.out = readText(child.outPath);
+    result.err = readText(child.errPath);
+    DeleteFileA(child.outPath.c_str());
+    DeleteFileA(child.errPath.c_str());
     return result;
+}
+
+// PATH for the children: the given folder first, or as it is.
+class PathForChildren {
+  public:
+    explicit PathForChildren(const std::string& first) {
+        char value[32767] = "";
+        const DWORD length = GetEnvironmentVariableA("PATH", value, sizeof value);
+        saved_.assign(value, length);
+        if (!first.empty())
+            SetEnvironmentVariableA("PATH", (first + ";" + saved_).c_str());
+    }
+    ~PathForChildren() { SetEnvironmentVariableA("PATH", saved_.c_str()); }
+
+  private:
+    std::string saved_;
+};
+
+} // namespace
+
+HostRun HostInstall::start(const std::vector<std::string>& args, int dialogButton,
+                           std::string* dialogCaption, const RunOptions& options) const {
+    SetEnvironmentVariableA("VANTREL_HOST_SETTINGS_KEY", settings_.path().c_str());
+    const PathForChildren path(options.pathFirst);
+    const std::string folder =
+        options.currentFolder.empty() ? folder_.path() : options.currentFolder;
+    Child child = launch(file("vantrel-host.exe"), args, folder, file("_std"));
+    if (child.started && options.beforeStart)
+        options.beforeStart(child.process.dwProcessId);
+    if (child.started)
+        ResumeThread(child.process.hThread);
+    return collect(child, dialogButton, dialogCaption);
+}
+
+std::vector<HostRun>
+HostInstall::runTogether(const std::vector<std::vector<std::string>>& runs) const {
+    SetEnvironmentVariableA("VANTREL_HOST_SETTINGS_KEY", settings_.path().c_str());
+    std::vector<Child> children;
+    for (size_t i = 0; i < runs.size(); ++i)
+        children.push_back(launch(file("vantrel-host.exe"), runs[i], folder_.path(),
+                                  file("_std" + std::to_string(i))));
+    for (const Child& child : children)
+        if (child.started)
+            ResumeThread(child.process.hThread);
+    std::vector<HostRun> results;
+    for (Child& child : children)
+        results.push_back(collect(child, 0, nullptr));
+    return results;
 }
 
 std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(widePath(folder + "\\*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return names;
     do {
-        const std::string name = entry.cFileName;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileA(search, &entry));
+        const std::wstring wide = entry.cFileName;
+        if (wide == L"." || wide == L"..")
+            continue;
+        const int length = WideCharToMultiByte(
+            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+        std::string name(static_cast<size_t>(length), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &name[0],
+                            length, nullptr, nullptr);
+        names.push_back(name);
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+// Wine's CreateSymbolicLinkW makes no link, and the Unix programs Wine can
+// start for a Windows process are neither waited for nor always run in the
+// folder given. A Windows program under Wine is a Linux process, though:
+// links are made and removed with the Linux system calls themselves, on the
+// Unix name Wine gives the path.
+std::string unixPath(const std::string& path) {
+    using UnixNameFn = char*(CDECL*)(const wchar_t*);
+    static const auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName != nullptr ? unixName(widePath(path).c_str()) : nullptr;
+    if (name == nullptr)
+        return std::string();
+    const std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+long linuxCall(long number, const char* first, const char* second) {
+    long result;
+    asm volatile("int $0x80" : "=a"(result) : "a"(number), "b"(first), "c"(second) : "memory");
+    return result;
+}
+
+constexpr long kLinuxUnlink = 10;
+constexpr long kLinuxSymlink = 83;
+
+} // namespace
+
+SymbolicLink::SymbolicLink(const std::string& target, const std::string& link)
+    : link_(link), made_(false) {
+    const std::string name = unixPath(link);
+    made_ = !name.empty() && linuxCall(kLinuxSymlink, target.c_str(), name.c_str()) == 0;
+}
+
+SymbolicLink::~SymbolicLink() {
+    const std::string name = unixPath(link_);
+    if (!name.empty())
+        linuxCall(kLinuxUnlink, name.c_str(), nullptr);
 }

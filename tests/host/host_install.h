@@ -8,6 +8,7 @@
 #include "support/scratch_registry_key.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ struct HostRun {
     unsigned long exitCode = 0xFFFFFFFF;
     std::string out;
     std::string err;
+};
+
+// How a run differs from a plain one.
+struct RunOptions {
+    std::string currentFolder; // "" for the install folder
+    std::string pathFirst;     // a folder put in front of PATH, or ""
+    std::function<void(unsigned long processId)> beforeStart; // while the child is suspended
 };
 
 // For failure messages: the exit code and both outputs.
@@ -27,7 +35,10 @@ class HostInstall {
     std::string file(const std::string& name) const { return folder_.file(name); }
     const ScratchRegistryKey& settings() const { return settings_; }
 
-    HostRun run(const std::vector<std::string>& args) const;
+    // Arguments in UTF-8, handed over as the child's UTF-16 command line.
+    HostRun run(const std::vector<std::string>& args, const RunOptions& options = {}) const;
+    // Runs started together, each waited for; results in the order given.
+    std::vector<HostRun> runTogether(const std::vector<std::vector<std::string>>& runs) const;
     // The same for a command that opens a dialog: once the child's dialog
     // window (class #32770) is up, posts it WM_COMMAND with `button`.
     HostRun runClosingDialog(const std::vector<std::string>& args, int button,
@@ -35,11 +46,30 @@ class HostInstall {
 
   private:
     HostRun start(const std::vector<std::string>& args, int dialogButton,
-                  std::string* dialogCaption) const;
+                  std::string* dialogCaption, const RunOptions& options) const;
 
     ScratchFolder folder_;
     ScratchRegistryKey settings_;
 };
 
-// The file names in a folder (not "." and ".."), sorted.
+// The file names in a folder (not "." and ".."), sorted, in UTF-8.
 std::vector<std::string> filesIn(const std::string& folder);
+
+// A symbolic link made on the Unix side (Wine's CreateSymbolicLinkW makes
+// none): `link` (a Windows path) then points at `target`, as written
+// (relative to the link's folder). Whatever is at the link's name when the
+// object goes is removed there too (the scratch folder's removal neither
+// sees a dangling link nor should follow a folder link): declare it after
+// the HostInstall it lives in.
+class SymbolicLink {
+  public:
+    SymbolicLink(const std::string& target, const std::string& link);
+    ~SymbolicLink();
+    SymbolicLink(const SymbolicLink&) = delete;
+    SymbolicLink& operator=(const SymbolicLink&) = delete;
+    bool made() const { return made_; }
+
+  private:
+    std::string link_;
+    bool made_;
+};

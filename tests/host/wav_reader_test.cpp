@@ -1,5 +1,5 @@
 // The WAV header reader on sound, odd and broken files, built byte by byte.
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
 #include "wav_reader.h"
 
 #include <gtest/gtest.h>

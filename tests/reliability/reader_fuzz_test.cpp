@@ -12,6 +12,7 @@
 #include "reliability/fuzz_inputs.h"
 #include "reliability/reliability_options.h"
 #include "support/utf16_text.h"
+#include "support/wav_builder.h"
 
 #include "cue_sheet.h"
 #include "rip_plan.h"
@@ -32,56 +33,25 @@ constexpr uint64_t kDefaultCases = 100000;
 
 // ---- valid starting files ----
 
-void putU16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-void putU32(std::vector<uint8_t>& out, uint32_t value) {
-    putU16(out, value & 0xFFFF);
-    putU16(out, value >> 16);
-}
-void putChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& body) {
-    out.insert(out.end(), id, id + 4);
-    putU32(out, static_cast<uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
-    if (body.size() % 2 != 0)
-        out.push_back(0); // RIFF pads odd chunks
-}
-
 // declaredBytes: what the data chunk's size field says, when not its true size.
 std::vector<uint8_t> wavFile(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits,
                              uint32_t dataBytes, bool withList, int64_t declaredBytes = -1) {
-    std::vector<uint8_t> format;
-    putU16(format, formatTag);
-    putU16(format, channels);
-    putU32(format, rate);
-    const uint16_t blockAlign = static_cast<uint16_t>(channels * ((bits + 7) / 8));
-    putU32(format, rate * blockAlign);
-    putU16(format, blockAlign);
-    putU16(format, bits);
-    if (formatTag == 0xFFFE) {
-        putU16(format, 22);
-        putU16(format, bits);
-        putU32(format, 3);
-        putU16(format, 1); // PCM sub-format GUID
-        const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-        format.insert(format.end(), rest, rest + 14);
-    }
-    std::vector<uint8_t> body = {'W', 'A', 'V', 'E'};
-    putChunk(body, "fmt ", format);
+    WavBuilder wav;
+    if (formatTag == 0xFFFE)
+        wav.fmtExtensible(1, channels, rate, bits);
+    else
+        wav.fmt(formatTag, channels, rate, bits);
     if (withList)
-        putChunk(body, "LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 3, 0, 0, 0, 'a', 'b', 0});
+        wav.chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 3, 0, 0, 0, 'a', 'b', 0});
     std::vector<uint8_t> data(dataBytes);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 37);
-    const size_t sizeField = body.size() + 4;
-    putChunk(body, "data", data);
-    for (int b = 0; declaredBytes >= 0 && b < 4; ++b)
-        body[sizeField + static_cast<size_t>(b)] = static_cast<uint8_t>(declaredBytes >> (8 * b));
-    std::vector<uint8_t> file;
-    putChunk(file, "RIFF", body);
-    return file;
+    // chunk() pads an odd body as RIFF asks; data() can announce another size.
+    if (declaredBytes < 0)
+        wav.chunk("data", data);
+    else
+        wav.data(data, declaredBytes);
+    return wav.bytes();
 }
 
 std::vector<std::vector<uint8_t>> wavSeeds() {

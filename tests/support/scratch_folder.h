@@ -20,8 +20,12 @@ class ScratchFolder {
     std::string path_;
 };
 
+// Paths are UTF-8 (ASCII ones as they are).
 bool fileExists(const std::string& path);
 std::vector<uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // True while some handle keeps the file open (an exclusive open is refused).
 bool fileHeldOpen(const std::string& path);
+std::wstring wideText(const std::string& utf8);
+// A UTF-8 path as the wide calls take it (with \\?\ when it is long and absolute).
+std::wstring widePath(const std::string& utf8);

@@ -14,3 +14,7 @@ std::vector<int16_t> sineSamples(uint32_t frames, const Tone* tones, int channel
 
 // Full-scale white noise: the hardest input for the output size bound.
 std::vector<int16_t> noiseSamples(uint32_t frames, int channels, uint32_t seed);
+
+// A deterministic stand-in for music (a changing chord per channel over a
+// little noise) as host frames: left in the low 16 bits, right in the high.
+std::vector<uint32_t> musicLikeFrames(size_t frameCount);

@@ -25,5 +25,9 @@ class WavBuilder {
     std::vector<uint8_t> body_;
 };
 
+// The canonical 44-byte header of a 16-bit stereo 44100 Hz file whose
+// dataBytes of PCM follow it.
+std::vector<uint8_t> cdWavHeader(uint32_t dataBytes);
+
 // n stereo frames of 16-bit PCM, each sample distinct, as little-endian bytes.
 std::vector<uint8_t> numberedPcm(size_t frames, uint16_t seed = 1);

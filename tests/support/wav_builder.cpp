@@ -1,4 +1,6 @@
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +76,16 @@ std::vector<uint8_t> WavBuilder::bytes(const char riffType[4]) const {
     putId(out, riffType);
     out.insert(out.end(), body_.begin(), body_.end());
     return out;
+}
+
+std::vector<uint8_t> cdWavHeader(uint32_t dataBytes) {
+    std::vector<uint8_t> header =
+        WavBuilder().fmt(1, 2, 44100, 16).rawChunkHeader("data", dataBytes).bytes();
+    // The RIFF size counts the data that follows the header too.
+    std::vector<uint8_t> riffSize;
+    put(riffSize, static_cast<uint32_t>(header.size() - 8 + dataBytes), 4);
+    std::copy(riffSize.begin(), riffSize.end(), header.begin() + 4);
+    return header;
 }
 
 std::vector<uint8_t> numberedPcm(size_t frames, uint16_t seed) {

@@ -1,0 +1,38 @@
+#include "file_identity.h"
+
+#include "system_path.h"
+
+bool identifyFile(const std::string& path, FileIdentity& identity) {
+    // No access asked for: works on files held open by others, never blocks
+    // them; backup semantics let folders be opened too.
+    const HANDLE file = CreateFileW(systemPath(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (!known)
+        return false;
+    identity.volumeSerial = information.dwVolumeSerialNumber;
+    identity.indexHigh = information.nFileIndexHigh;
+    identity.indexLow = information.nFileIndexLow;
+    return true;
+}
+
+void InputFiles::add(const std::string& path) {
+    Input input{path, {}};
+    if (identifyFile(path, input.identity))
+        inputs_.push_back(input);
+}
+
+const std::string* InputFiles::sameFileAs(const std::string& outputPath) const {
+    FileIdentity output;
+    if (!identifyFile(outputPath, output))
+        return nullptr;
+    for (const Input& input : inputs_)
+        if (input.identity == output)
+            return &input.path;
+    return nullptr;
+}

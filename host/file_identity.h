@@ -1,0 +1,41 @@
+// Which file a path names, whatever its spelling: short names, the \\?\ and
+// \\.\ forms, links and "..". Two paths name the same file when its volume serial
+// number and file index agree.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct FileIdentity {
+    DWORD volumeSerial = 0;
+    DWORD indexHigh = 0;
+    DWORD indexLow = 0;
+
+    bool operator==(const FileIdentity& other) const {
+        return volumeSerial == other.volumeSerial && indexHigh == other.indexHigh &&
+               indexLow == other.indexLow;
+    }
+};
+
+// False when nothing can be opened at the path (it does not exist, say).
+bool identifyFile(const std::string& path, FileIdentity& identity);
+
+// The files a command reads, taken when the command starts, so that no
+// output can be one of them.
+class InputFiles {
+  public:
+    // An input that cannot be opened is left out: reading it fails later with
+    // the system's reason, and no output can be it.
+    void add(const std::string& path);
+    // The input that `outputPath` already is, or nullptr.
+    const std::string* sameFileAs(const std::string& outputPath) const;
+
+  private:
+    struct Input {
+        std::string path;
+        FileIdentity identity;
+    };
+    std::vector<Input> inputs_;
+};

@@ -1,0 +1,164 @@
+#include "temporary_file.h"
+
+#include "file_paths.h"
+#include "system_path.h"
+#include "unicode_text.h"
+#include "windows_error.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Attempts at a fresh name before giving up: each one found taken means
+// someone else's file sits at a name built from this process's id.
+constexpr int kNameAttempts = 1000;
+
+volatile LONG gNameCounter = 0;
+
+// The temporaries on disk, shared with the console event handler's thread.
+class LiveTemporaries {
+  public:
+    LiveTemporaries() { InitializeCriticalSection(&lock_); }
+    void add(const std::wstring& path) {
+        EnterCriticalSection(&lock_);
+        paths_.push_back(path);
+        LeaveCriticalSection(&lock_);
+    }
+    void drop(const std::wstring& path) {
+        EnterCriticalSection(&lock_);
+        paths_.erase(std::remove(paths_.begin(), paths_.end(), path), paths_.end());
+        LeaveCriticalSection(&lock_);
+    }
+    size_t count() {
+        EnterCriticalSection(&lock_);
+        const size_t count = paths_.size();
+        LeaveCriticalSection(&lock_);
+        return count;
+    }
+    void removeAll() {
+        EnterCriticalSection(&lock_);
+        for (const std::wstring& path : paths_)
+            DeleteFileW(path.c_str());
+        LeaveCriticalSection(&lock_);
+    }
+
+  private:
+    CRITICAL_SECTION lock_;
+    std::vector<std::wstring> paths_;
+};
+
+LiveTemporaries& liveTemporaries() {
+    static LiveTemporaries live;
+    return live;
+}
+
+std::wstring temporaryName() {
+    const LONG counter = InterlockedIncrement(&gNameCounter);
+    return L".vantrel-host-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(counter) + L".partial";
+}
+
+bool nameTaken(DWORD code) {
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
+} // namespace
+
+TemporaryFile::~TemporaryFile() {
+    remove();
+}
+
+bool TemporaryFile::create(const std::string& finalPath, std::string& error) {
+    const std::string folderPart = folderOf(finalPath);
+    std::wstring folder = fullPath(systemPath(folderPart.empty() ? "." : folderPart));
+    if (!folder.empty() && folder.back() != L'\\')
+        folder += L'\\';
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::wstring path = systemPath(utf8Of(folder + temporaryName()));
+        // Read and write shared with the plug-in, which opens the file again;
+        // deleting and renaming refused to everyone while the run holds it.
+        const HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            path_ = path;
+            reservation_ = file;
+            liveTemporaries().add(path_);
+            return true;
+        }
+        const DWORD code = GetLastError();
+        if (!nameTaken(code)) {
+            error = "cannot write " + finalPath + ": " + windowsErrorText(code) +
+                    " (check that its folder exists and is writable)";
+            return false;
+        }
+    }
+    error = "cannot write " + finalPath + ": every temporary name tried in its folder is taken";
+    return false;
+}
+
+bool TemporaryFile::plugInPath(std::string& path, std::string& error) const {
+    if (path_.size() < MAX_PATH && fitsAnsi(path_)) {
+        path = utf8ToAnsi(utf8Of(path_));
+        return true;
+    }
+    wchar_t shortPath[MAX_PATH];
+    const DWORD length = GetShortPathNameW(path_.c_str(), shortPath, MAX_PATH);
+    if (length > 0 && length < MAX_PATH && fitsAnsi(shortPath)) {
+        path = utf8ToAnsi(utf8Of(shortPath));
+        return true;
+    }
+    error = "the folder " + utf8Of(path_.substr(0, path_.find_last_of(L'\\'))) +
+            " cannot be handed to the plug-in (its path is longer than " +
+            std::to_string(MAX_PATH) +
+            " characters or holds characters outside the ANSI code page, and it has no short "
+            "name): write into another folder";
+    return false;
+}
+
+uint64_t TemporaryFile::size() const {
+    LARGE_INTEGER size;
+    if (reservation_ == INVALID_HANDLE_VALUE || !GetFileSizeEx(reservation_, &size))
+        return 0;
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace, std::string& error) {
+    if (reservation_ != INVALID_HANDLE_VALUE)
+        CloseHandle(reservation_);
+    reservation_ = INVALID_HANDLE_VALUE;
+    if (!MoveFileExW(path_.c_str(), systemPath(finalPath).c_str(),
+                     replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+        const DWORD code = GetLastError();
+        if (!replace && nameTaken(code))
+            error = finalPath + " already exists (written meanwhile by someone else); it was left "
+                                "as it is: give --overwrite to replace it";
+        else
+            error = "cannot put the finished file in place as " + finalPath + ": " +
+                    windowsErrorText(code);
+        return false;
+    }
+    liveTemporaries().drop(path_);
+    path_.clear();
+    return true;
+}
+
+void TemporaryFile::remove() {
+    if (reservation_ != INVALID_HANDLE_VALUE)
+        CloseHandle(reservation_);
+    reservation_ = INVALID_HANDLE_VALUE;
+    if (path_.empty())
+        return;
+    DeleteFileW(path_.c_str());
+    liveTemporaries().drop(path_);
+    path_.clear();
+}
+
+size_t temporariesOnDisk() {
+    return liveTemporaries().count();
+}
+
+void removeTemporariesOnDisk() {
+    liveTemporaries().removeAll();
+}
