@@ -220,7 +220,25 @@ Function LeaveMovraneFolderPage
   ${EndIf}
 FunctionEnd
 
+; The plug-in folder without a trailing backslash, the way $INSTDIR comes
+; and the record compares it.
+Function NormalizePluginDir
+  Push $0
+  Push $1
+  ${If} $PluginDir != ""
+    StrCpy $0 $PluginDir 1 -1
+    StrLen $1 $PluginDir
+    ${If} $0 == "\"
+    ${AndIf} $1 > 3
+      StrCpy $PluginDir $PluginDir -1
+    ${EndIf}
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Function LeavePluginFolderPage
+  Call NormalizePluginDir
   StrCpy $0 $PluginDir
   StrCpy $1 0
   Call CheckFolder
@@ -360,6 +378,7 @@ Section "Vantrel plug-in and encoder library" SectionCore
   WriteRegStr HKLM "${kUninstallKey}" "InstallLocation" $VantrelDir
   WriteRegStr HKLM "${kUninstallKey}" "UninstallString" '"$VantrelDir\uninstall.exe"'
   WriteRegStr HKLM "${kUninstallKey}" "QuietUninstallString" '"$VantrelDir\uninstall.exe" /S'
+  WriteRegStr HKLM "${kUninstallKey}" "DisplayIcon" "$VantrelDir\uninstall.exe"
   WriteRegDWORD HKLM "${kUninstallKey}" "NoModify" 1
   WriteRegDWORD HKLM "${kUninstallKey}" "NoRepair" 1
 SectionEnd
@@ -412,6 +431,8 @@ Function .onInit
       StrCpy $PluginDir ""
     ${EndIf}
   ${EndIf}
+
+  Call NormalizePluginDir
 
   ${If} ${Silent}
     ${If} $PluginDir == ""

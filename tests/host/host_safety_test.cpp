@@ -5,7 +5,7 @@
 // other files' bytes stay as they were.
 #include "host/expected_output.h"
 #include "host/host_install.h"
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
 #include "mp3_file_reader.h"
 #include "support/test_paths.h"
 

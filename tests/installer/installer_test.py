@@ -158,8 +158,10 @@ def check_install_encode_reinstall_uninstall(prefix, setup, fake_library, checks
                       f"install: no {name} in Vantrel's folder")
     checks.expect(not os.path.exists(prefix.unix_path(VANTREL + "\\sources")),
                   "install: the sources were installed without /SOURCES")
-    checks.expect(prefix.registry_key_exists(UNINSTALL_KEY),
-                  "install: no entry in Add/Remove Programs")
+    code, entry, _ = prefix.run("reg", "query", UNINSTALL_KEY)
+    checks.expect(code == 0 and "Vantrel" in entry
+                  and f'"{VANTREL}\\uninstall.exe" /S' in entry,
+                  f"install: the entry in Add/Remove Programs is not as expected: {entry!r}")
 
     # vantrel-host from Movrane's folder: the library found is the installed one.
     host = MOVRANE + "\\vantrel-host.exe"
@@ -226,7 +228,9 @@ def check_uninstall_after_hand_changes(prefix, setup, fake_library, checks):
     plugins = prefix.unix_path(MOVRANE + "\\Plugins")
     os.makedirs(plugins)
     before = snapshot(movrane)
-    code, err = prefix.run_raw(f"{setup} /S /SOURCES /PLUGINDIR=\"{MOVRANE}\\Plugins\" /D={MOVRANE}")
+    # The plug-in folder given with a trailing backslash, as typed by hand.
+    code, err = prefix.run_raw(
+        f"{setup} /S /SOURCES /PLUGINDIR=\"{MOVRANE}\\Plugins\\\" /D={MOVRANE}")
     checks.expect(code == 0, f"install with a plug-in folder: exit code {code}, {err!r}")
     checks.expect(os.path.exists(os.path.join(plugins, "Vantrel.dll"))
                   and os.path.exists(os.path.join(movrane, "BLADEENC.DLL"))
