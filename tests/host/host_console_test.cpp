@@ -3,7 +3,7 @@
 // program opens a console of its own, which the host's runs share.
 #include "host/expected_output.h"
 #include "host/host_install.h"
-#include "host/wav_builder.h"
+#include "support/wav_builder.h"
 
 #include <gtest/gtest.h>
 
