@@ -455,6 +455,13 @@ TEST(RipPlan, DataTracksNeverCostAudio) {
          {{{0, 0, 75 * kSector}}, {{0, 75 * kAudioSector + 75 * 2336, 75 * kSector}}},
          {true},
          {}},
+        {"data tracks out of order after the audio",
+         "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+         "TRACK 02 MODE1/2352\nINDEX 01 00:01:00\nTRACK 03 MODE1/2352\nINDEX 01 00:00:30\n",
+         {200 * kAudioSector},
+         {{{0, 0, 75 * kSector}}},
+         {true},
+         {}},
         {"a data track of a mode not known, last",
          "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
          "TRACK 02 MODE9/1234\nINDEX 01 00:01:00\n",
