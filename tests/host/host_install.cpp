@@ -39,15 +39,20 @@ std::string readText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Waits for the process; with a button, closes its first dialog on the way.
-void waitFor(const PROCESS_INFORMATION& process, int dialogButton, std::string* dialogCaption) {
+// Waits for the process; with a button, closes its first dialog on the way;
+// calls whileRunning meanwhile until it answers true.
+void waitFor(const PROCESS_INFORMATION& process, int dialogButton, std::string* dialogCaption,
+             const std::function<bool()>& whileRunning) {
     const DWORD start = GetTickCount();
     bool dialogClosed = dialogButton == 0;
-    while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+    bool watching = static_cast<bool>(whileRunning);
+    while (WaitForSingleObject(process.hProcess, watching ? 5 : 50) == WAIT_TIMEOUT) {
         if (GetTickCount() - start > kRunTimeoutMs) {
             TerminateProcess(process.hProcess, 0xDEAD);
             return;
         }
+        if (watching)
+            watching = !whileRunning();
         if (dialogClosed)
             continue;
         const HWND dialog = visibleDialogOf(process.dwProcessId);
@@ -106,29 +111,34 @@ std::wstring commandLineOf(const std::string& program, const std::vector<std::st
 
 // Created suspended: the caller resumes it.
 Child launch(const std::string& program, const std::vector<std::string>& args,
-             const std::string& folder, const std::string& outputStem) {
+             const std::string& folder, const std::string& outputStem, bool onConsole = false) {
     Child child;
     child.outPath = outputStem + "out.txt";
     child.errPath = outputStem + "err.txt";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = inheritableFile(child.outPath);
-    startup.hStdError = inheritableFile(child.errPath);
+    if (!onConsole) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        startup.hStdOutput = inheritableFile(child.outPath);
+        startup.hStdError = inheritableFile(child.errPath);
+    }
     std::wstring line = commandLineOf(program, args);
     child.started =
         CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                        widePath(folder).c_str(), &startup, &child.process) != 0;
-    CloseHandle(startup.hStdOutput);
-    CloseHandle(startup.hStdError);
+    if (!onConsole) {
+        CloseHandle(startup.hStdOutput);
+        CloseHandle(startup.hStdError);
+    }
     return child;
 }
 
-HostRun collect(Child& child, int dialogButton, std::string* dialogCaption) {
+HostRun collect(Child& child, int dialogButton, std::string* dialogCaption,
+                const std::function<bool()>& whileRunning = {}) {
     HostRun result;
     if (child.started) {
-        waitFor(child.process, dialogButton, dialogCaption);
+        waitFor(child.process, dialogButton, dialogCaption, whileRunning);
         DWORD code = 0;
         GetExitCodeProcess(child.process.hProcess, &code);
         result.exitCode = code;
@@ -166,12 +176,12 @@ HostRun HostInstall::start(const std::vector<std::string>& args, int dialogButto
     const PathForChildren path(options.pathFirst);
     const std::string folder =
         options.currentFolder.empty() ? folder_.path() : options.currentFolder;
-    Child child = launch(file("vantrel-host.exe"), args, folder, file("_std"));
+    Child child = launch(file("vantrel-host.exe"), args, folder, file("_std"), options.onConsole);
     if (child.started && options.beforeStart)
         options.beforeStart(child.process.dwProcessId);
     if (child.started)
         ResumeThread(child.process.hThread);
-    return collect(child, dialogButton, dialogCaption);
+    return collect(child, dialogButton, dialogCaption, options.whileRunning);
 }
 
 std::vector<HostRun>

@@ -23,6 +23,10 @@ struct RunOptions {
     std::string currentFolder; // "" for the install folder
     std::string pathFirst;     // a folder put in front of PATH, or ""
     std::function<void(unsigned long processId)> beforeStart; // while the child is suspended
+    // Called every few milliseconds while the child runs, until it answers true.
+    std::function<bool()> whileRunning;
+    // The child writes into the test's console (out and err stay empty).
+    bool onConsole = false;
 };
 
 // For failure messages: the exit code and both outputs.

@@ -1,0 +1,139 @@
+// vantrel-host in a console, as a user at a command prompt runs it: names
+// shown with every character, and Ctrl+C in the middle of a file. The test
+// program opens a console of its own, which the host's runs share.
+#include "host/expected_output.h"
+#include "host/host_install.h"
+#include "support/wav_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+// A console for this program, with its standard handles on it while the
+// object lives (AllocConsole puts them there; the children take them);
+// Ctrl+C is swallowed here.
+class OwnConsole {
+  public:
+    OwnConsole() {
+        for (DWORD which : kStandard)
+            saved_.push_back(GetStdHandle(which));
+        FreeConsole();
+        made_ = AllocConsole() != 0;
+        output_ =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        SetConsoleCtrlHandler(swallow, TRUE);
+    }
+    ~OwnConsole() {
+        SetConsoleCtrlHandler(swallow, FALSE);
+        CloseHandle(output_);
+        FreeConsole();
+        for (size_t i = 0; i < saved_.size(); ++i)
+            SetStdHandle(kStandard[i], saved_[i]);
+    }
+    OwnConsole(const OwnConsole&) = delete;
+    OwnConsole& operator=(const OwnConsole&) = delete;
+
+    bool made() const { return made_ && output_ != INVALID_HANDLE_VALUE; }
+
+    // Every line written so far, each ended by '\n', trailing blanks dropped.
+    std::wstring text() const {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        GetConsoleScreenBufferInfo(output_, &info);
+        std::wstring all;
+        for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+            std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
+            DWORD got = 0;
+            ReadConsoleOutputCharacterW(output_, &line[0], static_cast<DWORD>(line.size()),
+                                        COORD{0, row}, &got);
+            line.resize(got);
+            line.erase(line.find_last_not_of(L' ') + 1);
+            all += line + L"\n";
+        }
+        return all;
+    }
+
+  private:
+    // Not SetConsoleCtrlHandler(nullptr, TRUE): the children would inherit that.
+    static BOOL WINAPI swallow(DWORD) { return TRUE; }
+    static constexpr DWORD kStandard[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    std::vector<HANDLE> saved_;
+    HANDLE output_ = INVALID_HANDLE_VALUE;
+    bool made_ = false;
+};
+
+bool shows(const std::wstring& screen, const std::wstring& part) {
+    return screen.find(part) != std::wstring::npos;
+}
+
+std::string narrow(const std::wstring& text) {
+    std::string bytes;
+    for (wchar_t c : text)
+        bytes += c < 0x80 ? static_cast<char>(c) : '?';
+    return bytes;
+}
+
+TEST(ConsoleOutput, ShowsNamesWithEveryCharacter) {
+    HostInstall host;
+    OwnConsole console;
+    ASSERT_TRUE(console.made());
+    const std::string cyrillic = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"; // Кино
+    const std::string japanese = "\xE5\xA4\x9C\xE3\x81\xAB";         // 夜に
+    writeFileBytes(host.file(cyrillic + ".wav"), cdWav(numberedPcm(kSector)));
+    RunOptions onConsole;
+    onConsole.onConsole = true;
+
+    HostRun run = host.run({"encode", cyrillic + ".wav", japanese + ".mp3"}, onConsole);
+    EXPECT_EQ(0u, run.exitCode);
+    run = host.run({"encode", cyrillic + ".wav", cyrillic + ".wav"}, onConsole);
+    EXPECT_EQ(2u, run.exitCode);
+    const std::wstring screen = console.text();
+    EXPECT_TRUE(shows(screen, L"\u591C\u306B.mp3: 0:00.01, ")) << narrow(screen);
+    EXPECT_TRUE(shows(screen, L"the output \u041A\u0438\u043D\u043E.wav is the input "
+                              L"\u041A\u0438\u043D\u043E.wav"))
+        << narrow(screen);
+}
+
+TEST(Interrupt, CtrlCEndsTheFileInProgressAndRemovesItsTemporary) {
+    HostInstall host;
+    OwnConsole console;
+    ASSERT_TRUE(console.made());
+    // 400 MB of silence: long enough to be caught in the middle.
+    const uint32_t dataBytes = 400u << 20;
+    Bytes header = cdWav({});
+    for (int i = 0; i < 4; ++i) {
+        header[4 + i] = static_cast<uint8_t>((dataBytes + 36) >> (8 * i));
+        header[40 + i] = static_cast<uint8_t>(dataBytes >> (8 * i));
+    }
+    writeFileBytes(host.file("long.wav"), header);
+    const HANDLE wav = CreateFileA(host.file("long.wav").c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = 44 + LONGLONG{dataBytes};
+    ASSERT_TRUE(SetFilePointerEx(wav, end, nullptr, FILE_BEGIN) && SetEndOfFile(wav));
+    CloseHandle(wav);
+
+    RunOptions options;
+    options.onConsole = true;
+    bool temporarySeen = false;
+    options.whileRunning = [&] {
+        for (const std::string& name : filesIn(host.file("")))
+            temporarySeen |= name.compare(0, 14, ".vantrel-host-") == 0;
+        if (temporarySeen)
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        return temporarySeen;
+    };
+    const HostRun run = host.run({"encode", "long.wav", "long.mp3"}, options);
+    ASSERT_TRUE(temporarySeen) << "the run ended before its temporary was seen";
+    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_TRUE(shows(console.text(), L"long.mp3 was not written: interrupted"))
+        << narrow(console.text());
+    EXPECT_EQ(
+        (std::vector<std::string>{"BLADEENC.DLL", "Vantrel.dll", "long.wav", "vantrel-host.exe"}),
+        filesIn(host.file("")))
+        << "no temporary and no output are left";
+}
+
+} // namespace
