@@ -27,7 +27,6 @@ struct RegionStart {
 // first INDEX in the file to the next track's.
 struct FileLayout {
     std::vector<RegionStart> starts;
-    bool holdsAudio = false; // an audio track's region lies in it
 };
 
 std::vector<FileLayout> layOut(const CueSheet& sheet) {
@@ -40,7 +39,6 @@ std::vector<FileLayout> layOut(const CueSheet& sheet) {
             if (i > 0 && index.fileIndex == track.indexes[i - 1].fileIndex)
                 continue;
             layouts[index.fileIndex].starts.push_back(RegionStart{index.cdFrame, t, index.line});
-            layouts[index.fileIndex].holdsAudio |= track.isAudio();
         }
     }
     return layouts;
@@ -107,11 +105,15 @@ class Planner {
     std::vector<FileLayout> layouts_;
 };
 
+// Regions out of order in a file leave the places of the audio regions from
+// there on uncertain; those after the last audio region harm no audio.
 bool Planner::regionsInOrder(std::string& error) const {
     for (const FileLayout& layout : layouts_) {
-        if (!layout.holdsAudio)
-            continue; // never read: its order harms no audio
-        for (size_t i = 1; i < layout.starts.size(); ++i)
+        size_t audioRegions = 0; // up to and including the last audio region
+        for (size_t i = 0; i < layout.starts.size(); ++i)
+            if (sheet_.tracks[layout.starts[i].track].isAudio())
+                audioRegions = i + 1;
+        for (size_t i = 1; i < layout.starts.size() && i <= audioRegions; ++i)
             if (layout.starts[i].cdFrame < layout.starts[i - 1].cdFrame) {
                 error = atLine(layout.starts[i].line) +
                         trackName(sheet_.tracks[layout.starts[i].track]) +

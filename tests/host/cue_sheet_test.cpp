@@ -455,6 +455,13 @@ TEST(RipPlan, DataTracksNeverCostAudio) {
          {{{0, 0, 75 * kSector}}, {{0, 75 * kAudioSector + 75 * 2336, 75 * kSector}}},
          {true},
          {}},
+        {"data tracks out of order after the audio",
+         "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+         "TRACK 02 MODE1/2352\nINDEX 01 00:01:00\nTRACK 03 MODE1/2352\nINDEX 01 00:00:30\n",
+         {200 * kAudioSector},
+         {{{0, 0, 75 * kSector}}},
+         {true},
+         {}},
         {"a data track of a mode not known, last",
          "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
          "TRACK 02 MODE9/1234\nINDEX 01 00:01:00\n",
@@ -592,6 +599,7 @@ TEST(SafeFileName, TitlesNeverLeaveTheOutputFolder) {
         {"lpt1.txt", "03 - _lpt1.txt.mp3"},
         {"COM10", "03 - COM10.mp3"},
         {"Caf\xE9", "03 - Caf\xE9.mp3"},
+        {"Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A", "03 - Caf\xC3\xA9 \xE5\xA4\x9C_\xD0\x9A.mp3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.name, trackFileName(3, c.title)) << "title \"" << c.title << "\"";
@@ -602,6 +610,19 @@ TEST(SafeFileName, LongTitlesAreCutAndStillEndCleanly) {
     const std::string part = safeFileNamePart(title);
     EXPECT_EQ(std::string(kMaxTitleInFileName - 1, 'x'), part)
         << "cut at the limit, then the blank and dot left at the end dropped";
+
+    std::string japanese;
+    for (size_t i = 0; i < kMaxTitleInFileName + 10; ++i)
+        japanese += "\xE5\xA4\x9C"; // three bytes, one character
+    EXPECT_EQ(japanese.substr(0, 3 * kMaxTitleInFileName), safeFileNamePart(japanese))
+        << "the limit counts characters, and none is split";
+}
+
+TEST(SafeFileName, DeviceNamesAreKnownWithAnyExtension) {
+    for (const char* name : {"CON", "nul.mp3", "Com1.tar.gz", "LPT9", "aux .txt", "PRN"})
+        EXPECT_TRUE(pathNamesDevice(std::string("out\\") + name)) << name;
+    for (const char* name : {"CONSOLE.mp3", "COM10", "nul_.mp3", "xnul", "LPT"})
+        EXPECT_FALSE(pathNamesDevice(std::string("out/") + name)) << name;
 }
 
 } // namespace
