@@ -224,8 +224,8 @@ Bytes windows1252(const std::u16string& text) {
 
 TEST(CdImageRip, SheetsInEveryEncodingAndLineEnd) {
     const std::vector<std::u16string> lines = {
-        u"TITLE \"Zo\u00EB\"",      u"FILE \"disc.bin\" BINARY", u"  TRACK 01 AUDIO",
-        u"    TITLE \"Caf\u00E9\"", u"    INDEX 01 00:00:00",    u"  TRACK 02 AUDIO",
+        u"TITLE \"Zo\u00EB\"",      u"FILE \"Disc \u00E9.bin\" BINARY", u"  TRACK 01 AUDIO",
+        u"    TITLE \"Caf\u00E9\"", u"    INDEX 01 00:00:00",           u"  TRACK 02 AUDIO",
         u"    INDEX 01 00:00:05",
     };
     const auto joined = [&](const std::u16string& lineEnd) {
@@ -250,7 +250,7 @@ TEST(CdImageRip, SheetsInEveryEncodingAndLineEnd) {
         SCOPED_TRACE(c.what);
         HostInstall host;
         const Bytes pcm = numberedPcm(9 * kSector, 8);
-        writeFileBytes(host.file("disc.bin"), pcm);
+        writeFileBytes(host.file("Disc \xC3\xA9.bin"), pcm); // the FILE name in each encoding
         writeFileBytes(host.file("disc.cue"), c.sheet);
         const HostRun run = rip(host);
         ASSERT_EQ(0u, run.exitCode) << describeRun(run);
@@ -258,6 +258,24 @@ TEST(CdImageRip, SheetsInEveryEncodingAndLineEnd) {
                   readFileBytes(ripFile(host, "01 - Caf\xC3\xA9.mp3")));
         EXPECT_EQ(frames(pcm, 5 * kSector, 4 * kSector) + tag("", "", "Zo\xEB", kNoGenre),
                   readFileBytes(ripFile(host, "02.mp3")));
+    }
+
+    // Beyond the ANSI code page: the FILE name still finds its file, the
+    // title still names the output (the tag takes what the code page can).
+    {
+        HostInstall host;
+        const Bytes pcm = numberedPcm(3 * kSector, 9);
+        writeFileBytes(host.file("\xCE\x94\xCE\xAF\xCF\x83\xCE\xBA\xCE\xBF\xCF\x82.bin"), pcm);
+        writeFileBytes(
+            host.file("disc.cue"),
+            utf16(u"FILE \"\u0394\u03AF\u03C3\u03BA\u03BF\u03C2.bin\" BINARY\r\n"
+                  u"TRACK 01 AUDIO\r\nTITLE \"\u03A9\u03B4\u03AE\"\r\nINDEX 01 00:00:00\r\n",
+                  false, true));
+        const HostRun run = rip(host);
+        ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+        const Bytes written = readFileBytes(ripFile(host, "01 - \xCE\xA9\xCE\xB4\xCE\xAE.mp3"));
+        ASSERT_EQ(pcm.size() + 128, written.size());
+        EXPECT_EQ(pcm, Bytes(written.begin(), written.begin() + static_cast<long>(pcm.size())));
     }
 
     HostInstall host;
