@@ -43,10 +43,9 @@ TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     return texts;
 }
 
-std::string trackOutputPath(const CueInput& input, const PlannedTrack& planned,
-                            const std::string& outputFolder) {
-    const std::string title = trackTexts(input.sheet, *planned.track).title;
-    return joinPath(outputFolder, trackFileName(planned.track->number, title));
+// "07 - Title.mp3", as trackFileName makes it from the sheet's texts.
+std::string fileNameOfTrack(const CueInput& input, const PlannedTrack& planned) {
+    return trackFileName(planned.track->number, trackTexts(input.sheet, *planned.track).title);
 }
 
 // Nothing the rip reads may be one of its outputs: the sheet, and each file
@@ -58,7 +57,7 @@ bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& inpu
     for (const PcmSource& file : input.files)
         inputs.add(file.path);
     for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string output = trackOutputPath(input, planned, outputFolder);
+        const std::string output = joinPath(outputFolder, fileNameOfTrack(input, planned));
         if (const std::string* same = inputs.sameFileAs(output)) {
             refusal("rip: track " + std::to_string(planned.track->number) + "'s output " + output +
                     " is the input " + *same +
@@ -139,7 +138,7 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
             return kExitFailed;
         }
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
-        const std::string name = trackFileName(planned.track->number, texts.title);
+        const std::string name = fileNameOfTrack(input, planned);
         EncodeJob job;
         job.outputPath = joinPath(outputFolder, name);
         job.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
