@@ -120,8 +120,9 @@ WorkerTask fileTask(const FilePair& pair, const ParsedArgs& parsed, const Encodi
                     uint64_t frames) {
     WorkerTask task;
     task.name = pair.output;
-    task.args = {"encode", pair.input, pair.output, "--format",
-                 std::to_string(encoding.formatIndex), "-j", "1"};
+    task.args = {
+        "encode", pair.input, pair.output, "--format", std::to_string(encoding.formatIndex),
+        "-j",     "1"};
     for (const std::string& option : kTagOptions)
         if (const std::string* value = parsed.value(option)) {
             task.args.push_back(option);

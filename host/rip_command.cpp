@@ -106,14 +106,13 @@ bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) 
 }
 
 // One worker's command: the same rip, of one track.
-WorkerTask trackTask(const std::string& cuePath, const CueInput& input,
-                     const PlannedTrack& planned, const std::string& outputFolder,
-                     int32_t formatIndex, bool overwrite) {
+WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
+                     const std::string& outputFolder, int32_t formatIndex, bool overwrite) {
     WorkerTask task;
     task.name = joinPath(outputFolder, fileNameOfTrack(input, planned));
-    task.args = {"rip",           cuePath, "--track", std::to_string(planned.track->number),
+    task.args = {"rip",          cuePath,      "--track",  std::to_string(planned.track->number),
                  "--output-dir", outputFolder, "--format", std::to_string(formatIndex),
-                 "-j",            "1"};
+                 "-j",           "1"};
     if (overwrite)
         task.args.push_back(kOverwriteFlag);
     task.frames = totalFrames(trackSources(input, planned));
@@ -198,8 +197,7 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
             job.formatIndex = formatIndex;
             job.tags = makeTrackTagInfo(texts);
             job.sources = trackSources(input, planned);
-            const EncodeOutcome outcome =
-                encodeToFile(plugIn.exports(), settings.get(), job, name);
+            const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings.get(), job, name);
             if (outcome.ok) {
                 printFileSummary(job.outputPath, outcome.frames, outcome.bytes,
                                  outcome.elapsedSeconds);
@@ -210,8 +208,9 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         }
     }
     if (failures > 0) {
-        printError(std::to_string(failures) + " of " + std::to_string(trackCount) +
-                   " tracks failed");
+        if (!runningAsWorker()) // the parent counts for all its workers
+            printError(std::to_string(failures) + " of " + std::to_string(trackCount) +
+                       " tracks failed");
         return kExitFailed;
     }
     return kExitOk;

@@ -40,8 +40,7 @@ std::wstring quoteArgument(const std::wstring& argument) {
 std::wstring programPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
             return path;
@@ -137,14 +136,14 @@ class Pool {
         stop_.reset(CreateEventW(&inherited, TRUE, FALSE, nullptr));
         HANDLE parent = nullptr;
         if (stop_.get() == nullptr ||
-            !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
-                             &parent, SYNCHRONIZE, TRUE, 0)) {
+            !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &parent,
+                             SYNCHRONIZE, TRUE, 0)) {
             error = "cannot prepare the worker processes: " + windowsErrorText(GetLastError());
             return false;
         }
         parent_.reset(parent);
-        nul_.reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inherited, OPEN_EXISTING, 0, nullptr));
+        nul_.reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               OPEN_EXISTING, 0, nullptr));
         return true;
     }
 

@@ -29,9 +29,10 @@ Bytes writeDisc(const HostInstall& host, std::vector<Bytes>& tracks) {
         tracks.push_back(numberedPcm(sectors * kSector, static_cast<uint16_t>(100 + i)));
         image = image + tracks.back();
         char entry[128];
-        std::snprintf(entry, sizeof entry,
-                      "  TRACK %02zu AUDIO\n    TITLE \"Song %zu\"\n    INDEX 01 %02zu:%02zu:%02zu\n",
-                      i + 1, i + 1, sectorsSoFar / 4500, sectorsSoFar / 75 % 60, sectorsSoFar % 75);
+        std::snprintf(
+            entry, sizeof entry,
+            "  TRACK %02zu AUDIO\n    TITLE \"Song %zu\"\n    INDEX 01 %02zu:%02zu:%02zu\n", i + 1,
+            i + 1, sectorsSoFar / 4500, sectorsSoFar / 75 % 60, sectorsSoFar % 75);
         sheet += entry;
         sectorsSoFar += sectors;
     }
@@ -73,8 +74,8 @@ TEST(ParallelRip, EveryTrackAsOneAfterAnotherWritesIt) {
         ASSERT_EQ(0u, run.exitCode) << "-j " << jobs << ": " << describeRun(run);
         ASSERT_EQ(filesIn(host.file("one")), filesIn(host.file(folder))) << "-j " << jobs;
         for (size_t i = 0; i < kTracks; ++i) {
-            const Bytes expected = tracks[i] + tag("Song " + std::to_string(i + 1), "Band",
-                                                   "Record", kNoGenre);
+            const Bytes expected =
+                tracks[i] + tag("Song " + std::to_string(i + 1), "Band", "Record", kNoGenre);
             EXPECT_EQ(expected, readFileBytes(host.file(folder + "\\" + trackName(i))))
                 << trackName(i) << " at -j " << jobs;
             EXPECT_EQ(readFileBytes(host.file("one\\" + trackName(i))),
@@ -178,12 +179,11 @@ TEST(ParallelEncode, SeveralInputsIntoAFolder) {
     HostInstall host;
     std::vector<Bytes> pcm;
     for (int i = 0; i < 5; ++i) {
-        pcm.push_back(numberedPcm(kSector * static_cast<size_t>(10 + 7 * i),
-                                  static_cast<uint16_t>(i + 1)));
+        pcm.push_back(
+            numberedPcm(kSector * static_cast<size_t>(10 + 7 * i), static_cast<uint16_t>(i + 1)));
         writeFileBytes(host.file("in" + std::to_string(i) + ".wav"), cdWav(pcm.back()));
     }
-    const std::vector<std::string> inputs = {"in0.wav", "in1.wav", "in2.wav", "in3.wav",
-                                             "in4.wav"};
+    const std::vector<std::string> inputs = {"in0.wav", "in1.wav", "in2.wav", "in3.wav", "in4.wav"};
     for (const char* jobs : {"1", "3"}) {
         std::vector<std::string> args = {"encode"};
         args.insert(args.end(), inputs.begin(), inputs.end());
@@ -196,8 +196,7 @@ TEST(ParallelEncode, SeveralInputsIntoAFolder) {
             EXPECT_EQ(pcm[i] + tag("", "Singer", "", kNoGenre),
                       readFileBytes(host.file(folder + "\\in" + std::to_string(i) + ".mp3")))
                 << i << " at -j " << jobs;
-        EXPECT_EQ((std::vector<std::string>{"in0.mp3", "in1.mp3", "in2.mp3", "in3.mp3",
-                                            "in4.mp3"}),
+        EXPECT_EQ((std::vector<std::string>{"in0.mp3", "in1.mp3", "in2.mp3", "in3.mp3", "in4.mp3"}),
                   summaryNames(run.out))
             << "-j " << jobs;
     }
