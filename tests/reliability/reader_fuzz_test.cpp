@@ -19,7 +19,6 @@
 #include "track_modes.h"
 #include "wav_reader.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cstring>
