@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Measures build-lame's recipes against each other (see scripts/bench-lame).
+
+Every recipe's BLADEENC.DLL is loaded into one process (recipe_bench.exe)
+and fed the same blocks in turn, so all meet the same machine; the ratio of
+each to the baseline recipe is the figure that counts. Each recipe's output
+is then decoded with mpg123 and compared with its source: the decoded length
+and the signal-to-noise ratio, on real music (the recordings of Debian's
+asc-music, or WAV files given with --music) and on test tones.
+"""
+import argparse
+import audioop
+import math
+import os
+import subprocess
+import sys
+import wave
+from array import array
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BASELINE = "o2-ieee754-hack"  # the recipe BLADEENC.DLL was built with before
+DELAY = 576 + 529  # LAME's encoder delay plus mpg123's decoder delay, in frames
+MUSIC_FOLDER = "/usr/share/games/asc/music"
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def write_wav(path, pcm):
+    with wave.open(path, "wb") as out:
+        out.setnchannels(2)
+        out.setsampwidth(2)
+        out.setframerate(44100)
+        out.writeframes(pcm)
+
+
+def decode_to_pcm(mp3):
+    """16-bit little-endian stereo at 44100 Hz, as mpg123 decodes it."""
+    return subprocess.run(["mpg123", "-q", "-s", "-r", "44100", "-e", "s16", "--stereo", mp3],
+                          check=True, capture_output=True).stdout
+
+
+def make_music(work, sources):
+    if not sources:
+        sources = sorted(os.path.join(MUSIC_FOLDER, name) for name in os.listdir(MUSIC_FOLDER))
+    pcm = b""
+    for source in sources:
+        if source.endswith(".wav"):
+            with wave.open(source) as wav:
+                if (wav.getnchannels(), wav.getsampwidth(), wav.getframerate()) != (2, 2, 44100):
+                    sys.exit(f"bench-lame: {source} is not 16-bit stereo at 44100 Hz")
+                pcm += wav.readframes(wav.getnframes())
+        else:
+            pcm += decode_to_pcm(source)
+    path = os.path.join(work, "lame_recipes_music.wav")
+    write_wav(path, pcm)
+    return path, pcm
+
+
+def make_tones(work, seconds=60):
+    """440 Hz left, 660 Hz right, then a sweep from 50 Hz to 15 kHz in both."""
+    samples = array("h")
+    count = int(seconds * 44100)
+    half = count // 2
+    phase = 0.0
+    for n in range(count):
+        if n < half:
+            left = math.sin(2 * math.pi * 440 * n / 44100)
+            right = math.sin(2 * math.pi * 660 * n / 44100)
+        else:
+            t = (n - half) / (count - half)
+            phase += 2 * math.pi * 50 * math.pow(300, t) / 44100
+            left = right = math.sin(phase)
+        samples.append(int(16000 * left))
+        samples.append(int(16000 * right))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    pcm = samples.tobytes()
+    path = os.path.join(work, "lame_recipes_tones.wav")
+    write_wav(path, pcm)
+    return path, pcm
+
+
+def judge(mp3, source_pcm):
+    """(decoded length in frames, SNR in dB against the source)."""
+    decoded = decode_to_pcm(mp3)
+    if sys.byteorder != "little":
+        sys.exit("bench-lame: the SNR is computed on little-endian samples")
+    aligned = decoded[DELAY * 4:DELAY * 4 + len(source_pcm)]
+    source = source_pcm[:len(aligned)]
+    wide_source = audioop.lin2lin(source, 2, 4)
+    noise = audioop.add(audioop.lin2lin(aligned, 2, 4), audioop.mul(wide_source, 4, -1), 4)
+    signal_rms, noise_rms = audioop.rms(wide_source, 4), audioop.rms(noise, 4)
+    snr = math.inf if noise_rms == 0 else 20 * math.log10(signal_rms / noise_rms)
+    return len(decoded) // 4, snr
+
+
+def run_bench(build, recipes, wav, rounds):
+    prefix = os.path.join(build, "bench", "lame_recipes")
+    # The default recipe's library is the one the build ships.
+    libraries = [windows_path(os.path.join(build, "bin", "BLADEENC.DLL") if name == "default" else
+                              os.path.join(build, "lame-recipes", name, "BLADEENC.DLL"))
+                 for name in recipes]
+    out = subprocess.run([os.path.join(build, "wine-run"),
+                          os.path.join(build, "bench", "recipe_bench.exe"),
+                          windows_path(wav), windows_path(prefix), str(rounds), *libraries],
+                         check=True, capture_output=True, text=True).stdout
+    seconds = {name: [] for name in recipes}
+    for line in out.splitlines():
+        words = line.split()
+        if len(words) == 5 and words[0] == "round" and words[2] == "library":
+            seconds[recipes[int(words[3])]].append(float(words[4]))
+    if any(len(times) != rounds for times in seconds.values()):
+        sys.exit("bench-lame: recipe_bench did not time every round:\n" + out)
+    outputs = {name: f"{prefix}.{i}.mp3" for i, name in enumerate(recipes)}
+    return seconds, outputs
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--music", nargs="*", default=[], help="MP3 or WAV files instead of "
+                        "the asc-music recordings")
+    parser.add_argument("--recipes", nargs="*", help="default: every recipe of build-lame")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    options = parser.parse_args()
+    build = os.path.abspath(options.build)
+    recipes = options.recipes or subprocess.run(
+        [os.path.join(ROOT, "scripts", "build-lame"), "--recipes"], check=True,
+        capture_output=True, text=True).stdout.split()
+    if BASELINE not in recipes:
+        recipes.insert(0, BASELINE)
+    work = os.path.join(build, "bench")
+
+    music_wav, music_pcm = make_music(work, options.music)
+    tones_wav, tones_pcm = make_tones(work)
+    minutes = len(music_pcm) / 4 / 44100 / 60
+    print(f"== {len(recipes)} recipes side by side, {minutes:.1f} min of music, "
+          f"{options.rounds} round(s)", flush=True)
+    seconds, outputs = run_bench(build, recipes, music_wav, options.rounds)
+    music = {name: judge(outputs[name], music_pcm) for name in recipes}
+    music_bytes = {name: open(outputs[name], "rb").read() for name in recipes}
+    _, outputs = run_bench(build, recipes, tones_wav, 1)
+    tones = {name: judge(outputs[name], tones_pcm) for name in recipes}
+
+    base = sum(seconds[BASELINE])
+    print(f"| recipe | seconds a round | x real time | ratio to {BASELINE} | rounds | "
+          "music SNR dB | tones SNR dB | decoded length | bytes |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for name in recipes:
+        total = sum(seconds[name])
+        per_round = "/".join(f"{s / b:.3f}" for s, b in zip(seconds[name], seconds[BASELINE]))
+        same_length = (music[name][0] == music[BASELINE][0] and
+                       tones[name][0] == tones[BASELINE][0])
+        same_bytes = music_bytes[name] == music_bytes[BASELINE]
+        print(f"| {name} | {total / options.rounds:.2f} | "
+              f"{minutes * 60 * options.rounds / total:.1f} | {total / base:.3f} | {per_round} | "
+              f"{music[name][1]:.4f} | {tones[name][1]:.4f} | "
+              f"{'same' if same_length else 'DIFFERENT'} | "
+              f"{'identical' if same_bytes else 'differ'} |", flush=True)
+    for path in [music_wav, tones_wav, *outputs.values()]:
+        os.remove(path)
+
+
+if __name__ == "__main__":
+    main()
