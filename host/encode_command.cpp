@@ -151,8 +151,11 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
         return usageError("encode takes an input WAV file and an output MP3 file, or input WAV "
                           "files (with --output-dir for their MP3s)");
     Encoding encoding;
-    if (!formatIndexFromArgs(parsed, encoding.formatIndex, error))
+    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, encoding.formatIndex, error);
+    if (format == FormatChoice::Wrong)
         return usageError("encode: " + error);
+    if (format == FormatChoice::PlugInFailed)
+        return kExitFailed;
     int jobs = 1;
     if (!jobsFromArgs(parsed, jobs, error))
         return usageError("encode: " + error);

@@ -135,8 +135,11 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     if (parsed.positional.size() != 1)
         return usageError("rip takes one cue sheet");
     int32_t formatIndex = kDefaultFormatIndex;
-    if (!formatIndexFromArgs(parsed, formatIndex, error))
+    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, formatIndex, error);
+    if (format == FormatChoice::Wrong)
         return usageError("rip: " + error);
+    if (format == FormatChoice::PlugInFailed)
+        return kExitFailed;
     int jobs = 1;
     if (!jobsFromArgs(parsed, jobs, error))
         return usageError("rip: " + error);
@@ -171,7 +174,7 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     const size_t trackCount = input.plan.tracks.size();
     if (!runningAsWorker()) {
         printOut("Ripping %zu tracks of %s at %s into %s\n", trackCount, cuePath.c_str(),
-                 formatName(formatIndex).c_str(), outputFolder.c_str());
+                 formatName(plugIn.exports(), formatIndex).c_str(), outputFolder.c_str());
         warnOfUnfitGenres(input);
     }
     // Several tracks at once, each in a worker process of its own; one after

@@ -1,4 +1,5 @@
-// The system's own wording for a Windows error code, for messages to the user.
+// The system's own wording for a Windows error code, for messages to the user
+// (in UTF-8, as the host keeps its texts).
 #pragma once
 
 #include <windows.h>
