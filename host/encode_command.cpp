@@ -24,17 +24,9 @@ std::string optionText(const ParsedArgs& parsed, const char* name) {
     return value == nullptr ? std::string() : *value;
 }
 
-bool endsWithMp3(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    std::string extension = path.substr(path.size() - 4);
-    for (char& c : extension)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return extension == ".mp3";
-}
-
-// One output file per input: IN OUT names both; otherwise each input's MP3
-// goes beside it, or into --output-dir under the input's name.
+// One output file per input: without --output-dir the command line names one
+// input and perhaps its output; with it, each input's MP3 goes into that
+// folder under the input's name.
 struct FilePair {
     std::string input;
     std::string output;
@@ -43,13 +35,12 @@ struct FilePair {
 std::vector<FilePair> filePairs(const ParsedArgs& parsed) {
     const std::string* folder = parsed.value("--output-dir");
     const std::vector<std::string>& names = parsed.positional;
-    if (folder == nullptr && names.size() == 2 && endsWithMp3(names[1]))
-        return {{names[0], names[1]}};
+    if (folder == nullptr)
+        return {{names[0], names.size() == 2 ? names[1] : withExtension(names[0], ".mp3")}};
     std::vector<FilePair> pairs;
     for (const std::string& input : names) {
         const std::string mp3 = withExtension(input, ".mp3");
-        pairs.push_back(
-            {input, folder == nullptr ? mp3 : joinPath(*folder, mp3.substr(folderOf(mp3).size()))});
+        pairs.push_back({input, joinPath(*folder, mp3.substr(folderOf(mp3).size()))});
     }
     return pairs;
 }
@@ -147,9 +138,10 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     flags.insert(kOverwriteFlag);
     if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError("encode: " + error);
-    if (parsed.positional.empty())
+    if (parsed.positional.empty() ||
+        (parsed.positional.size() > 2 && parsed.value("--output-dir") == nullptr))
         return usageError("encode takes an input WAV file and an output MP3 file, or input WAV "
-                          "files (with --output-dir for their MP3s)");
+                          "files and --output-dir for their MP3s");
     Encoding encoding;
     const FormatChoice format = formatIndexFromArgs(parsed, plugIn, encoding.formatIndex, error);
     if (format == FormatChoice::Wrong)

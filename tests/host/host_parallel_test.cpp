@@ -220,7 +220,7 @@ TEST(ParallelEncode, OutputsThatClashAreRefused) {
         {{"encode", "a\\song.wav", "b\\song.wav", "--output-dir", "out"}, "would both be"},
         {{"encode", "a\\song.wav", "B\\SONG.WAV", "--output-dir", "out", "-j", "1"},
          "would both be"},
-        {{"encode", "a\\x.wav", "a\\x.mp3", "b\\song.wav"}, "is the input"},
+        {{"encode", "a\\x.wav", "a\\x.mp3", "--output-dir", "a"}, "is the input"},
     };
     for (const auto& c : cases) {
         const HostRun run = host.run(c.args);
