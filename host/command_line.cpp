@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "../src/base/format_catalogue.h"
+#include "commands.h"
 
 #include <cstdlib>
 
@@ -49,50 +49,69 @@ bool parseInteger(const std::string& text, long& value) {
     return *end == '\0';
 }
 
+// The bitrates of the catalogue by format index, in kbit/s.
+std::vector<long> catalogueBitrates(const PlugInExports& plugIn) {
+    std::vector<long> bitrates;
+    FormatInfo info{};
+    while (plugIn.getFormatInfo(0, static_cast<int32_t>(bitrates.size()), &info) == 1)
+        bitrates.push_back(info.bytesPerSecond / kBytesPerSecondPerKbps);
+    return bitrates;
+}
+
 } // namespace
 
-bool formatIndexFromArgs(const ParsedArgs& parsed, int32_t& formatIndex, std::string& error) {
+FormatChoice formatIndexFromArgs(const ParsedArgs& parsed, PlugInLibrary& plugIn,
+                                 int32_t& formatIndex, std::string& error) {
     const std::string* index = parsed.value("--format");
     const std::string* bitrate = parsed.value("--bitrate");
     const bool mono = parsed.flags.count("--mono") != 0;
+    if (index != nullptr && (bitrate != nullptr || mono)) {
+        error = "--format already names bitrate and mode: give it alone, or use --bitrate "
+                "with --mono";
+        return FormatChoice::Wrong;
+    }
+    if (index == nullptr && bitrate == nullptr && !mono) {
+        formatIndex = kDefaultFormatIndex;
+        return FormatChoice::Chosen;
+    }
+    if (!startPlugIn(plugIn))
+        return FormatChoice::PlugInFailed;
+    const std::vector<long> bitrates = catalogueBitrates(plugIn.exports());
+    const long formatCount = static_cast<long>(bitrates.size());
     if (index != nullptr) {
         long value = 0;
-        if (bitrate != nullptr || mono) {
-            error = "--format already names bitrate and mode: give it alone, or use --bitrate "
-                    "with --mono";
-            return false;
-        }
-        if (!parseInteger(*index, value) || value < 0 || value >= kFormatCount) {
-            error = "--format takes a format index from 0 to 27 ('vantrel-host info' lists "
-                    "them), not '" +
-                    *index + "'";
-            return false;
+        if (!parseInteger(*index, value) || value < 0 || value >= formatCount) {
+            error = "--format takes a format index from 0 to " + std::to_string(formatCount - 1) +
+                    " ('vantrel-host info' lists them), not '" + *index + "'";
+            return FormatChoice::Wrong;
         }
         formatIndex = static_cast<int32_t>(value);
-        return true;
+        return FormatChoice::Chosen;
     }
-    long kbps = BitrateTable[kDefaultFormatIndex / 2];
+    long kbps = formatCount > kDefaultFormatIndex ? bitrates[kDefaultFormatIndex] : 0;
     if (bitrate != nullptr) {
         std::string rates;
-        for (uint16_t rate : BitrateTable)
-            rates += (rates.empty() ? "" : " ") + std::to_string(rate);
+        for (long i = 0; i < formatCount; i += 2)
+            rates += (rates.empty() ? "" : " ") + std::to_string(bitrates[i]);
         bool known = parseInteger(*bitrate, kbps);
         int entry = -1;
-        for (int i = 0; known && i < kFormatCount / 2; ++i)
-            if (BitrateTable[i] == kbps)
-                entry = i;
+        for (long i = 0; known && i < formatCount; i += 2)
+            if (bitrates[i] == kbps)
+                entry = static_cast<int>(i);
         if (entry < 0) {
             error = "--bitrate takes one of " + rates + " (kbit/s), not '" + *bitrate + "'";
-            return false;
+            return FormatChoice::Wrong;
         }
     }
-    for (int32_t i = 0; i < kFormatCount; i += 2)
-        if (BitrateTable[i / 2] == kbps)
-            formatIndex = i + (mono ? 1 : 0);
-    return true;
+    for (int32_t i = 0; i < formatCount; ++i)
+        if (bitrates[i] == kbps && formatIsStereo(i) != mono)
+            formatIndex = i;
+    return FormatChoice::Chosen;
 }
 
-std::string formatName(int32_t formatIndex) {
-    return std::to_string(formatBitrate(formatIndex)) + " kbit/s " +
+std::string formatName(const PlugInExports& plugIn, int32_t formatIndex) {
+    FormatInfo info{};
+    plugIn.getFormatInfo(0, formatIndex, &info);
+    return std::to_string(info.bytesPerSecond / kBytesPerSecondPerKbps) + " kbit/s " +
            (formatIsStereo(formatIndex) ? "stereo" : "mono");
 }

@@ -3,6 +3,8 @@
 // texts (--title, --artist, --album, --genre).
 #pragma once
 
+#include "plugin_library.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -31,8 +33,17 @@ constexpr char kOverwriteFlag[] = "--overwrite";
 
 constexpr int32_t kDefaultFormatIndex = 16; // 128 kbit/s stereo
 
-// The format index the options ask for; the default when none is given.
-bool formatIndexFromArgs(const ParsedArgs& parsed, int32_t& formatIndex, std::string& error);
+enum class FormatChoice {
+    Chosen,
+    Wrong,        // the options ask for no format of the catalogue; error says why
+    PlugInFailed, // the plug-in could not start to be asked; its error was printed
+};
 
-// "128 kbit/s stereo" for a valid format index.
-std::string formatName(int32_t formatIndex);
+// The format index the options ask for, looked up in the plug-in's own
+// catalogue (MVR_GetFormatInfo, as Movrane lists it), for which the plug-in
+// is started; the default, without asking, when no option names one.
+FormatChoice formatIndexFromArgs(const ParsedArgs& parsed, PlugInLibrary& plugIn,
+                                 int32_t& formatIndex, std::string& error);
+
+// "128 kbit/s stereo" for a format of the started plug-in's catalogue.
+std::string formatName(const PlugInExports& plugIn, int32_t formatIndex);

@@ -33,8 +33,11 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     if (parsed.positional.empty() || parsed.positional.size() > 2)
         return usageError("encode takes an input WAV file and an output MP3 file");
     int32_t formatIndex = kDefaultFormatIndex;
-    if (!formatIndexFromArgs(parsed, formatIndex, error))
+    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, formatIndex, error);
+    if (format == FormatChoice::Wrong)
         return usageError("encode: " + error);
+    if (format == FormatChoice::PlugInFailed)
+        return kExitFailed;
 
     const std::string& input = parsed.positional[0];
     const std::string output =

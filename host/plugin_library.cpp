@@ -32,6 +32,8 @@ bool PlugInLibrary::load(const std::string& path) {
 }
 
 bool PlugInLibrary::initialise() {
+    if (initialised_)
+        return true;
     if (exports_.initPlugInDll() != 1) {
         error_ = "the plug-in could not load its encoder library BLADEENC.DLL, or the library "
                  "lacks an entry point: put BLADEENC.DLL beside vantrel-host.exe or on PATH";

@@ -16,12 +16,14 @@ class PlugInLibrary {
     // Loads the module (path in UTF-8) and its exports; on failure error()
     // says what went wrong.
     bool load(const std::string& path);
-    // MVR_InitPlugInDLL; on failure error() says why (usually BLADEENC.DLL).
+    // MVR_InitPlugInDLL, once: true at once when it succeeded before. On
+    // failure error() says why (usually BLADEENC.DLL).
     bool initialise();
     // Matches a successful initialise() and releases the module.
     void unload();
 
     const PlugInExports& exports() const { return exports_; }
+    bool initialised() const { return initialised_; }
     const std::string& error() const { return error_; }
 
   private:

@@ -83,8 +83,11 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     if (parsed.positional.size() != 1)
         return usageError("rip takes one cue sheet");
     int32_t formatIndex = kDefaultFormatIndex;
-    if (!formatIndexFromArgs(parsed, formatIndex, error))
+    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, formatIndex, error);
+    if (format == FormatChoice::Wrong)
         return usageError("rip: " + error);
+    if (format == FormatChoice::PlugInFailed)
+        return kExitFailed;
     const std::string* outputFolderOption = parsed.value("--output-dir");
     const std::string outputFolder = outputFolderOption ? *outputFolderOption : ".";
     if (!checkOutputPath(outputFolder, error))
@@ -123,7 +126,7 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     }
 
     printOut("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(), cuePath.c_str(),
-             formatName(formatIndex).c_str(), outputFolder.c_str());
+             formatName(plugIn.exports(), formatIndex).c_str(), outputFolder.c_str());
     std::set<std::string> unfitGenres;
     for (const PlannedTrack& planned : input.plan.tracks) {
         const std::string genre = trackTexts(input.sheet, *planned.track).genre;

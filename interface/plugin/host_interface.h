@@ -57,6 +57,14 @@ constexpr uint32_t kTrackTagInfoSize = sizeof(TrackTagInfo);
 
 constexpr int32_t kPlugInSupportWord = 0x00010001;
 
+// The catalogue's formats come in pairs, one bitrate each: stereo at the even
+// index, mono at the odd one after it. FormatInfo.bytesPerSecond counts a
+// kbit as 1024 bits: the bitrate in kbit/s times this.
+constexpr bool formatIsStereo(int32_t formatIndex) {
+    return formatIndex % 2 == 0;
+}
+constexpr int32_t kBytesPerSecondPerKbps = 128;
+
 using MvrGetPlugInSupportInfoFn = int32_t(VANTREL_CALL*)();
 using MvrInitPlugInDllFn = int32_t(VANTREL_CALL*)();
 using MvrClosePlugInDllFn = int32_t(VANTREL_CALL*)();

@@ -38,6 +38,6 @@ int32_t fillFormatInfo(int32_t formatIndex, FormatInfo* info) {
     wsprintfA(description, formatText, bitrate, modeWord);
     lstrcpynA(info->description, description, sizeof info->description);
     lstrcpyA(info->extension, kExtension);
-    info->bytesPerSecond = bitrate * 128; // one kbit counts as 1024 bits here
+    info->bytesPerSecond = bitrate * kBytesPerSecondPerKbps;
     return 1;
 }

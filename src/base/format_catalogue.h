@@ -18,9 +18,6 @@ constexpr bool formatIndexValid(int32_t formatIndex) {
 constexpr uint16_t formatBitrate(int32_t formatIndex) {
     return BitrateTable[formatIndex / 2];
 }
-constexpr bool formatIsStereo(int32_t formatIndex) {
-    return formatIndex % 2 == 0;
-}
 
 // Always fills the record and returns 1.
 int32_t fillPlugInInfo(PlugInInfo* info);
