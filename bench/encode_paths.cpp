@@ -5,13 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-double secondsNow() {
-    LARGE_INTEGER frequency, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 namespace {
 
 // Adds the time of one call to a path's sum.

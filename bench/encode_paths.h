@@ -4,18 +4,18 @@
 // paths can be fed the same block in turn and share the machine's moods.
 #pragma once
 
+#include "bench_clock.h"
 #include "encoder/entry_points.h"
 #include "plugin/exports.h"
+#include "support/oracle.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-constexpr int32_t kBenchBlockFrames = 588;
+constexpr int32_t kBenchBlockFrames = oracle::kSectorFrames;
 constexpr int32_t kBenchFormatIndex = 16; // 128 kbit/s stereo; joint stereo by default
-
-double secondsNow();
 
 // Each path: open(), feed() per block, finish(); false after printing what
 // failed. seconds() sums the time spent inside the three.

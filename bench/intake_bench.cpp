@@ -4,6 +4,8 @@
 // library's memcpy (the routine the stereo intake itself calls), once the
 // compiler's inline expansion for the constant block size. All run in turn in
 // one process (A B B A per round), and the medians are compared.
+#include "bench_clock.h"
+#include "support/oracle.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_registry_key.h"
@@ -17,20 +19,13 @@
 
 namespace {
 
-constexpr int32_t kBlockFrames = 588;
+constexpr int32_t kBlockFrames = oracle::kSectorFrames;
 constexpr int kBlocksInSource = 64; // the frames cycle through ~150 KB
 constexpr int kBlocksPerRun = 20000;
 constexpr int kRounds = 7;
 
 // Called through a pointer so that the compiler cannot expand it inline.
 void* (*volatile libraryMemcpy)(void*, const void*, size_t) = std::memcpy;
-
-double seconds(LARGE_INTEGER start, LARGE_INTEGER end) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
-}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -49,21 +44,19 @@ class Bench {
 
     // Frames per second through MVR_WriteBuffer; false on a failed call.
     bool intake(const PlugInExports& api, StreamHandle* slot, double& framesPerSecond) {
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
+        const double start = secondsNow();
         for (int i = 0; i < kBlocksPerRun; ++i) {
             const uint32_t* block = source_.data() + (i % kBlocksInSource) * kBlockFrames;
             if (api.writeBuffer(slot, kBlockFrames, block) != 0)
                 return false;
         }
-        QueryPerformanceCounter(&end);
-        framesPerSecond = kBlocksPerRun * static_cast<double>(kBlockFrames) / seconds(start, end);
+        framesPerSecond =
+            kBlocksPerRun * static_cast<double>(kBlockFrames) / (secondsNow() - start);
         return true;
     }
 
     double copy(bool inlineExpansion) {
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
+        const double start = secondsNow();
         for (int i = 0; i < kBlocksPerRun; ++i) {
             const uint32_t* block = source_.data() + (i % kBlocksInSource) * kBlockFrames;
             if (inlineExpansion)
@@ -72,8 +65,7 @@ class Bench {
                 libraryMemcpy(copy_.data(), block, kBlockFrames * sizeof(uint32_t));
             checksum_ += copy_[static_cast<size_t>(i) % copy_.size()];
         }
-        QueryPerformanceCounter(&end);
-        return kBlocksPerRun * static_cast<double>(kBlockFrames) / seconds(start, end);
+        return kBlocksPerRun * static_cast<double>(kBlockFrames) / (secondsNow() - start);
     }
 
     uint32_t checksum() const { return checksum_; }

@@ -49,8 +49,8 @@ int runInfoCommand(PlugInLibrary& plugIn) {
         return kExitFailed;
     PlugInInfo info{};
     if (api.getPlugInInfo(0, &info) != 1) {
-        printTo(stderr, "vantrel-host: the plug-in refused MVR_GetPlugInInfo\n");
-        return 1;
+        printError("the plug-in refused MVR_GetPlugInInfo");
+        return kExitFailed;
     }
     printOut("Plug-in:      %s\n", fieldText(info.displayName).c_str());
     printOut("File type:    %s\n", fieldText(info.fileTypeName).c_str());
@@ -58,14 +58,13 @@ int runInfoCommand(PlugInLibrary& plugIn) {
     for (int32_t index = 0; index < info.formatCount; ++index) {
         FormatInfo format{};
         if (api.getFormatInfo(0, index, &format) != 1) {
-            printTo(stderr, "vantrel-host: the plug-in refused format %ld\n",
-                    static_cast<long>(index));
-            return 1;
+            printError("the plug-in refused format " + std::to_string(index));
+            return kExitFailed;
         }
         printOut("  %2ld  %-24s .%s  %6ld bytes/s\n", static_cast<long>(index),
                  fieldText(format.description).c_str(), fieldText(format.extension).c_str(),
                  static_cast<long>(format.bytesPerSecond));
     }
     printEncoderLibrary();
-    return 0;
+    return kExitOk;
 }

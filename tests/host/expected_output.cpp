@@ -2,6 +2,10 @@
 
 #include "support/wav_builder.h"
 
+#include "support/scratch_folder.h"
+
+#include <windows.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -30,4 +34,22 @@ Bytes cdWav(const Bytes& pcm) {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+bool writeSilentWav(const std::string& path, uint32_t dataBytes) {
+    Bytes header = cdWav({});
+    for (int i = 0; i < 4; ++i) {
+        header[4 + i] = static_cast<uint8_t>((dataBytes + 36) >> (8 * i));
+        header[40 + i] = static_cast<uint8_t>(dataBytes >> (8 * i));
+    }
+    writeFileBytes(path, header);
+    const HANDLE file =
+        CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(header.size()) + dataBytes;
+    const bool extended = file != INVALID_HANDLE_VALUE &&
+                          SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return extended;
 }

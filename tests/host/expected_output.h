@@ -27,3 +27,7 @@ Bytes textBytes(const std::string& text);
 Bytes cdWav(const Bytes& pcm);
 
 bool contains(const std::string& text, const std::string& part);
+
+// A WAV file of `dataBytes` bytes of silence, written sparse: a long input
+// made at once, for runs to be caught in the middle.
+bool writeSilentWav(const std::string& path, uint32_t dataBytes);

@@ -101,19 +101,7 @@ TEST(Interrupt, CtrlCEndsTheFileInProgressAndRemovesItsTemporary) {
     OwnConsole console;
     ASSERT_TRUE(console.made());
     // 400 MB of silence: long enough to be caught in the middle.
-    const uint32_t dataBytes = 400u << 20;
-    Bytes header = cdWav({});
-    for (int i = 0; i < 4; ++i) {
-        header[4 + i] = static_cast<uint8_t>((dataBytes + 36) >> (8 * i));
-        header[40 + i] = static_cast<uint8_t>(dataBytes >> (8 * i));
-    }
-    writeFileBytes(host.file("long.wav"), header);
-    const HANDLE wav = CreateFileA(host.file("long.wav").c_str(), GENERIC_WRITE, 0, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = 44 + LONGLONG{dataBytes};
-    ASSERT_TRUE(SetFilePointerEx(wav, end, nullptr, FILE_BEGIN) && SetEndOfFile(wav));
-    CloseHandle(wav);
+    ASSERT_TRUE(writeSilentWav(host.file("long.wav"), 400u << 20));
 
     RunOptions options;
     options.onConsole = true;

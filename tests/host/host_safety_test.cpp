@@ -179,6 +179,40 @@ TEST(Temporaries, NoneIsLeftAfterAFailure) {
     }
 }
 
+// A run killed outright cannot clean up: what it leaves is known by its name,
+// and the next run neither takes it for output nor touches it.
+TEST(Temporaries, AKilledRunLeavesOnlyARecognisableTemporary) {
+    HostInstall host;
+    ASSERT_TRUE(writeSilentWav(host.file("long.wav"), 400u << 20));
+
+    unsigned long killed = 0;
+    RunOptions options;
+    options.beforeStart = [&](unsigned long processId) { killed = processId; };
+    options.whileRunning = [&] {
+        if (temporariesIn(host.file("")).empty())
+            return false;
+        const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, killed);
+        TerminateProcess(process, 9);
+        CloseHandle(process);
+        return true;
+    };
+    HostRun run = host.run({"encode", "long.wav", "long.mp3"}, options);
+    ASSERT_EQ(9u, run.exitCode) << describeRun(run);
+    const std::vector<std::string> left = temporariesIn(host.file(""));
+    ASSERT_EQ(1u, left.size());
+    EXPECT_EQ(".vantrel-host-" + std::to_string(killed) + "-1.partial", left[0]);
+    EXPECT_FALSE(fileExists(host.file("long.mp3")));
+    const Bytes leftBytes = readFileBytes(host.file(left[0]));
+
+    writeFileBytes(host.file("short.wav"), cdWav(numberedPcm(kSector)));
+    run = host.run({"encode", "short.wav", "long.mp3"});
+    EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_EQ(numberedPcm(kSector) + tag("", "", "", kNoGenre),
+              readFileBytes(host.file("long.mp3")));
+    EXPECT_EQ(left, temporariesIn(host.file("")));
+    EXPECT_EQ(leftBytes, readFileBytes(host.file(left[0])));
+}
+
 // --- a finished file replaces nothing by surprise ---
 
 TEST(NoClobber, AnExistingOutputIsReplacedOnlyWithOverwrite) {

@@ -1,0 +1,4 @@
+// The benchmarks' clock: the performance counter, in seconds.
+#pragma once
+
+double secondsNow();
