@@ -15,6 +15,7 @@
 #include "settings_key.h"
 #include "track_tags.h"
 #include "wav_input.h"
+#include "worker_link.h"
 #include "worker_pool.h"
 
 namespace {
@@ -158,7 +159,7 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     const std::vector<FilePair> pairs = filePairs(parsed);
     if (!refuseClashingOutputs(pairs))
         return kExitUsage;
-    if (!genreFitsTag(optionText(parsed, "--genre")))
+    if (!runningAsWorker() && !genreFitsTag(optionText(parsed, "--genre")))
         printWarning("the genre '" + optionText(parsed, "--genre") +
                      "' is not in the ID3v1 list; the tag will name no genre");
 

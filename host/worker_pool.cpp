@@ -243,9 +243,11 @@ class Pool {
     }
 
     void failToStart(const WorkerTask& task, Run& run, const std::string& reason) {
-        run.errorText = "vantrel-host: error: " + task.name +
+        run.errorText = "vantrel-host: " + task.name +
                         " was not written: cannot start a worker process: " + reason + "\n";
-        run.started = run.finished = true;
+        run.finished = true; // and never running
+        run.output.reset();
+        run.errors.reset();
     }
 
     void waitForAny() {
