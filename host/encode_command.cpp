@@ -59,16 +59,15 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     if (!genreFitsTag(optionText(parsed, "--genre")))
         printWarning("the genre '" + optionText(parsed, "--genre") +
                      "' is not in the ID3v1 list; the tag will name no genre");
-    WavInfo wav;
-    PcmSource source;
-    std::string warning;
-    if (!openWavInput(input, wav, source, error, warning)) {
-        printError(error);
+    WavInput wav;
+    const Outcome opened = openWavInput(input, wav);
+    if (!opened.ok) {
+        printError(opened.error);
         return kExitFailed;
     }
-    if (!warning.empty())
+    for (const std::string& warning : opened.warnings)
         printWarning(warning + "; encoding what is there");
-    job.sources.push_back(source);
+    job.sources.push_back(wav.source);
 
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))

@@ -95,11 +95,12 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
 
     const std::string& cuePath = parsed.positional[0];
     CueInput input;
-    if (!openCueInput(cuePath, input, error)) {
-        printError(error);
+    const Outcome opened = openCueInput(cuePath, input);
+    if (!opened.ok) {
+        printError(opened.error);
         return kExitFailed;
     }
-    for (const std::string& warning : input.warnings)
+    for (const std::string& warning : opened.warnings)
         printWarning(warning);
     for (const std::string& warning : input.plan.warnings)
         printWarning(warning);

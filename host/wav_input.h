@@ -3,12 +3,17 @@
 // and how to convert it when it is not.
 #pragma once
 
-#include "pcm_reader.h"
-#include "wav_reader.h"
+#include "outcome.h"
+#include "pcm_source.h"
+#include "wav_header.h"
 
 #include <string>
 
-// Reads the header of `path`. False with `error` set when the file cannot be
-// used; `warning` is set for a file that can be used only in part.
-bool openWavInput(const std::string& path, WavInfo& info, PcmSource& source, std::string& error,
-                  std::string& warning);
+struct WavInput {
+    WavInfo info;
+    PcmSource source; // its audio data
+};
+
+// Reads the header of `path`. Fails when the file cannot be used; warns,
+// naming the file, when it can be used only in part.
+Outcome openWavInput(const std::string& path, WavInput& input);

@@ -5,7 +5,7 @@
 #include "host/host_install.h"
 #include "support/wav_builder.h"
 #include "support/oracle.h"
-#include "wav_reader.h"
+#include "wav_header.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "cue_sheet.h"
 #include "rip_plan.h"
 #include "track_modes.h"
-#include "wav_reader.h"
+#include "wav_header.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ bool sameWav(const WavResult& a, const WavInfo& x, const WavResult& b, const Wav
            x.trailerOffset == y.trailerOffset;
 }
 
-std::string checkCue(const CueResult& result, const CueSheet& sheet) {
+std::string checkCue(const Outcome& result, const CueSheet& sheet) {
     if (!result.ok)
         return result.error.empty() ? "a refusal without a message" : "";
     if (sheet.tracks.empty())
@@ -271,7 +271,7 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
 
     for (const std::vector<uint8_t>& text : seeds) {
         CueSheet sheet;
-        const CueResult result = parseCueSheet(
+        const Outcome result = parseCueSheet(
             std::string_view(reinterpret_cast<const char*>(arena.place(text)), text.size()), sheet);
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ("", checkCue(result, sheet));
@@ -285,13 +285,14 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
         const std::string_view text(reinterpret_cast<const char*>(arena.place(bytes)),
                                     bytes.size());
         CueSheet sheet;
-        const CueResult result = parseCueSheet(text, sheet);
+        const Outcome result = parseCueSheet(text, sheet);
         std::string fault = checkCue(result, sheet);
         if (fault.empty() && result.ok) {
             // Files of sizes from nothing to past the sheet's times, some not whole frames.
             std::vector<bool> read;
-            std::string error;
-            const bool readable = filesToRead(sheet, read, error);
+            const Outcome readableFiles = filesToRead(sheet, read);
+            const bool readable = readableFiles.ok;
+            const std::string& error = readableFiles.error;
             std::vector<uint64_t> fileBytes(sheet.files.size(), 0);
             for (size_t f = 0; f < fileBytes.size(); ++f)
                 if (readable && read[f])
@@ -301,9 +302,9 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
                 fault = error.empty() ? "files to read refused without a message" : "";
             } else {
                 RipPlan plan;
-                std::string planError;
-                const bool planned = planRip(sheet, fileBytes, plan, planError);
-                fault = checkPlan(sheet, read, fileBytes, planned, plan, planError);
+                const Outcome planning = planRip(sheet, fileBytes, plan);
+                const bool planned = planning.ok;
+                fault = checkPlan(sheet, read, fileBytes, planned, plan, planning.error);
                 plansMade += planned;
             }
         }

@@ -1,4 +1,4 @@
-#include "wav_reader.h"
+#include "wav_header.h"
 
 #include <cstring>
 
