@@ -153,12 +153,17 @@ def main():
 
     audio = options.minutes * 60
     lame = statistics.median(w for w, _ in results["lame"])
-    print("| what | wall time (median) | CPU time | x real time | wall time / lame's |")
-    print("|---|---|---|---|---|")
-    for name, _ in runs:
+    lame_parallel = statistics.median(w for w, _ in results[runs[3][0]])
+    # The CPU time is that of the processes waited for: Wine's worker
+    # processes are not (Wine starts them), so the parallel rip shows none.
+    print("| what | wall time (median) | CPU time | x real time | wall time / lame's | "
+          "/ lame parallel's |")
+    print("|---|---|---|---|---|---|")
+    for index, (name, _) in enumerate(runs):
         wall = statistics.median(w for w, _ in results[name])
-        cpu = statistics.median(c for _, c in results[name])
-        print(f"| {name} | {wall:.2f} s | {cpu:.2f} s | {audio / wall:.1f} | {wall / lame:.3f} |")
+        cpu = "n/a" if index == 1 else f"{statistics.median(c for _, c in results[name]):.2f} s"
+        print(f"| {name} | {wall:.2f} s | {cpu} | {audio / wall:.1f} | {wall / lame:.3f} | "
+              f"{wall / lame_parallel:.3f} |")
     print(f"load average {os.getloadavg()[0]:.1f} at the end; every rip byte-identical to -j 1")
     shutil.rmtree(folder)
 

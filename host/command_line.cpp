@@ -19,7 +19,15 @@ bool parseArgs(const std::vector<std::string>& args, const std::set<std::string>
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        // A one-letter option ("-j") takes its value as the next argument or
+        // joined to it ("-j8").
+        const std::string letter = arg.substr(0, 2);
+        if (!optionsEnded && arg.size() > 2 && arg[1] != '-' && valueOptions.count(letter) != 0) {
+            parsed.values[letter] = arg.substr(2);
+            continue;
+        }
+        const bool named = valueOptions.count(arg) != 0 || flagOptions.count(arg) != 0;
+        if (optionsEnded || arg.size() < 2 || (arg.compare(0, 2, "--") != 0 && !named)) {
             parsed.positional.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;

@@ -19,7 +19,8 @@ struct ParsedArgs {
     const std::string* value(const std::string& name) const;
 };
 
-// valueOptions take the next argument as their value; flagOptions stand alone.
+// valueOptions take the next argument as their value (a one-letter one such as
+// "-j" also the rest of its own: "-j8"); flagOptions stand alone.
 // "--" ends the options. False with `error` for an unknown option or a
 // missing value.
 bool parseArgs(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,

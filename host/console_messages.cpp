@@ -1,6 +1,7 @@
 #include "console_messages.h"
 
 #include "unicode_text.h"
+#include "worker_link.h"
 
 #include <windows.h>
 
@@ -28,6 +29,12 @@ void writeText(std::FILE* stream, const std::string& utf8) {
     if (stream == stderr)
         std::fflush(stdout); // errors after the lines they follow
     std::fflush(stream);
+    if (runningAsWorker()) {
+        // To the parent, which passes it on as its own output.
+        std::fwrite(utf8.data(), 1, utf8.size(), stream);
+        std::fflush(stream);
+        return;
+    }
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {

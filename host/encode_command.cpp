@@ -1,5 +1,6 @@
 // vantrel-host encode IN.wav [OUT.mp3] [--format N | --bitrate K [--mono]]
 //                    [--title T] [--artist A] [--album B] [--genre G] [--overwrite]
+// vantrel-host encode IN.wav IN.wav ... [--output-dir DIR] [-j N] [options as above]
 #include "commands.h"
 
 #include "command_line.h"
@@ -7,10 +8,14 @@
 #include "encode_job.h"
 #include "file_identity.h"
 #include "file_paths.h"
+#include "interrupt.h"
+#include "jobs_option.h"
+#include "output_folder.h"
 #include "progress_bar.h"
 #include "settings_key.h"
 #include "track_tags.h"
 #include "wav_input.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -19,64 +24,183 @@ std::string optionText(const ParsedArgs& parsed, const char* name) {
     return value == nullptr ? std::string() : *value;
 }
 
+// One output file per input: without --output-dir the command line names one
+// input and perhaps its output; with it, each input's MP3 goes into that
+// folder under the input's name.
+struct FilePair {
+    std::string input;
+    std::string output;
+};
+
+std::vector<FilePair> filePairs(const ParsedArgs& parsed) {
+    const std::string* folder = parsed.value("--output-dir");
+    const std::vector<std::string>& names = parsed.positional;
+    if (folder == nullptr)
+        return {{names[0], names.size() == 2 ? names[1] : withExtension(names[0], ".mp3")}};
+    std::vector<FilePair> pairs;
+    for (const std::string& input : names) {
+        const std::string mp3 = withExtension(input, ".mp3");
+        pairs.push_back({input, joinPath(*folder, mp3.substr(folderOf(mp3).size()))});
+    }
+    return pairs;
+}
+
+// Nothing written may be one of the inputs (under whatever name), and no two
+// inputs may give the same output.
+bool refuseClashingOutputs(const std::vector<FilePair>& pairs) {
+    InputFiles inputs;
+    for (const FilePair& pair : pairs)
+        inputs.add(pair.input);
+    std::string error;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const std::string& output = pairs[i].output;
+        if (!checkOutputPath(output, error)) {
+            refusal("encode: " + error);
+            return false;
+        }
+        if (const std::string* same = inputs.sameFileAs(output)) {
+            refusal("encode: the output " + output + " is the input " + *same +
+                    " (the same file under another name); name another output file");
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j)
+            if (samePath(pairs[j].output, output)) {
+                refusal("encode: " + pairs[j].input + " and " + pairs[i].input +
+                        " would both be written as " + output);
+                return false;
+            }
+    }
+    return true;
+}
+
+struct Encoding {
+    int32_t formatIndex = kDefaultFormatIndex;
+    TrackTagInfo tags{};
+    bool overwrite = false;
+};
+
+// One file in this process; false after saying why.
+bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
+               const Encoding& encoding) {
+    EncodeJob job;
+    job.outputPath = pair.output;
+    job.overwrite = encoding.overwrite;
+    job.formatIndex = encoding.formatIndex;
+    job.tags = encoding.tags;
+    WavInput wav;
+    const Outcome opened = openWavInput(pair.input, wav);
+    if (!opened.ok) {
+        printError(opened.error);
+        return false;
+    }
+    for (const std::string& warning : opened.warnings)
+        printWarning(warning + "; encoding what is there");
+    job.sources.push_back(wav.source);
+    const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, pair.output);
+    if (!outcome.ok) {
+        printError(pair.output + " was not written: " + outcome.error);
+        return false;
+    }
+    printFileSummary(pair.output, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
+    return true;
+}
+
+// A worker's command for one file: this command with one input and output.
+WorkerTask fileTask(const FilePair& pair, const ParsedArgs& parsed, const Encoding& encoding,
+                    uint64_t frames) {
+    WorkerTask task;
+    task.name = pair.output;
+    task.args = {
+        "encode", pair.input, pair.output, "--format", std::to_string(encoding.formatIndex),
+        "-j",     "1"};
+    for (const std::string& option : kTagOptions)
+        if (const std::string* value = parsed.value(option)) {
+            task.args.push_back(option);
+            task.args.push_back(*value);
+        }
+    if (encoding.overwrite)
+        task.args.push_back(kOverwriteFlag);
+    task.frames = frames;
+    return task;
+}
+
 } // namespace
 
 int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     std::set<std::string> valueOptions = kFormatOptions;
     valueOptions.insert(kTagOptions.begin(), kTagOptions.end());
+    valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
+    valueOptions.insert("--output-dir");
     ParsedArgs parsed;
     std::string error;
     std::set<std::string> flags = kFormatFlags;
     flags.insert(kOverwriteFlag);
     if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError("encode: " + error);
-    if (parsed.positional.empty() || parsed.positional.size() > 2)
-        return usageError("encode takes an input WAV file and an output MP3 file");
-    int32_t formatIndex = kDefaultFormatIndex;
-    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, formatIndex, error);
+    if (parsed.positional.empty() ||
+        (parsed.positional.size() > 2 && parsed.value("--output-dir") == nullptr))
+        return usageError("encode takes an input WAV file and an output MP3 file, or input WAV "
+                          "files and --output-dir for their MP3s");
+    Encoding encoding;
+    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, encoding.formatIndex, error);
     if (format == FormatChoice::Wrong)
         return usageError("encode: " + error);
     if (format == FormatChoice::PlugInFailed)
         return kExitFailed;
-
-    const std::string& input = parsed.positional[0];
-    const std::string output =
-        parsed.positional.size() == 2 ? parsed.positional[1] : withExtension(input, ".mp3");
-    if (!checkOutputPath(output, error))
-        return refusal("encode: " + error);
-    InputFiles inputs;
-    inputs.add(input);
-    if (const std::string* same = inputs.sameFileAs(output))
-        return refusal("encode: the output " + output + " is the input " + *same +
-                       " (the same file under another name); name another output file");
-    EncodeJob job;
-    job.outputPath = output;
-    job.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
-    job.formatIndex = formatIndex;
-    job.tags =
+    int jobs = 1;
+    if (!jobsFromArgs(parsed, jobs, error))
+        return usageError("encode: " + error);
+    encoding.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
+    encoding.tags =
         makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),
                                     optionText(parsed, "--album"), optionText(parsed, "--genre")});
+    const std::vector<FilePair> pairs = filePairs(parsed);
+    if (!refuseClashingOutputs(pairs))
+        return kExitUsage;
     if (!genreFitsTag(optionText(parsed, "--genre")))
         printWarning("the genre '" + optionText(parsed, "--genre") +
                      "' is not in the ID3v1 list; the tag will name no genre");
-    WavInput wav;
-    const Outcome opened = openWavInput(input, wav);
-    if (!opened.ok) {
-        printError(opened.error);
-        return kExitFailed;
-    }
-    for (const std::string& warning : opened.warnings)
-        printWarning(warning + "; encoding what is there");
-    job.sources.push_back(wav.source);
 
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
         return kExitFailed;
-    const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings.get(), job, output);
-    if (!outcome.ok) {
-        printError(output + " was not written: " + outcome.error);
+    if (const std::string* folder = parsed.value("--output-dir"))
+        if (!prepareOutputFolder(*folder, error)) {
+            printError(error);
+            return kExitFailed;
+        }
+    if (pairs.size() == 1)
+        return encodeOne(plugIn, settings.get(), pairs[0], encoding) ? kExitOk : kExitFailed;
+
+    size_t failures = 0;
+    if (jobs > 1) {
+        // Each input is read once here, so that what cannot be encoded is
+        // said at once and the progress line knows how much audio there is.
+        std::vector<WorkerTask> tasks;
+        for (const FilePair& pair : pairs) {
+            WavInput wav;
+            const Outcome opened = openWavInput(pair.input, wav);
+            if (!opened.ok) {
+                printError(opened.error);
+                ++failures;
+                continue;
+            }
+            tasks.push_back(fileTask(pair, parsed, encoding, totalFrames({wav.source})));
+        }
+        failures += runInWorkers(tasks, jobs, "files");
+    } else {
+        for (const FilePair& pair : pairs) {
+            if (interrupted()) {
+                printError("interrupted: the remaining files were not encoded");
+                return kExitFailed;
+            }
+            failures += encodeOne(plugIn, settings.get(), pair, encoding) ? 0 : 1;
+        }
+    }
+    if (failures > 0) {
+        printError(std::to_string(failures) + " of " + std::to_string(pairs.size()) +
+                   " files failed");
         return kExitFailed;
     }
-    printFileSummary(output, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
     return kExitOk;
 }

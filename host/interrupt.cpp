@@ -1,6 +1,7 @@
 #include "interrupt.h"
 
 #include "temporary_file.h"
+#include "worker_link.h"
 
 #include <windows.h>
 
@@ -29,5 +30,5 @@ void watchForInterrupt() {
 }
 
 bool interrupted() {
-    return InterlockedCompareExchange(&gInterrupted, 0, 0) != 0;
+    return InterlockedCompareExchange(&gInterrupted, 0, 0) != 0 || parentWantsStop();
 }

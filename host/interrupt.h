@@ -4,6 +4,8 @@
 // end the process once the handler returns: the handler notes the interrupt
 // too, waits a moment for the file in progress to be closed and its
 // temporary removed, and removes what is still there.
+// A worker process (worker_link.h) counts as interrupted, too, once its parent
+// asks it to stop or has gone.
 #pragma once
 
 void watchForInterrupt();

@@ -3,6 +3,7 @@
 
 #include "console_messages.h"
 #include "interrupt.h"
+#include "worker_link.h"
 #include "system_path.h"
 #include "unicode_text.h"
 
@@ -66,10 +67,14 @@ int wmain(int argc, wchar_t** argv) {
         printUsage(false);
         return kExitUsage;
     }
-    const std::string command = utf8Of(argv[1]);
     Args args;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 1; i < argc; ++i)
         args.push_back(utf8Of(argv[i]));
+    bool isWorker = false;
+    if (!takeWorkerArguments(args, isWorker) || (isWorker && args.empty()))
+        return usageError("--worker takes two handles and a command");
+    const std::string command = args.front();
+    args.erase(args.begin());
     if (command == "help" || command == "--help" || command == "-h" || command == "/?") {
         printUsage(true);
         return kExitOk;

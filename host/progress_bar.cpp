@@ -1,6 +1,7 @@
 #include "progress_bar.h"
 
 #include "console_messages.h"
+#include "worker_link.h"
 
 #include <cstdio>
 #include <io.h>
@@ -19,12 +20,16 @@ ProgressBar::~ProgressBar() {
 }
 
 void ProgressBar::update(uint64_t done) {
-    if (!shown_ || total_ == 0)
+    if ((!shown_ && !runningAsWorker()) || total_ == 0)
         return;
     const int percent = static_cast<int>(done >= total_ ? 100 : done * 100 / total_);
     if (percent == lastPercent_)
         return;
     lastPercent_ = percent;
+    if (runningAsWorker()) {
+        reportWorkerProgress(done); // the parent draws one line for all
+        return;
+    }
     char bar[kBarWidth + 1];
     const int filled = percent * kBarWidth / 100;
     for (int i = 0; i < kBarWidth; ++i)

@@ -1,4 +1,5 @@
 // vantrel-host rip DISC.cue [--output-dir DIR] [--format N | --bitrate K [--mono]] [--overwrite]
+//                 [-j N] [--track N]
 #include "commands.h"
 
 #include "command_line.h"
@@ -8,30 +9,20 @@
 #include "file_identity.h"
 #include "file_paths.h"
 #include "interrupt.h"
+#include "jobs_option.h"
+#include "output_folder.h"
 #include "progress_bar.h"
 #include "safe_file_name.h"
 #include "settings_key.h"
 #include "system_path.h"
 #include "track_tags.h"
 #include "windows_error.h"
+#include "worker_link.h"
+#include "worker_pool.h"
+
+#include <cstdlib>
 
 namespace {
-
-bool prepareOutputFolder(const std::string& folder, std::string& error) {
-    const DWORD attributes = GetFileAttributesW(systemPath(folder).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return true;
-        error = "the output folder " + folder + " is a file";
-        return false;
-    }
-    if (!CreateDirectoryW(systemPath(folder).c_str(), nullptr)) {
-        error =
-            "cannot create the output folder " + folder + ": " + windowsErrorText(GetLastError());
-        return false;
-    }
-    return true;
-}
 
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
@@ -69,37 +60,7 @@ bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& inpu
     return true;
 }
 
-} // namespace
-
-int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
-    std::set<std::string> valueOptions = kFormatOptions;
-    valueOptions.insert("--output-dir");
-    ParsedArgs parsed;
-    std::string error;
-    std::set<std::string> flags = kFormatFlags;
-    flags.insert(kOverwriteFlag);
-    if (!parseArgs(args, valueOptions, flags, parsed, error))
-        return usageError("rip: " + error);
-    if (parsed.positional.size() != 1)
-        return usageError("rip takes one cue sheet");
-    int32_t formatIndex = kDefaultFormatIndex;
-    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, formatIndex, error);
-    if (format == FormatChoice::Wrong)
-        return usageError("rip: " + error);
-    if (format == FormatChoice::PlugInFailed)
-        return kExitFailed;
-    const std::string* outputFolderOption = parsed.value("--output-dir");
-    const std::string outputFolder = outputFolderOption ? *outputFolderOption : ".";
-    if (!checkOutputPath(outputFolder, error))
-        return refusal("rip: " + error);
-
-    const std::string& cuePath = parsed.positional[0];
-    CueInput input;
-    const Outcome opened = openCueInput(cuePath, input);
-    if (!opened.ok) {
-        printError(opened.error);
-        return kExitFailed;
-    }
+void printSheetNotes(const CueInput& input, const Outcome& opened) {
     for (const std::string& warning : opened.warnings)
         printWarning(warning);
     for (const std::string& warning : input.plan.warnings)
@@ -114,9 +75,93 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         printNote("the " + formatDuration(pregap.frames) + " before track " +
                   std::to_string(pregap.trackNumber) +
                   " (its pregap, after a data track) belong to no track and are not ripped");
+}
 
+void warnOfUnfitGenres(const CueInput& input) {
+    std::set<std::string> unfitGenres;
+    for (const PlannedTrack& planned : input.plan.tracks) {
+        const std::string genre = trackTexts(input.sheet, *planned.track).genre;
+        if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
+            printWarning("the genre '" + genre +
+                         "' is not in the ID3v1 list; the tags will name no genre");
+    }
+}
+
+// With --track N only that track is ripped (a worker's task).
+bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) {
+    const std::string* text = parsed.value("--track");
+    if (text == nullptr)
+        return true;
+    char* end = nullptr;
+    const long number = std::strtol(text->c_str(), &end, 10);
+    for (const PlannedTrack& planned : plan.tracks) {
+        if (!text->empty() && *end == '\0' && planned.track->number == number) {
+            const PlannedTrack only = planned;
+            plan.tracks.assign(1, only);
+            return true;
+        }
+    }
+    error = "--track " + *text + ": the sheet has no such audio track";
+    return false;
+}
+
+// One worker's command: the same rip, of one track.
+WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
+                     const std::string& outputFolder, int32_t formatIndex, bool overwrite) {
+    WorkerTask task;
+    task.name = joinPath(outputFolder, fileNameOfTrack(input, planned));
+    task.args = {"rip",          cuePath,      "--track",  std::to_string(planned.track->number),
+                 "--output-dir", outputFolder, "--format", std::to_string(formatIndex),
+                 "-j",           "1"};
+    if (overwrite)
+        task.args.push_back(kOverwriteFlag);
+    task.frames = totalFrames(trackSources(input, planned));
+    return task;
+}
+
+} // namespace
+
+int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
+    std::set<std::string> valueOptions = kFormatOptions;
+    valueOptions.insert("--output-dir");
+    valueOptions.insert("--track");
+    valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
+    ParsedArgs parsed;
+    std::string error;
+    std::set<std::string> flags = kFormatFlags;
+    flags.insert(kOverwriteFlag);
+    if (!parseArgs(args, valueOptions, flags, parsed, error))
+        return usageError("rip: " + error);
+    if (parsed.positional.size() != 1)
+        return usageError("rip takes one cue sheet");
+    int32_t formatIndex = kDefaultFormatIndex;
+    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, formatIndex, error);
+    if (format == FormatChoice::Wrong)
+        return usageError("rip: " + error);
+    if (format == FormatChoice::PlugInFailed)
+        return kExitFailed;
+    int jobs = 1;
+    if (!jobsFromArgs(parsed, jobs, error))
+        return usageError("rip: " + error);
+    const std::string* outputFolderOption = parsed.value("--output-dir");
+    const std::string outputFolder = outputFolderOption ? *outputFolderOption : ".";
+    if (!checkOutputPath(outputFolder, error))
+        return refusal("rip: " + error);
+
+    const std::string& cuePath = parsed.positional[0];
+    CueInput input;
+    const Outcome opened = openCueInput(cuePath, input);
+    if (!opened.ok) {
+        printError(opened.error);
+        return kExitFailed;
+    }
+    // A worker rips one track of a sheet whose notes its parent has shown.
+    if (!runningAsWorker())
+        printSheetNotes(input, opened);
     if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
         return kExitUsage;
+    if (!keepOnlyTrack(parsed, input.plan, error))
+        return usageError("rip: " + error);
 
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
@@ -126,40 +171,50 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         return kExitFailed;
     }
 
-    printOut("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(), cuePath.c_str(),
-             formatName(plugIn.exports(), formatIndex).c_str(), outputFolder.c_str());
-    std::set<std::string> unfitGenres;
-    for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string genre = trackTexts(input.sheet, *planned.track).genre;
-        if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
-            printWarning("the genre '" + genre +
-                         "' is not in the ID3v1 list; the tags will name no genre");
+    const bool overwrite = parsed.flags.count(kOverwriteFlag) != 0;
+    const size_t trackCount = input.plan.tracks.size();
+    if (!runningAsWorker()) {
+        printOut("Ripping %zu tracks of %s at %s into %s\n", trackCount, cuePath.c_str(),
+                 formatName(plugIn.exports(), formatIndex).c_str(), outputFolder.c_str());
+        warnOfUnfitGenres(input);
     }
-    int failures = 0;
-    for (const PlannedTrack& planned : input.plan.tracks) {
-        if (interrupted()) {
-            printError("interrupted: the remaining tracks were not ripped");
-            return kExitFailed;
-        }
-        const TrackTexts texts = trackTexts(input.sheet, *planned.track);
-        const std::string name = fileNameOfTrack(input, planned);
-        EncodeJob job;
-        job.outputPath = joinPath(outputFolder, name);
-        job.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
-        job.formatIndex = formatIndex;
-        job.tags = makeTrackTagInfo(texts);
-        job.sources = trackSources(input, planned);
-        const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings.get(), job, name);
-        if (outcome.ok) {
-            printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
-        } else {
-            printError(job.outputPath + " was not written: " + outcome.error);
-            ++failures;
+    // Several tracks at once, each in a worker process of its own; one after
+    // another in this process otherwise.
+    size_t failures = 0;
+    if (jobs > 1 && trackCount > 1) {
+        std::vector<WorkerTask> tasks;
+        for (const PlannedTrack& planned : input.plan.tracks)
+            tasks.push_back(
+                trackTask(cuePath, input, planned, outputFolder, formatIndex, overwrite));
+        failures = runInWorkers(tasks, jobs, "tracks");
+    } else {
+        for (const PlannedTrack& planned : input.plan.tracks) {
+            if (interrupted()) {
+                printError("interrupted: the remaining tracks were not ripped");
+                return kExitFailed;
+            }
+            const TrackTexts texts = trackTexts(input.sheet, *planned.track);
+            const std::string name = fileNameOfTrack(input, planned);
+            EncodeJob job;
+            job.outputPath = joinPath(outputFolder, name);
+            job.overwrite = overwrite;
+            job.formatIndex = formatIndex;
+            job.tags = makeTrackTagInfo(texts);
+            job.sources = trackSources(input, planned);
+            const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings.get(), job, name);
+            if (outcome.ok) {
+                printFileSummary(job.outputPath, outcome.frames, outcome.bytes,
+                                 outcome.elapsedSeconds);
+            } else {
+                printError(job.outputPath + " was not written: " + outcome.error);
+                ++failures;
+            }
         }
     }
     if (failures > 0) {
-        printError(std::to_string(failures) + " of " + std::to_string(input.plan.tracks.size()) +
-                   " tracks failed");
+        if (!runningAsWorker()) // the parent counts for all its workers
+            printError(std::to_string(failures) + " of " + std::to_string(trackCount) +
+                       " tracks failed");
         return kExitFailed;
     }
     return kExitOk;

@@ -1,0 +1,26 @@
+// Several files encoded at once, each in a worker process of its own: this
+// program again, started as a worker (worker_link.h) on one file's command.
+// Processes rather than threads: the plug-in expects one call at a time from
+// its host, and LAME rewrites tables shared by all its streams each time a
+// stream is set up, so only separate processes, each with its own plug-in
+// loaded, keep every file exactly as it comes out alone. Each worker runs the
+// host's own one-file job, with every rule it keeps for its output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WorkerTask {
+    std::string name;              // what the task writes, for messages
+    std::vector<std::string> args; // the host command for this one file
+    uint64_t frames = 0;           // how much audio it encodes
+};
+
+// Runs every task, at most `parallel` at once, the longest first. Each task's
+// messages and summary line are printed when it and every task before it are
+// done, so they come in task order; one progress line stands for the batch
+// meanwhile ("tracks" or "files" names what it counts). Ctrl+C stops every
+// worker, each closing its file and removing its temporary; tasks not yet
+// started are not. Returns how many tasks did not succeed.
+size_t runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun);
