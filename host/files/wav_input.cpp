@@ -17,8 +17,8 @@ Outcome openWavInput(const std::string& path, WavInput& input) {
     std::string error;
     if (!readFileHead(path, kWavHeadBytes, head, fileSize, error))
         return Outcome::failure(error);
-    const WavResult parsed = parseWav(head.data(), head.size(), fileSize, info);
-    if (parsed.status != WavStatus::Ok)
+    Outcome parsed = parseWav(head.data(), head.size(), fileSize, info);
+    if (!parsed.ok)
         return Outcome::failure(path + " cannot be read as a WAV file: " + parsed.error);
     if (info.trailerOffset != 0) {
         // What follows a data chunk that declares less than the file holds
@@ -26,7 +26,7 @@ Outcome openWavInput(const std::string& path, WavInput& input) {
         std::vector<uint8_t> trailer;
         if (!readFileAt(path, info.trailerOffset, 8, trailer, error))
             return Outcome::failure(error);
-        checkWavTrailer(trailer.data(), trailer.size(), fileSize, info);
+        checkWavTrailer(trailer.data(), trailer.size(), fileSize, info, parsed);
     }
     if (!info.isCdAudio())
         return Outcome::failure(
@@ -35,8 +35,8 @@ Outcome openWavInput(const std::string& path, WavInput& input) {
             "with sox: sox \"" +
             path + "\" -b 16 -c 2 -r 44100 -e signed-integer converted.wav");
     Outcome opened = Outcome::success();
-    if (!info.warning.empty())
-        opened.warnings.push_back(path + ": " + info.warning);
+    if (!parsed.warnings.empty())
+        opened.warnings.push_back(path + ": " + parsed.warningText());
     input.source = PcmSource{path, info.dataOffset, 0, info.dataBytes / 4, false};
     return opened;
 }

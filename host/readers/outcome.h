@@ -22,4 +22,12 @@ struct Outcome {
         outcome.error = std::move(error);
         return outcome;
     }
+
+    // The warnings as one sentence: "a; b"; empty when there are none.
+    std::string warningText() const {
+        std::string text;
+        for (const std::string& warning : warnings)
+            text += (text.empty() ? "" : "; ") + warning;
+        return text;
+    }
 };
