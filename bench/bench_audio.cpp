@@ -3,7 +3,7 @@
 #include "support/scratch_folder.h"
 #include "support/test_signals.h"
 #include "support/wav_builder.h"
-#include "wav_reader.h"
+#include "wav_header.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,7 +27,7 @@ bool writeWavFile(const std::string& path, const std::vector<uint32_t>& frames) 
 std::vector<uint32_t> readWavFile(const std::string& path) {
     const std::vector<uint8_t> bytes = readFileBytes(path);
     WavInfo info;
-    if (parseWav(bytes.data(), bytes.size(), info).status != WavStatus::Ok || !info.isCdAudio())
+    if (!parseWav(bytes.data(), bytes.size(), info).ok || !info.isCdAudio())
         return {};
     std::vector<uint32_t> frames(info.dataBytes / 4);
     std::memcpy(frames.data(), bytes.data() + info.dataOffset, frames.size() * 4);

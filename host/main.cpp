@@ -10,10 +10,10 @@
 #include <map>
 
 bool startPlugIn(PlugInLibrary& plugIn) {
-    if (plugIn.initialise())
-        return true;
-    printError(plugIn.error());
-    return false;
+    const Outcome started = plugIn.initialise();
+    if (!started.ok)
+        printError(started.error);
+    return started.ok;
 }
 
 bool startPlugIn(PlugInLibrary& plugIn, HostSettingsKey& settings) {
@@ -87,8 +87,9 @@ int wmain(int argc, wchar_t** argv) {
         return usageError("unknown command '" + command + "'");
     watchForInterrupt();
     PlugInLibrary plugIn;
-    if (!plugIn.load(hostProgramFolder() + "Vantrel.dll")) {
-        printError(plugIn.error());
+    const Outcome loaded = plugIn.load(hostProgramFolder() + "Vantrel.dll");
+    if (!loaded.ok) {
+        printError(loaded.error);
         return kExitFailed;
     }
     return withPlugIn->second(plugIn, args);

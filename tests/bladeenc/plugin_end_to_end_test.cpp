@@ -5,7 +5,7 @@
 // With VANTREL_E2E_OUTPUT set to a folder, the files stay there with a
 // manifest.txt describing each, for decode_check.py to decode with mpg123.
 #include "support/test_signals.h"
-#include "mp3_file_reader.h"
+#include "mp3_frames.h"
 #include "support/oracle.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"

@@ -12,7 +12,7 @@ namespace {
 
 CueSheet parseOk(const std::string& text) {
     CueSheet sheet;
-    const CueResult result = parseCueSheet(text, sheet);
+    const Outcome result = parseCueSheet(text, sheet);
     EXPECT_TRUE(result.ok) << result.error;
     return sheet;
 }
@@ -73,7 +73,7 @@ struct BadSheet {
 template <size_t N> void expectRefusals(const BadSheet (&cases)[N]) {
     for (const BadSheet& c : cases) {
         CueSheet sheet;
-        const CueResult result = parseCueSheet(c.text, sheet);
+        const Outcome result = parseCueSheet(c.text, sheet);
         EXPECT_FALSE(result.ok) << c.what;
         EXPECT_NE(std::string::npos, result.error.find(c.errorPart))
             << c.what << ": the error was \"" << result.error << "\"";
@@ -123,7 +123,7 @@ TEST(CueSheet, EveryPrefixOfASheetIsHandled) {
                              "01:02:03\nINDEX 01 01:04:05\n";
     for (size_t size = 0; size <= text.size(); ++size) {
         CueSheet sheet;
-        const CueResult result = parseCueSheet(std::string_view(text).substr(0, size), sheet);
+        const Outcome result = parseCueSheet(std::string_view(text).substr(0, size), sheet);
         if (result.ok)
             for (const CueTrack& track : sheet.tracks) // a mode cut short is one not known
                 EXPECT_TRUE(!track.isAudio() || track.index(1) != nullptr) << size << " bytes";
@@ -217,7 +217,7 @@ TEST(CueSheet, ReadsEveryEncodingAndLineEnd) {
     };
     for (const auto& c : cases) {
         CueSheet parsed;
-        const CueResult result = parseCueSheet(c.bytes, parsed);
+        const Outcome result = parseCueSheet(c.bytes, parsed);
         ASSERT_TRUE(result.ok) << c.what << ": " << result.error;
         EXPECT_EQ(c.encoding, parsed.encoding) << c.what;
         EXPECT_EQ(c.encoding != CueTextEncoding::Ansi, parsed.textIsUtf8) << c.what;
@@ -275,10 +275,10 @@ struct PlannedSheet {
 
 PlannedSheet planOk(const std::string& text, const std::vector<uint64_t>& fileBytes) {
     PlannedSheet result;
-    const CueResult parsed = parseCueSheet(text, result.sheet);
+    const Outcome parsed = parseCueSheet(text, result.sheet);
     EXPECT_TRUE(parsed.ok) << parsed.error;
-    std::string error;
-    EXPECT_TRUE(planRip(result.sheet, fileBytes, result.plan, error)) << error;
+    const Outcome planned = planRip(result.sheet, fileBytes, result.plan);
+    EXPECT_TRUE(planned.ok) << planned.error;
     return result;
 }
 
@@ -302,8 +302,8 @@ std::vector<bool> readFiles(const std::string& text) {
     CueSheet sheet;
     EXPECT_TRUE(parseCueSheet(text, sheet).ok);
     std::vector<bool> read;
-    std::string error;
-    EXPECT_TRUE(filesToRead(sheet, read, error)) << error;
+    const Outcome readable = filesToRead(sheet, read);
+    EXPECT_TRUE(readable.ok) << readable.error;
     return read;
 }
 
@@ -573,10 +573,10 @@ TEST(RipPlan, RefusesTracksOutsideTheirFilesOrOutOfPlace) {
         CueSheet sheet;
         ASSERT_TRUE(parseCueSheet(c.text, sheet).ok) << c.what;
         RipPlan plan;
-        std::string error;
-        EXPECT_FALSE(planRip(sheet, c.fileBytes, plan, error)) << c.what;
-        EXPECT_NE(std::string::npos, error.find(c.errorPart))
-            << c.what << ": the error was \"" << error << "\"";
+        const Outcome planned = planRip(sheet, c.fileBytes, plan);
+        EXPECT_FALSE(planned.ok) << c.what;
+        EXPECT_NE(std::string::npos, planned.error.find(c.errorPart))
+            << c.what << ": the error was \"" << planned.error << "\"";
     }
 }
 

@@ -5,7 +5,7 @@
 #include "host/host_install.h"
 #include "support/wav_builder.h"
 #include "support/oracle.h"
-#include "wav_reader.h"
+#include "wav_header.h"
 
 #include <gtest/gtest.h>
 
@@ -484,7 +484,7 @@ TEST(SynthCommand, WritesStereoCdAudioWithADifferentToneInEachChannel) {
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
     const Bytes file = readFileBytes(host.file("tone.wav"));
     WavInfo info;
-    ASSERT_EQ(WavStatus::Ok, parseWav(file.data(), file.size(), info).status);
+    ASSERT_TRUE(parseWav(file.data(), file.size(), info).ok);
     EXPECT_TRUE(info.isCdAudio());
     EXPECT_EQ(22050u * 4, info.dataBytes);
     // Sign changes per channel: 440 Hz gives about 440, 660 Hz about 660 in 0.5 s.

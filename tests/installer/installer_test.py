@@ -24,13 +24,23 @@ EXIT_REFUSED = 2
 EXIT_PROBLEMS = 3
 
 
+def wine_environment(wine_run, prefix):
+    """The Wine environment as the build's wine-run sets it, for this prefix."""
+    printed = subprocess.run([wine_run, "--environment"], capture_output=True, text=True,
+                             check=True, env=dict(os.environ, VANTREL_WINEPREFIX=prefix)).stdout
+    environment = {}
+    for line in printed.splitlines():
+        name, value = line[len("export "):].split("=", 1)
+        environment[name] = value[1:-1].replace("'\\''", "'")
+    return environment
+
+
 class Prefix:
     """A Wine prefix of its own, with its own wine server."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, wine_run):
         self.folder = os.path.abspath(folder)
-        self.env = dict(os.environ, WINEPREFIX=self.folder, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env = dict(os.environ, **wine_environment(wine_run, self.folder))
         shutil.rmtree(self.folder, ignore_errors=True)
         subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=False, timeout=300)
@@ -260,10 +270,11 @@ def main():
     parser.add_argument("--setup", required=True)
     parser.add_argument("--stage", required=True, help="the package's files, as installed")
     parser.add_argument("--prefix", required=True)
+    parser.add_argument("--wine-run", required=True, help="the build's wine-run")
     parser.add_argument("--fake-library", required=True)
     args = parser.parse_args()
 
-    prefix = Prefix(args.prefix)
+    prefix = Prefix(args.prefix, args.wine_run)
     checks = Checks()
     # The installer is run from a Windows path inside the prefix, as a user would.
     shutil.copy(args.setup, prefix.unix_path("C:\\setup.exe"))

@@ -20,7 +20,8 @@ import os
 import re
 import sys
 
-ROOTS = ["src", "interface", "id3v1", "res", "host", "tests", "bladeenc", "bench"]
+ROOTS = ["src", "interface", "id3v1", "res", "host", "host/readers", "host/commands", "host/files",
+         "host/session", "host/console", "tests", "bladeenc", "bench"]
 BELOW_SRC = {"interface", "id3v1", "res"}
 ALLOWED = {
     "interface": {"interface"},

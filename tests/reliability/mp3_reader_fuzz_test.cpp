@@ -10,7 +10,7 @@
 #include "reliability/fuzz_inputs.h"
 #include "reliability/reliability_options.h"
 
-#include "mp3_file_reader.h"
+#include "mp3_frames.h"
 
 #include <gtest/gtest.h>
 

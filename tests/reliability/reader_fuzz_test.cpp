@@ -17,7 +17,7 @@
 #include "cue_sheet.h"
 #include "rip_plan.h"
 #include "track_modes.h"
-#include "wav_reader.h"
+#include "wav_header.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +99,10 @@ std::vector<std::string> cueSeeds() {
 
 // ---- what a result must satisfy ----
 
-std::string checkWav(const WavResult& result, const WavInfo& info, uint64_t fileSize) {
-    if (result.status != WavStatus::Ok)
+std::string checkWav(const Outcome& result, const WavInfo& info, uint64_t fileSize) {
+    if (result.ok != (info.status == WavStatus::Ok))
+        return "the outcome and the status disagree";
+    if (!result.ok)
         return result.error.empty() ? "a refusal without a message" : "";
     if (!result.error.empty())
         return "Ok with an error text: " + result.error;
@@ -123,16 +125,15 @@ std::string checkWav(const WavResult& result, const WavInfo& info, uint64_t file
     return "";
 }
 
-bool sameWav(const WavResult& a, const WavInfo& x, const WavResult& b, const WavInfo& y) {
-    return a.status == b.status && a.error == b.error && x.formatTag == y.formatTag &&
-           x.channels == y.channels && x.sampleRate == y.sampleRate &&
+bool sameWav(const Outcome& a, const WavInfo& x, const Outcome& b, const WavInfo& y) {
+    return a.ok == b.ok && x.status == y.status && a.error == b.error && a.warnings == b.warnings &&
+           x.formatTag == y.formatTag && x.channels == y.channels && x.sampleRate == y.sampleRate &&
            x.blockAlign == y.blockAlign && x.bitsPerSample == y.bitsPerSample &&
            x.dataOffset == y.dataOffset && x.dataBytes == y.dataBytes &&
-           x.declaredBytes == y.declaredBytes && x.warning == y.warning &&
-           x.trailerOffset == y.trailerOffset;
+           x.declaredBytes == y.declaredBytes && x.trailerOffset == y.trailerOffset;
 }
 
-std::string checkCue(const CueResult& result, const CueSheet& sheet) {
+std::string checkCue(const Outcome& result, const CueSheet& sheet) {
     if (!result.ok)
         return result.error.empty() ? "a refusal without a message" : "";
     if (sheet.tracks.empty())
@@ -212,8 +213,8 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
     // The starting files read as what they are.
     for (const std::vector<uint8_t>& file : seeds) {
         WavInfo info;
-        const WavResult result = parseWav(arena.place(file), file.size(), info);
-        ASSERT_EQ(WavStatus::Ok, result.status) << result.error;
+        const Outcome result = parseWav(arena.place(file), file.size(), info);
+        ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ("", checkWav(result, info, file.size()));
     }
 
@@ -231,9 +232,9 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
         if (headerOnly)
             std::memmove(const_cast<uint8_t*>(start), placed, given);
         WavInfo info;
-        const WavResult result = parseWav(start, given, bytes.size(), info);
+        Outcome result = parseWav(start, given, bytes.size(), info);
         WavInfo again;
-        const WavResult repeated = parseWav(start, given, bytes.size(), again);
+        const Outcome repeated = parseWav(start, given, bytes.size(), again);
         const std::string fault = checkWav(result, info, bytes.size());
         ASSERT_EQ("", fault) << "case seed " << seed + i
                              << " (replay: VANTREL_FUZZ_SEED=" << seed + i
@@ -241,18 +242,18 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
                              << " bytes: " << printable(bytes);
         ASSERT_TRUE(sameWav(result, info, repeated, again))
             << "case seed " << seed + i << ": two readings of the same bytes differ";
-        if (result.status == WavStatus::Ok && info.trailerOffset != 0) {
+        if (result.ok && info.trailerOffset != 0) {
             // What follows the data chunk, read from the file as the host reads it.
             ASSERT_LT(info.trailerOffset, bytes.size()) << "case seed " << seed + i;
             const std::vector<uint8_t> trailer(
                 bytes.begin() + static_cast<long>(info.trailerOffset),
                 bytes.begin() +
                     static_cast<long>(std::min<uint64_t>(info.trailerOffset + 8, bytes.size())));
-            checkWavTrailer(arena.place(trailer), trailer.size(), bytes.size(), info);
+            checkWavTrailer(arena.place(trailer), trailer.size(), bytes.size(), info, result);
             ASSERT_EQ("", checkWav(result, info, bytes.size())) << "case seed " << seed + i;
             ASSERT_EQ(0u, info.trailerOffset) << "case seed " << seed + i;
         }
-        accepted += result.status == WavStatus::Ok;
+        accepted += result.ok;
     }
     std::printf("wav fuzz: %llu cases, %llu read as sound files, the rest refused with a message\n",
                 static_cast<unsigned long long>(cases), static_cast<unsigned long long>(accepted));
@@ -271,7 +272,7 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
 
     for (const std::vector<uint8_t>& text : seeds) {
         CueSheet sheet;
-        const CueResult result = parseCueSheet(
+        const Outcome result = parseCueSheet(
             std::string_view(reinterpret_cast<const char*>(arena.place(text)), text.size()), sheet);
         ASSERT_TRUE(result.ok) << result.error;
         ASSERT_EQ("", checkCue(result, sheet));
@@ -285,13 +286,14 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
         const std::string_view text(reinterpret_cast<const char*>(arena.place(bytes)),
                                     bytes.size());
         CueSheet sheet;
-        const CueResult result = parseCueSheet(text, sheet);
+        const Outcome result = parseCueSheet(text, sheet);
         std::string fault = checkCue(result, sheet);
         if (fault.empty() && result.ok) {
             // Files of sizes from nothing to past the sheet's times, some not whole frames.
             std::vector<bool> read;
-            std::string error;
-            const bool readable = filesToRead(sheet, read, error);
+            const Outcome readableFiles = filesToRead(sheet, read);
+            const bool readable = readableFiles.ok;
+            const std::string& error = readableFiles.error;
             std::vector<uint64_t> fileBytes(sheet.files.size(), 0);
             for (size_t f = 0; f < fileBytes.size(); ++f)
                 if (readable && read[f])
@@ -301,9 +303,9 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
                 fault = error.empty() ? "files to read refused without a message" : "";
             } else {
                 RipPlan plan;
-                std::string planError;
-                const bool planned = planRip(sheet, fileBytes, plan, planError);
-                fault = checkPlan(sheet, read, fileBytes, planned, plan, planError);
+                const Outcome planning = planRip(sheet, fileBytes, plan);
+                const bool planned = planning.ok;
+                fault = checkPlan(sheet, read, fileBytes, planned, plan, planning.error);
                 plansMade += planned;
             }
         }

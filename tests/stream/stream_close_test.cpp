@@ -83,14 +83,15 @@ TEST_F(StreamClose, TheFinalChunkIsWhateverTheIntakeLeft) {
         uint32_t finalSamples;
     } cases[] = {{"a partial chunk", 1000, 2000}, {"ending on a boundary", 2304, 0}};
     for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
         fake.reset();
         fake.setFlushOutput(kFlush.data(), static_cast<uint32_t>(kFlush.size()));
-        ASSERT_EQ(0, open(16)) << test.label;
+        ASSERT_EQ(0, open(16));
         const std::vector<uint32_t> frames = someFrames(test.frames);
-        ASSERT_EQ(0, write(frames)) << test.label;
-        EXPECT_EQ(0, closeStream()) << test.label;
-        EXPECT_EQ(test.finalSamples, callsOf(kFakeEncodeChunk).back().sampleCount) << test.label;
-        EXPECT_EQ(joined(bytesOf(frames), kFlush), withoutTag(outputBytes())) << test.label;
+        ASSERT_EQ(0, write(frames));
+        EXPECT_EQ(0, closeStream());
+        EXPECT_EQ(test.finalSamples, callsOf(kFakeEncodeChunk).back().sampleCount);
+        EXPECT_EQ(joined(bytesOf(frames), kFlush), withoutTag(outputBytes()));
     }
 }
 
@@ -117,33 +118,34 @@ const CloseFailure kCloseFailures[] = {
 TEST_F(StreamClose, EachLibraryFailureGivesWriteErrorAndTheRestStillRuns) {
     const std::vector<uint32_t> remainder = someFrames(3);
     for (const CloseFailure& row : kCloseFailures) {
+        SCOPED_TRACE(row.label);
         fake.reset();
         fake.setFlushOutput(kFlush.data(), static_cast<uint32_t>(kFlush.size()));
-        ASSERT_EQ(0, open(16)) << row.label;
-        ASSERT_EQ(0, write(remainder)) << row.label;
+        ASSERT_EQ(0, open(16));
+        ASSERT_EQ(0, write(remainder));
         const size_t first = calls().size();
         fake.pushResult(kFakeEncodeChunk, row.finalEncode);
         fake.pushResult(kFakeDeinitStream, row.flush);
         fake.pushResult(kFakeCloseStream, row.release);
 
-        EXPECT_EQ(row.expected, closeStream()) << row.label;
+        EXPECT_EQ(row.expected, closeStream());
 
         const std::vector<int32_t> expectedKinds =
             row.flushCalled
                 ? std::vector<int32_t>{kFakeEncodeChunk, kFakeDeinitStream, kFakeCloseStream}
                 : std::vector<int32_t>{kFakeEncodeChunk, kFakeCloseStream};
-        EXPECT_EQ(expectedKinds, callKinds(first)) << row.label;
-        EXPECT_EQ(0u, fake.openStreams()) << row.label;
+        EXPECT_EQ(expectedKinds, callKinds(first));
+        EXPECT_EQ(0u, fake.openStreams());
         std::vector<uint8_t> mp3;
         if (row.finalEncode == 0)
             mp3 = bytesOf(remainder);
         if (row.finalEncode == 0 && row.flush == 0)
             mp3 = joined(mp3, kFlush);
         const std::vector<uint8_t> file = outputBytes();
-        EXPECT_EQ(mp3, withoutTag(file)) << row.label;
-        ASSERT_EQ(mp3.size() + 128, file.size()) << row.label;
-        EXPECT_EQ(0, std::memcmp(tagOf(file).data(), "TAG", 3)) << row.label << ": no tag";
-        EXPECT_FALSE(fileHeldOpen(output)) << row.label;
+        EXPECT_EQ(mp3, withoutTag(file));
+        ASSERT_EQ(mp3.size() + 128, file.size());
+        EXPECT_EQ(0, std::memcmp(tagOf(file).data(), "TAG", 3)) << "no tag";
+        EXPECT_FALSE(fileHeldOpen(output));
     }
 }
 
@@ -165,6 +167,7 @@ const FullDiskCase kFullDiskCases[] = {
 
 TEST_F(StreamClose, FullDiskGivesWriteErrorWhereverTheWriteFails) {
     for (const FullDiskCase& row : kFullDiskCases) {
+        SCOPED_TRACE(row.label);
         fake.reset();
         const std::vector<uint8_t> flush(row.flushBytes, 0xAB);
         fake.setFlushOutput(flush.data(), row.flushBytes);
@@ -172,19 +175,18 @@ TEST_F(StreamClose, FullDiskGivesWriteErrorWhereverTheWriteFails) {
         if (row.fixedOutput)
             fake.setEncodePolicy(kFakeFixedBytes, row.fixedOutput);
         const uint64_t before = committedPrivateBytes();
-        ASSERT_EQ(0, open(16, kFullDisk)) << row.label;
-        ASSERT_EQ(0, write(someFrames(row.remainderFrames))) << row.label;
+        ASSERT_EQ(0, open(16, kFullDisk));
+        ASSERT_EQ(0, write(someFrames(row.remainderFrames)));
         const size_t first = calls().size();
 
-        EXPECT_EQ(4, closeStream()) << row.label;
+        EXPECT_EQ(4, closeStream());
 
         EXPECT_EQ((std::vector<int32_t>{kFakeEncodeChunk, kFakeDeinitStream, kFakeCloseStream}),
-                  callKinds(first))
-            << row.label;
-        EXPECT_EQ(0u, fake.openStreams()) << row.label;
+                  callKinds(first));
+        EXPECT_EQ(0u, fake.openStreams());
         const uint64_t after = committedPrivateBytes();
         EXPECT_LT(after, before + (1u << 20))
-            << row.label << ": committed memory grew by " << (after - before) << " bytes";
+            << "committed memory grew by " << (after - before) << " bytes";
     }
 }
 
@@ -201,10 +203,11 @@ TEST_F(StreamClose, TagTextsAreCutAtThirtyBytesAndCopiedUnchanged) {
         {"blanks and upper-half bytes", "  x  ", "M\xFCller", "\xE9t\xE9 "},
     };
     for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
         const std::vector<uint8_t> tag =
             tagFor(test.title.c_str(), test.artist.c_str(), test.album.c_str(), "Rock");
-        ASSERT_EQ(128u, tag.size()) << test.label;
-        EXPECT_EQ(oracle::id3v1Tag(test.title, test.artist, test.album, 17), tag) << test.label;
+        ASSERT_EQ(128u, tag.size());
+        EXPECT_EQ(oracle::id3v1Tag(test.title, test.artist, test.album, 17), tag);
     }
 }
 

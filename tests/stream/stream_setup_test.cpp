@@ -27,17 +27,18 @@ class StreamSetup : public StreamTest {
 
 TEST_F(StreamSetup, EveryFormatIndexReachesTheEncoderWithItsBitrateAndMode) {
     for (int32_t index = 0; index < 28; ++index) {
+        SCOPED_TRACE("format " + std::to_string(index));
         fake.reset();
-        ASSERT_EQ(0, open(index)) << "format " << index;
+        ASSERT_EQ(0, open(index));
         const EncoderConfig config = configOfLastInit();
-        EXPECT_EQ(0u, config.configKind) << "format " << index;
-        EXPECT_EQ(44100u, config.sampleRate) << "format " << index;
-        EXPECT_EQ(oracle::bitrateOf(index), config.bitrate) << "format " << index;
-        EXPECT_EQ(index % 2 ? 3 : 0, config.mode) << "format " << index;
+        EXPECT_EQ(0u, config.configKind);
+        EXPECT_EQ(44100u, config.sampleRate);
+        EXPECT_EQ(oracle::bitrateOf(index), config.bitrate);
+        EXPECT_EQ(index % 2 ? 3 : 0, config.mode);
         EXPECT_EQ(0u,
                   config.copyrightBit | config.crcEnabled | config.originalBit | config.privateBit)
-            << "format " << index << ": flags set without any stored value";
-        ASSERT_EQ(0, closeStream()) << "format " << index;
+            << "flags set without any stored value";
+        ASSERT_EQ(0, closeStream());
     }
 }
 

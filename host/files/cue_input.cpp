@@ -11,56 +11,53 @@ namespace {
 constexpr size_t kMaxCueBytes = 1 << 20;
 
 // The bytes of image data in one of the sheet's files.
-bool measureFile(const CueFile& file, const std::string& path, PcmSource& source, uint64_t& bytes,
-                 std::string& error, std::vector<std::string>& warnings) {
+Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& source,
+                    uint64_t& bytes) {
     source = PcmSource{};
     source.path = path;
     if (file.type == "BINARY" || file.type == "MOTOROLA") {
+        std::string error;
         if (!fileSizeOf(path, bytes, error))
-            return false;
+            return Outcome::failure(error);
         source.bigEndian = file.type == "MOTOROLA";
-        return true;
+        return Outcome::success();
     }
     if (file.type == "WAVE") {
-        WavInfo wav;
-        std::string warning;
-        if (!openWavInput(path, wav, source, error, warning))
-            return false;
-        if (!warning.empty())
-            warnings.push_back(warning + "; ripping what is there");
+        WavInput wav;
+        Outcome opened = openWavInput(path, wav);
+        source = wav.source;
+        for (std::string& warning : opened.warnings)
+            warning += "; ripping what is there";
         bytes = source.frameCount * 4;
-        return true;
+        return opened;
     }
-    error = "line " + std::to_string(file.line) + ": the file " + path + " is of type " +
-            file.type + "; only BINARY, MOTOROLA and WAVE images can be ripped";
-    return false;
+    return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
+                            " is of type " + file.type +
+                            "; only BINARY, MOTOROLA and WAVE images can be ripped");
 }
 
 } // namespace
 
-bool openCueInput(const std::string& cuePath, CueInput& input, std::string& error) {
+Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     input = CueInput{};
     std::vector<uint8_t> bytes;
     uint64_t size = 0;
+    std::string error;
     if (!readFileHead(cuePath, kMaxCueBytes + 1, bytes, size, error))
-        return false;
-    if (size > kMaxCueBytes) {
-        error = cuePath + " is too large to be a cue sheet";
-        return false;
-    }
-    const CueResult parsed = parseCueSheet(
+        return Outcome::failure(error);
+    if (size > kMaxCueBytes)
+        return Outcome::failure(cuePath + " is too large to be a cue sheet");
+    const Outcome parsed = parseCueSheet(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), input.sheet);
-    if (!parsed.ok) {
-        error = cuePath + ": " + parsed.error;
-        return false;
-    }
+    if (!parsed.ok)
+        return Outcome::failure(cuePath + ": " + parsed.error);
 
     // Files that hold only data tracks are never opened, whatever they are.
     std::vector<bool> read;
-    if (!filesToRead(input.sheet, read, error)) {
-        error = cuePath + ": " + error;
-        return false;
-    }
+    const Outcome readable = filesToRead(input.sheet, read);
+    if (!readable.ok)
+        return Outcome::failure(cuePath + ": " + readable.error);
+    Outcome opened = Outcome::success();
     std::vector<uint64_t> fileBytes;
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         const CueFile& file = input.sheet.files[i];
@@ -70,18 +67,20 @@ bool openCueInput(const std::string& cuePath, CueInput& input, std::string& erro
         uint64_t imageBytes = 0;
         if (!read[i]) {
             source.path = path;
-        } else if (!measureFile(file, path, source, imageBytes, error, input.warnings)) {
-            error = cuePath + ": " + error;
-            return false;
+        } else {
+            const Outcome measured = measureFile(file, path, source, imageBytes);
+            if (!measured.ok)
+                return Outcome::failure(cuePath + ": " + measured.error);
+            opened.warnings.insert(opened.warnings.end(), measured.warnings.begin(),
+                                   measured.warnings.end());
         }
         input.files.push_back(source);
         fileBytes.push_back(imageBytes);
     }
-    if (!planRip(input.sheet, fileBytes, input.plan, error)) {
-        error = cuePath + ": " + error;
-        return false;
-    }
-    return true;
+    const Outcome planned = planRip(input.sheet, fileBytes, input.plan);
+    if (!planned.ok)
+        return Outcome::failure(cuePath + ": " + planned.error);
+    return opened;
 }
 
 std::string sheetTextInUtf8(const CueSheet& sheet, const std::string& text) {

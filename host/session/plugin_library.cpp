@@ -19,28 +19,25 @@ void PlugInLibrary::unload() {
     exports_ = PlugInExports{};
 }
 
-bool PlugInLibrary::load(const std::string& path) {
+Outcome PlugInLibrary::load(const std::string& path) {
     module_ = LoadLibraryW(systemPath(path).c_str());
-    if (module_ == nullptr) {
-        error_ = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    const char* missing = bindPlugInExports(module_, exports_);
-    if (missing != nullptr && error_.empty())
-        error_ = std::string("the plug-in has no entry point ") + missing;
-    return missing == nullptr;
+    if (module_ == nullptr)
+        return Outcome::failure("cannot load " + path + " (Windows error " +
+                                std::to_string(GetLastError()) + ")");
+    if (const char* missing = bindPlugInExports(module_, exports_))
+        return Outcome::failure(std::string("the plug-in has no entry point ") + missing);
+    return Outcome::success();
 }
 
-bool PlugInLibrary::initialise() {
+Outcome PlugInLibrary::initialise() {
     if (initialised_)
-        return true;
-    if (exports_.initPlugInDll() != 1) {
-        error_ = "the plug-in could not load its encoder library BLADEENC.DLL, or the library "
-                 "lacks an entry point: put BLADEENC.DLL beside vantrel-host.exe or on PATH";
-        return false;
-    }
+        return Outcome::success();
+    if (exports_.initPlugInDll() != 1)
+        return Outcome::failure(
+            "the plug-in could not load its encoder library BLADEENC.DLL, or the library "
+            "lacks an entry point: put BLADEENC.DLL beside vantrel-host.exe or on PATH");
     initialised_ = true;
-    return true;
+    return Outcome::success();
 }
 
 std::string hostProgramFolder() {

@@ -88,16 +88,15 @@ bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
     job.overwrite = encoding.overwrite;
     job.formatIndex = encoding.formatIndex;
     job.tags = encoding.tags;
-    WavInfo wav;
-    PcmSource source;
-    std::string error, warning;
-    if (!openWavInput(pair.input, wav, source, error, warning)) {
-        printError(error);
+    WavInput wav;
+    const Outcome opened = openWavInput(pair.input, wav);
+    if (!opened.ok) {
+        printError(opened.error);
         return false;
     }
-    if (!warning.empty())
+    for (const std::string& warning : opened.warnings)
         printWarning(warning + "; encoding what is there");
-    job.sources.push_back(source);
+    job.sources.push_back(wav.source);
     const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, pair.output);
     if (!outcome.ok) {
         printError(pair.output + " was not written: " + outcome.error);
@@ -180,15 +179,14 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
         // said at once and the progress line knows how much audio there is.
         std::vector<WorkerTask> tasks;
         for (const FilePair& pair : pairs) {
-            WavInfo wav;
-            PcmSource source;
-            std::string warning;
-            if (!openWavInput(pair.input, wav, source, error, warning)) {
-                printError(error);
+            WavInput wav;
+            const Outcome opened = openWavInput(pair.input, wav);
+            if (!opened.ok) {
+                printError(opened.error);
                 ++failures;
                 continue;
             }
-            tasks.push_back(fileTask(pair, parsed, encoding, totalFrames({source})));
+            tasks.push_back(fileTask(pair, parsed, encoding, totalFrames({wav.source})));
         }
         failures += runInWorkers(tasks, jobs, "files");
     } else {

@@ -90,7 +90,7 @@ class CueParser {
   public:
     explicit CueParser(CueSheet& sheet) : sheet_(sheet) {}
 
-    CueResult run(std::string_view text);
+    Outcome run(std::string_view text);
 
   private:
     bool line(std::string_view text);
@@ -110,11 +110,11 @@ class CueParser {
     std::string error_;
 };
 
-CueResult CueParser::run(std::string_view bytes) {
+Outcome CueParser::run(std::string_view bytes) {
     sheet_ = CueSheet{};
     const CueText decoded = decodeCueText(bytes);
     if (!decoded.ok)
-        return CueResult{false, decoded.error};
+        return Outcome::failure(decoded.error);
     sheet_.encoding = decoded.encoding;
     sheet_.textIsUtf8 = decoded.encoding != CueTextEncoding::Ansi;
     std::string_view text = decoded.text;
@@ -128,13 +128,13 @@ CueResult CueParser::run(std::string_view bytes) {
             ++next; // CRLF is one line end
         text.remove_prefix(next);
         if (!line(current))
-            return CueResult{false, error_};
+            return Outcome::failure(error_);
     }
     if (!finishTrack())
-        return CueResult{false, error_};
+        return Outcome::failure(error_);
     if (sheet_.tracks.empty())
-        return CueResult{false, "the sheet has no TRACK lines"};
-    return CueResult{true, {}};
+        return Outcome::failure("the sheet has no TRACK lines");
+    return Outcome::success();
 }
 
 bool CueParser::line(std::string_view text) {
@@ -281,6 +281,6 @@ const CueIndex* CueTrack::index(int wanted) const {
     return nullptr;
 }
 
-CueResult parseCueSheet(std::string_view text, CueSheet& sheet) {
+Outcome parseCueSheet(std::string_view text, CueSheet& sheet) {
     return CueParser(sheet).run(text);
 }

@@ -221,9 +221,7 @@ std::string skippedTrackNote(const CueTrack& track) {
     return note;
 }
 
-} // namespace
-
-bool filesToRead(const CueSheet& sheet, std::vector<bool>& read, std::string& error) {
+bool markFilesToRead(const CueSheet& sheet, std::vector<bool>& read, std::string& error) {
     read.assign(sheet.files.size(), false);
     std::vector<AudioSpan> spans;
     std::vector<std::string> warnings;
@@ -236,8 +234,8 @@ bool filesToRead(const CueSheet& sheet, std::vector<bool>& read, std::string& er
     return true;
 }
 
-bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan,
-             std::string& error) {
+bool makePlan(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan,
+              std::string& error) {
     plan = RipPlan{};
     if (fileBytes.size() != sheet.files.size()) {
         error = "internal error: one size per file is needed";
@@ -312,4 +310,20 @@ bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipP
         plan.tracks.push_back(planned);
     }
     return true;
+}
+
+} // namespace
+
+Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read) {
+    std::string error;
+    if (!markFilesToRead(sheet, read, error))
+        return Outcome::failure(error);
+    return Outcome::success();
+}
+
+Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan) {
+    std::string error;
+    if (!makePlan(sheet, fileBytes, plan, error))
+        return Outcome::failure(error);
+    return Outcome::success();
 }

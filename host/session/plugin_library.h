@@ -2,6 +2,7 @@
 // found by name, MVR_InitPlugInDLL called once and matched at the end.
 #pragma once
 
+#include "outcome.h"
 #include "plugin/exports.h"
 
 #include <string>
@@ -13,24 +14,21 @@ class PlugInLibrary {
     PlugInLibrary(const PlugInLibrary&) = delete;
     PlugInLibrary& operator=(const PlugInLibrary&) = delete;
 
-    // Loads the module (path in UTF-8) and its exports; on failure error()
-    // says what went wrong.
-    bool load(const std::string& path);
-    // MVR_InitPlugInDLL, once: true at once when it succeeded before. On
-    // failure error() says why (usually BLADEENC.DLL).
-    bool initialise();
+    // Loads the module (path in UTF-8) and binds its exports.
+    Outcome load(const std::string& path);
+    // MVR_InitPlugInDLL, once: succeeds at once when it succeeded before; a
+    // failure names what to do (usually about BLADEENC.DLL).
+    Outcome initialise();
     // Matches a successful initialise() and releases the module.
     void unload();
 
     const PlugInExports& exports() const { return exports_; }
     bool initialised() const { return initialised_; }
-    const std::string& error() const { return error_; }
 
   private:
     HMODULE module_ = nullptr;
     bool initialised_ = false;
     PlugInExports exports_{};
-    std::string error_;
 };
 
 // The folder of vantrel-host.exe (UTF-8), with a trailing backslash.

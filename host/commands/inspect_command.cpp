@@ -4,7 +4,7 @@
 
 #include "console_messages.h"
 #include "file_io.h"
-#include "mp3_file_reader.h"
+#include "mp3_frames.h"
 #include "genre_table.h"
 #include "unicode_text.h"
 

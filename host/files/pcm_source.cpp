@@ -1,4 +1,4 @@
-#include "pcm_reader.h"
+#include "pcm_source.h"
 
 #include "system_path.h"
 #include "windows_error.h"

@@ -1,4 +1,4 @@
-#include "mp3_file_reader.h"
+#include "mp3_frames.h"
 
 #include <cstring>
 

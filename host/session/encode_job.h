@@ -7,7 +7,7 @@
 // when the job says so, and then only by a complete new file.
 #pragma once
 
-#include "pcm_reader.h"
+#include "pcm_source.h"
 #include "plugin_library.h"
 
 #include <windows.h>

@@ -3,11 +3,17 @@
 // Windows; every read is bounds-checked against the bytes it was given.
 #pragma once
 
+#include "outcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// What the bytes were found to be.
+enum class WavStatus { Ok, NotRiff, NotWave, Malformed };
+
 struct WavInfo {
+    WavStatus status = WavStatus::Malformed; // Ok: a WAVE file, read up to its data
     uint16_t formatTag = 0; // 1 PCM, 3 IEEE float, 0xFFFE extensible (then subFormat)
     uint16_t subFormat = 0; // the first two bytes of the extensible sub-format GUID
     uint16_t channels = 0;
@@ -17,10 +23,6 @@ struct WavInfo {
     uint64_t dataOffset = 0;    // byte offset of the first sample frame in the file
     uint64_t declaredBytes = 0; // the data chunk's size as its header gives it
     uint64_t dataBytes = 0;     // what the file really holds, whole frames only
-    // Not fatal: what the caller should tell the user (a truncated data chunk,
-    // a partial last frame, bytes after a data chunk that declares fewer).
-    // Empty when the file is sound.
-    std::string warning;
     // Where a chunk would begin after the data chunk, when the data chunk
     // declares fewer bytes than the file holds after it; set when those bytes
     // were not among the ones given, for checkWavTrailer.
@@ -32,26 +34,23 @@ struct WavInfo {
     std::string describe() const;
 };
 
-enum class WavStatus { Ok, NotRiff, NotWave, Malformed };
-
-struct WavResult {
-    WavStatus status = WavStatus::Malformed;
-    std::string error; // what is wrong, for the user; empty when Ok
-};
-
 // header: the first `size` bytes of a file whose full length is fileSize
 // (size may be less than fileSize: the data chunk itself need not be there,
-// only the chunks before it and its 8-byte header).
-WavResult parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info);
+// only the chunks before it and its 8-byte header). Fails, saying what is
+// wrong, unless info.status is Ok; warns of what the caller should tell the
+// user: a truncated data chunk, a partial last frame, bytes after a data
+// chunk that declares fewer.
+Outcome parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info);
 
 // A data chunk that declares fewer bytes than follow it is taken as it
 // declares. When it is the file's last chunk (no chunk header follows the
-// declared bytes), the rest is audio its writer did not count: `warning`
-// then names both sizes. `bytes` are what the file holds at
+// declared bytes), the rest is audio its writer did not count: a warning of
+// `parsed` then names both sizes. `bytes` are what the file holds at
 // info.trailerOffset (8 are enough); clears trailerOffset.
-void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavInfo& info);
+void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavInfo& info,
+                     Outcome& parsed);
 
 // The whole file in memory.
-inline WavResult parseWav(const uint8_t* bytes, size_t size, WavInfo& info) {
+inline Outcome parseWav(const uint8_t* bytes, size_t size, WavInfo& info) {
     return parseWav(bytes, size, size, info);
 }

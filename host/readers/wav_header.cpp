@@ -1,4 +1,4 @@
-#include "wav_reader.h"
+#include "wav_header.h"
 
 #include <cstring>
 
@@ -29,14 +29,16 @@ std::string chunkName(const uint8_t* id) {
     return name;
 }
 
-WavResult fail(WavStatus status, std::string error) {
-    return WavResult{status, std::move(error)};
+Outcome fail(WavInfo& info, WavStatus status, std::string error) {
+    info.status = status;
+    return Outcome::failure(std::move(error));
 }
 
-WavResult readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
+Outcome readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
     if (size < kFmtBasicBytes)
-        return fail(WavStatus::Malformed, "its fmt chunk is too short (" + std::to_string(size) +
-                                              " bytes, at least 16 needed)");
+        return fail(info, WavStatus::Malformed,
+                    "its fmt chunk is too short (" + std::to_string(size) +
+                        " bytes, at least 16 needed)");
     info.formatTag = le16(body);
     info.channels = le16(body + 2);
     info.sampleRate = le32(body + 4);
@@ -44,9 +46,10 @@ WavResult readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
     info.bitsPerSample = le16(body + 14);
     if (info.formatTag == kFormatExtensible) {
         if (size < kFmtExtensibleBytes)
-            return fail(WavStatus::Malformed, "its fmt chunk says WAVE_FORMAT_EXTENSIBLE but has "
-                                              "only " +
-                                                  std::to_string(size) + " of 40 bytes");
+            return fail(info, WavStatus::Malformed,
+                        "its fmt chunk says WAVE_FORMAT_EXTENSIBLE but has "
+                        "only " +
+                            std::to_string(size) + " of 40 bytes");
         const uint16_t validBits = le16(body + 18);
         if (validBits != 0 && validBits != info.bitsPerSample)
             info.bitsPerSample = validBits; // a 24-in-32 file is 24-bit to the listener
@@ -54,13 +57,15 @@ WavResult readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
             info.subFormat = le16(body + 24);
     }
     if (info.blockAlign == 0)
-        return fail(WavStatus::Malformed, "its fmt chunk gives a frame size (block align) of 0");
-    return WavResult{WavStatus::Ok, {}};
+        return fail(info, WavStatus::Malformed,
+                    "its fmt chunk gives a frame size (block align) of 0");
+    return Outcome::success();
 }
 
 } // namespace
 
-void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavInfo& info) {
+void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavInfo& info,
+                     Outcome& parsed) {
     const uint64_t offset = info.trailerOffset;
     info.trailerOffset = 0;
     if (offset >= fileSize || offset < info.dataOffset)
@@ -79,7 +84,7 @@ void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavIn
                              " bytes, but " + std::to_string(fileSize - info.dataOffset) +
                              " follow it to the end of the file; only the declared " +
                              std::to_string(info.declaredBytes) + " are read";
-    info.warning = info.warning.empty() ? text : info.warning + "; " + text;
+    parsed.warnings.push_back(text);
 }
 
 bool WavInfo::isCdAudio() const {
@@ -100,70 +105,75 @@ std::string WavInfo::describe() const {
            std::to_string(sampleRate) + " Hz";
 }
 
-WavResult parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info) {
+Outcome parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info) {
     info = WavInfo{};
     if (size > fileSize)
         size = static_cast<size_t>(fileSize);
     if (size < 12 || std::memcmp(header, "RIFF", 4) != 0)
-        return fail(WavStatus::NotRiff, "it is not a RIFF file (no \"RIFF\" at its start)");
+        return fail(info, WavStatus::NotRiff, "it is not a RIFF file (no \"RIFF\" at its start)");
     if (std::memcmp(header + 8, "WAVE", 4) != 0)
-        return fail(WavStatus::NotWave, "it is a RIFF file but not WAVE audio (type \"" +
-                                            chunkName(header + 8) + "\")");
+        return fail(info, WavStatus::NotWave,
+                    "it is a RIFF file but not WAVE audio (type \"" + chunkName(header + 8) +
+                        "\")");
 
     bool haveFmt = false;
     uint64_t offset = 12;
     for (;;) {
         if (offset + 8 > fileSize)
-            return fail(WavStatus::Malformed,
+            return fail(info, WavStatus::Malformed,
                         haveFmt ? "it has no data chunk" : "it has no fmt chunk");
         if (offset + 8 > size)
-            return fail(WavStatus::Malformed, "its chunks before the audio data are too large "
-                                              "to read (more than " +
-                                                  std::to_string(size) + " bytes)");
+            return fail(info, WavStatus::Malformed,
+                        "its chunks before the audio data are too large "
+                        "to read (more than " +
+                            std::to_string(size) + " bytes)");
         const uint8_t* chunk = header + offset;
         const uint32_t chunkSize = le32(chunk + 4);
         const uint64_t bodyOffset = offset + 8;
 
         if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFmt)
-                return fail(WavStatus::Malformed, "its data chunk comes before any fmt chunk");
+                return fail(info, WavStatus::Malformed,
+                            "its data chunk comes before any fmt chunk");
             info.dataOffset = bodyOffset;
             info.declaredBytes = chunkSize;
+            Outcome parsed = Outcome::success();
             uint64_t present = fileSize - bodyOffset;
             if (info.declaredBytes > present) {
-                info.warning = "the file is truncated: its data chunk announces " +
-                               std::to_string(info.declaredBytes) + " bytes but only " +
-                               std::to_string(present) + " are there";
+                parsed.warnings.push_back("the file is truncated: its data chunk announces " +
+                                          std::to_string(info.declaredBytes) + " bytes but only " +
+                                          std::to_string(present) + " are there");
             } else {
                 present = info.declaredBytes;
             }
             const uint64_t partial = present % info.blockAlign;
-            if (partial != 0 && info.warning.empty())
-                info.warning = "the audio data ends with a partial frame of " +
-                               std::to_string(partial) + " bytes, which is left out";
+            if (partial != 0 && parsed.warnings.empty())
+                parsed.warnings.push_back("the audio data ends with a partial frame of " +
+                                          std::to_string(partial) + " bytes, which is left out");
             const uint64_t afterData = bodyOffset + chunkSize + (chunkSize & 1);
             if (afterData < fileSize) {
                 info.trailerOffset = afterData;
                 if (afterData + 8 <= size || size == fileSize)
                     checkWavTrailer(header + afterData, size - static_cast<size_t>(afterData),
-                                    fileSize, info);
+                                    fileSize, info, parsed);
             }
             info.dataBytes = present - partial;
-            return WavResult{WavStatus::Ok, {}};
+            info.status = WavStatus::Ok;
+            return parsed;
         }
 
         // Every other chunk must lie inside the file; its body is padded to an even size.
         if (bodyOffset + chunkSize > fileSize)
-            return fail(WavStatus::Malformed, "its \"" + chunkName(chunk) + "\" chunk at byte " +
-                                                  std::to_string(offset) +
-                                                  " runs past the end of the file");
+            return fail(info, WavStatus::Malformed,
+                        "its \"" + chunkName(chunk) + "\" chunk at byte " + std::to_string(offset) +
+                            " runs past the end of the file");
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (haveFmt)
-                return fail(WavStatus::Malformed, "it has two fmt chunks");
+                return fail(info, WavStatus::Malformed, "it has two fmt chunks");
             if (bodyOffset + chunkSize > size)
-                return fail(WavStatus::Malformed, "its fmt chunk is too large to read");
-            WavResult fmt = readFmt(header + bodyOffset, chunkSize, info);
-            if (fmt.status != WavStatus::Ok)
+                return fail(info, WavStatus::Malformed, "its fmt chunk is too large to read");
+            Outcome fmt = readFmt(header + bodyOffset, chunkSize, info);
+            if (!fmt.ok)
                 return fmt;
             haveFmt = true;
         }

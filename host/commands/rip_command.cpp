@@ -60,8 +60,8 @@ bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& inpu
     return true;
 }
 
-void printSheetNotes(const CueInput& input) {
-    for (const std::string& warning : input.warnings)
+void printSheetNotes(const CueInput& input, const Outcome& opened) {
+    for (const std::string& warning : opened.warnings)
         printWarning(warning);
     for (const std::string& warning : input.plan.warnings)
         printWarning(warning);
@@ -150,13 +150,14 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
 
     const std::string& cuePath = parsed.positional[0];
     CueInput input;
-    if (!openCueInput(cuePath, input, error)) {
-        printError(error);
+    const Outcome opened = openCueInput(cuePath, input);
+    if (!opened.ok) {
+        printError(opened.error);
         return kExitFailed;
     }
     // A worker rips one track of a sheet whose notes its parent has shown.
     if (!runningAsWorker())
-        printSheetNotes(input);
+        printSheetNotes(input, opened);
     if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
         return kExitUsage;
     if (!keepOnlyTrack(parsed, input.plan, error))

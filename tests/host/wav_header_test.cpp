@@ -1,12 +1,12 @@
 // The WAV header reader on sound, odd and broken files, built byte by byte.
 #include "support/wav_builder.h"
-#include "wav_reader.h"
+#include "wav_header.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-WavResult parse(const std::vector<uint8_t>& file, WavInfo& info) {
+Outcome parse(const std::vector<uint8_t>& file, WavInfo& info) {
     return parseWav(file.data(), file.size(), info);
 }
 
@@ -14,12 +14,12 @@ TEST(WavReader, CanonicalCdAudio) {
     const auto pcm = numberedPcm(10);
     const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
     WavInfo info;
-    const WavResult result = parse(file, info);
-    ASSERT_EQ(WavStatus::Ok, result.status) << result.error;
+    const Outcome result = parse(file, info);
+    ASSERT_EQ(WavStatus::Ok, info.status) << result.error;
     EXPECT_TRUE(info.isCdAudio());
     EXPECT_EQ(44u, info.dataOffset);
     EXPECT_EQ(40u, info.dataBytes);
-    EXPECT_EQ("", info.warning);
+    EXPECT_EQ("", result.warningText());
 }
 
 TEST(WavReader, SkipsOtherChunksWithTheirPadByte) {
@@ -31,19 +31,17 @@ TEST(WavReader, SkipsOtherChunksWithTheirPadByte) {
                           .data(numberedPcm(3))
                           .bytes();
     WavInfo info;
-    const WavResult result = parse(file, info);
-    ASSERT_EQ(WavStatus::Ok, result.status) << result.error;
+    const Outcome result = parse(file, info);
+    ASSERT_EQ(WavStatus::Ok, info.status) << result.error;
     EXPECT_EQ(12u + 8 + 4 + 24 + 8 + 6 + 8, info.dataOffset);
     EXPECT_EQ(12u, info.dataBytes);
 }
 
 TEST(WavReader, ExtensiblePcmIsCdAudioButExtensibleFloatIsNot) {
     WavInfo info;
-    ASSERT_EQ(WavStatus::Ok,
-              parse(WavBuilder().fmtExtensible(1, 2, 44100, 16).data({}).bytes(), info).status);
+    ASSERT_TRUE(parse(WavBuilder().fmtExtensible(1, 2, 44100, 16).data({}).bytes(), info).ok);
     EXPECT_TRUE(info.isCdAudio());
-    ASSERT_EQ(WavStatus::Ok,
-              parse(WavBuilder().fmtExtensible(3, 2, 44100, 32).data({}).bytes(), info).status);
+    ASSERT_TRUE(parse(WavBuilder().fmtExtensible(3, 2, 44100, 32).data({}).bytes(), info).ok);
     EXPECT_FALSE(info.isCdAudio());
     EXPECT_EQ("32-bit stereo floating-point at 44100 Hz", info.describe());
 }
@@ -69,7 +67,7 @@ TEST(WavReader, DescribesWhatIsNotCdAudio) {
         WavInfo info;
         const auto file =
             WavBuilder().fmt(c.formatTag, c.channels, c.rate, c.bits).data({}).bytes();
-        ASSERT_EQ(WavStatus::Ok, parse(file, info).status) << c.description;
+        ASSERT_TRUE(parse(file, info).ok) << c.description;
         EXPECT_FALSE(info.isCdAudio()) << c.description;
         EXPECT_EQ(c.description, info.describe());
     }
@@ -115,8 +113,9 @@ TEST(WavReader, RefusesBrokenFilesWithAReason) {
     };
     for (const BrokenCase& c : cases) {
         WavInfo info;
-        const WavResult result = parse(c.file, info);
-        EXPECT_EQ(c.status, result.status) << c.what << ": " << result.error;
+        const Outcome result = parse(c.file, info);
+        EXPECT_EQ(c.status, info.status) << c.what << ": " << result.error;
+        EXPECT_FALSE(result.ok) << c.what;
         EXPECT_NE(std::string::npos, result.error.find(c.errorPart))
             << c.what << ": the error was \"" << result.error << "\"";
     }
@@ -126,10 +125,11 @@ TEST(WavReader, TruncatedDataIsReadAsFarAsItGoesWithAWarning) {
     auto file = WavBuilder().fmt(1, 2, 44100, 16).data(numberedPcm(100)).bytes();
     file.resize(file.size() - 10); // 97.5 frames left
     WavInfo info;
-    ASSERT_EQ(WavStatus::Ok, parse(file, info).status);
+    const Outcome result = parse(file, info);
+    ASSERT_EQ(WavStatus::Ok, info.status);
     EXPECT_EQ(400u, info.declaredBytes);
     EXPECT_EQ(97u * 4, info.dataBytes) << "whole frames only";
-    EXPECT_NE(std::string::npos, info.warning.find("truncated")) << info.warning;
+    EXPECT_NE(std::string::npos, result.warningText().find("truncated")) << result.warningText();
 }
 
 // A writer that stopped before setting the data chunk's size leaves audio
@@ -167,23 +167,25 @@ TEST(WavReader, DataChunkDeclaringLessThanFollowsIsTakenAsDeclared) {
     };
     for (const auto& c : cases) {
         WavInfo info;
-        ASSERT_EQ(WavStatus::Ok, parse(c.file, info).status) << c.what;
+        const std::string warning = parse(c.file, info).warningText();
+        ASSERT_EQ(WavStatus::Ok, info.status) << c.what;
         EXPECT_EQ(c.dataBytes, info.dataBytes) << c.what;
-        EXPECT_NE(std::string::npos, info.warning.find(c.warning))
-            << c.what << ": the warning was \"" << info.warning << "\"";
-        EXPECT_EQ(*c.warning == '\0', info.warning.empty()) << c.what << ": " << info.warning;
+        EXPECT_NE(std::string::npos, warning.find(c.warning))
+            << c.what << ": the warning was \"" << warning << "\"";
+        EXPECT_EQ(*c.warning == '\0', warning.empty()) << c.what << ": " << warning;
         EXPECT_EQ(0u, info.trailerOffset) << c.what;
     }
 
     // The bytes after the data chunk beyond the header given: the caller hands them over.
     const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm, 0).bytes();
     WavInfo info;
-    ASSERT_EQ(WavStatus::Ok, parseWav(file.data(), 44, file.size(), info).status);
-    EXPECT_EQ("", info.warning);
+    Outcome parsed = parseWav(file.data(), 44, file.size(), info);
+    ASSERT_EQ(WavStatus::Ok, info.status);
+    EXPECT_EQ("", parsed.warningText());
     ASSERT_EQ(44u, info.trailerOffset);
-    checkWavTrailer(file.data() + 44, 8, file.size(), info);
-    EXPECT_NE(std::string::npos, info.warning.find("declares 0 bytes, but 400 follow"))
-        << info.warning;
+    checkWavTrailer(file.data() + 44, 8, file.size(), info, parsed);
+    EXPECT_NE(std::string::npos, parsed.warningText().find("declares 0 bytes, but 400 follow"))
+        << parsed.warningText();
 }
 
 TEST(WavReader, PartialLastFrameIsLeftOut) {
@@ -191,9 +193,11 @@ TEST(WavReader, PartialLastFrameIsLeftOut) {
     pcm.push_back(9);
     const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
     WavInfo info;
-    ASSERT_EQ(WavStatus::Ok, parse(file, info).status);
+    const Outcome result = parse(file, info);
+    ASSERT_EQ(WavStatus::Ok, info.status);
     EXPECT_EQ(20u, info.dataBytes);
-    EXPECT_NE(std::string::npos, info.warning.find("partial frame")) << info.warning;
+    EXPECT_NE(std::string::npos, result.warningText().find("partial frame"))
+        << result.warningText();
 }
 
 TEST(WavReader, EveryPrefixOfAFileIsHandled) {
@@ -203,13 +207,14 @@ TEST(WavReader, EveryPrefixOfAFileIsHandled) {
     for (size_t size = 0; size <= file.size(); ++size) {
         std::vector<uint8_t> prefix(file.begin(), file.begin() + static_cast<long>(size));
         WavInfo info;
-        const WavResult result = parse(prefix, info);
+        const Outcome result = parse(prefix, info);
         if (size < headerBytes) {
-            EXPECT_NE(WavStatus::Ok, result.status) << size << " bytes";
+            EXPECT_NE(WavStatus::Ok, info.status) << size << " bytes";
+            EXPECT_FALSE(result.ok) << size << " bytes";
         } else {
-            ASSERT_EQ(WavStatus::Ok, result.status) << size << " bytes: " << result.error;
+            ASSERT_EQ(WavStatus::Ok, info.status) << size << " bytes: " << result.error;
             EXPECT_EQ((size - headerBytes) / 4 * 4, info.dataBytes) << size << " bytes";
-            EXPECT_EQ(size < file.size(), !info.warning.empty()) << size << " bytes";
+            EXPECT_EQ(size < file.size(), !result.warnings.empty()) << size << " bytes";
         }
     }
 }
@@ -217,10 +222,10 @@ TEST(WavReader, EveryPrefixOfAFileIsHandled) {
 TEST(WavReader, HeaderAloneSufficesWhenTheFileSizeIsKnown) {
     const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(numberedPcm(1000)).bytes();
     WavInfo info;
-    const WavResult result = parseWav(file.data(), 44, file.size(), info);
-    ASSERT_EQ(WavStatus::Ok, result.status) << result.error;
+    const Outcome result = parseWav(file.data(), 44, file.size(), info);
+    ASSERT_EQ(WavStatus::Ok, info.status) << result.error;
     EXPECT_EQ(4000u, info.dataBytes);
-    EXPECT_EQ("", info.warning);
+    EXPECT_EQ("", result.warningText());
 }
 
 } // namespace

@@ -49,12 +49,12 @@ struct RipPlan {
 };
 
 // Which of the sheet's files a rip reads: those that audio tracks start in or
-// run through. False with `error` set when the audio tracks' places in their
-// files are uncertain (the faults that need no file sizes).
-bool filesToRead(const CueSheet& sheet, std::vector<bool>& read, std::string& error);
+// run through. Fails when the audio tracks' places in their files are
+// uncertain (the faults that need no file sizes).
+Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read);
 
 // fileBytes[i]: bytes of image data in sheet.files[i] (a WAVE file's data
 // chunk, whole frames), for each file that filesToRead marks; the others are
-// not looked at. False with `error` set for a fault in the audio tracks.
-bool planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan,
-             std::string& error);
+// not looked at. Fails for a fault in the audio tracks; the plan's own
+// warnings say where the sheet leaves the audio in doubt.
+Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cue_text.h"
+#include "outcome.h"
 
 #include <cstdint>
 #include <string>
@@ -57,14 +58,10 @@ struct CueSheet {
     bool textIsUtf8 = false;
 };
 
-struct CueResult {
-    bool ok = false;
-    std::string error; // "line 12: ..." when not ok
-};
-
 // Quoted or unquoted values, CR, LF or CRLF line ends (mixed), the encodings
 // of cue_text.h. Fails on what would make the audio tracks' boundaries
 // uncertain: INDEX before TRACK, TRACK before FILE, a bad time (frames must be
 // below 75, seconds below 60), tracks or indexes out of order, an audio track
 // without INDEX 01, a TRACK without a mode, no tracks, a UTF-32 sheet.
-CueResult parseCueSheet(std::string_view text, CueSheet& sheet);
+// The error names the line: "line 12: ...".
+Outcome parseCueSheet(std::string_view text, CueSheet& sheet);

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "cue_sheet.h"
-#include "pcm_reader.h"
+#include "outcome.h"
+#include "pcm_source.h"
 #include "rip_plan.h"
 
 #include <string>
@@ -15,10 +16,11 @@ struct CueInput {
     CueSheet sheet;
     std::vector<PcmSource> files; // per sheet file: path, data offset, byte order
     RipPlan plan;
-    std::vector<std::string> warnings;
 };
 
-bool openCueInput(const std::string& cuePath, CueInput& input, std::string& error);
+// Fails, naming the sheet, when it cannot be ripped; warns about the files
+// that can be ripped only in part.
+Outcome openCueInput(const std::string& cuePath, CueInput& input);
 
 // A text of the sheet (a title, a FILE name) in UTF-8, as the host keeps texts.
 std::string sheetTextInUtf8(const CueSheet& sheet, const std::string& text);

@@ -1,0 +1,20 @@
+// vantrel-host about: the plug-in's About dialog, as Movrane opens it.
+#include "commands.h"
+
+#include "console_messages.h"
+
+#include <string>
+
+int runAboutCommand(PlugInLibrary& plugIn, const Args& args) {
+    if (!args.empty())
+        return usageError("about takes no arguments");
+    if (!startPlugIn(plugIn))
+        return kExitFailed;
+    const int32_t result = plugIn.exports().displayAboutDlg(nullptr, 0);
+    if (result != IDOK && result != IDCANCEL) {
+        printError("the About dialog could not be shown (result " + std::to_string(result) +
+                   "); is there a display?");
+        return kExitFailed;
+    }
+    return kExitOk;
+}

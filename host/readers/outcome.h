@@ -1,0 +1,33 @@
+// The one answer of every reader and opener of the host: whether it went,
+// what is wrong when it did not (a sentence for the user), and what the user
+// is to be told even when it did.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Outcome {
+    bool ok = false;
+    std::string error;                 // empty when ok
+    std::vector<std::string> warnings; // not fatal
+
+    static Outcome success() {
+        Outcome outcome;
+        outcome.ok = true;
+        return outcome;
+    }
+    static Outcome failure(std::string error) {
+        Outcome outcome;
+        outcome.error = std::move(error);
+        return outcome;
+    }
+
+    // The warnings as one sentence: "a; b"; empty when there are none.
+    std::string warningText() const {
+        std::string text;
+        for (const std::string& warning : warnings)
+            text += (text.empty() ? "" : "; ") + warning;
+        return text;
+    }
+};
