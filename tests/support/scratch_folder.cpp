@@ -17,6 +17,13 @@ void removeTree(const std::wstring& folder) {
             if (name == L"." || name == L"..")
                 continue;
             const std::wstring path = folder + name;
+            // A folder link is neither followed nor removed: through a link
+            // to a folder above, the walk would empty folders that are not
+            // the test's, and Wine's RemoveDirectoryW on a folder link
+            // removes its target. Such a link (and so the scratch folder)
+            // stays; tests remove the links they make themselves.
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                continue;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 removeTree(path + L"\\");
             else
