@@ -158,10 +158,12 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     // A worker rips one track of a sheet whose notes its parent has shown.
     if (!runningAsWorker())
         printSheetNotes(input, opened);
-    if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
-        return kExitUsage;
+    // A worker looks at its own track's output alone: opening a sibling's
+    // would make that sibling's replacing rename fail while it is open.
     if (!keepOnlyTrack(parsed, input.plan, error))
         return usageError("rip: " + error);
+    if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
+        return kExitUsage;
 
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
