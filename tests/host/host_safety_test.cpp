@@ -282,6 +282,35 @@ TEST(NoClobber, ARipLeavesAnExistingTrackFileAndWritesTheOthers) {
               readFileBytes(host.file("01 - A.mp3")));
 }
 
+// Workers of one rip replace their own track files side by side; none of them
+// may hold a sibling's output open while that one is renamed into place.
+TEST(NoClobber, AParallelRipWithOverwriteReplacesEveryTrackFile) {
+    HostInstall host;
+    constexpr int kTracks = 40;
+    const Bytes pcm = numberedPcm(kTracks * kSector);
+    writeFileBytes(host.file("disc.bin"), pcm);
+    std::string sheet = "FILE disc.bin BINARY\n";
+    auto name = [](int i) { return (i < 10 ? "0" : "") + std::to_string(i); };
+    for (int i = 1; i <= kTracks; ++i) {
+        const int start = i - 1;
+        sheet += "TRACK " + name(i) + " AUDIO\nTITLE T" + std::to_string(i) +
+                 "\nINDEX 01 00:" + name(start / 75) + ":" + name(start % 75) + "\n";
+        writeFileBytes(host.file(name(i) + " - T" + std::to_string(i) + ".mp3"),
+                       textBytes("kept\n"));
+    }
+    writeFileBytes(host.file("disc.cue"), textBytes(sheet));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const HostRun run = host.run({"rip", "disc.cue", "--overwrite", "-j", "6"});
+        EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+        for (int i = 1; i <= kTracks; ++i)
+            EXPECT_EQ(frames(pcm, (i - 1) * kSector, kSector) +
+                          tag("T" + std::to_string(i), "", "", kNoGenre),
+                      readFileBytes(host.file(name(i) + " - T" + std::to_string(i) + ".mp3")))
+                << "track " << i;
+    }
+}
+
 // Runs started together on one output: one of them puts its file in place,
 // the others fail cleanly; the file is exactly the winner's, never a mix.
 TEST(NoClobber, RunsAtOnceOnOneOutputNeverMix) {
