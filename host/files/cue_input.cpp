@@ -1,5 +1,7 @@
 #include "cue_input.h"
 
+#include "digest.h"
+#include "file_identity.h"
 #include "file_io.h"
 #include "file_paths.h"
 #include "unicode_text.h"
@@ -9,6 +11,16 @@ namespace {
 
 // A cue sheet is a few kilobytes; anything far larger is not one.
 constexpr size_t kMaxCueBytes = 1 << 20;
+
+// What the plan takes from a file it reads, and which file that was.
+void addToDigest(Digest& digest, const PcmSource& source, uint64_t imageBytes) {
+    FileIdentity identity;
+    identifyFile(source.path, identity);
+    for (const uint64_t value : {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh},
+                                 uint64_t{identity.indexLow}, source.dataOffset, source.frameCount,
+                                 uint64_t{source.bigEndian}, imageBytes})
+        digest.add(value);
+}
 
 // The bytes of image data in one of the sheet's files.
 Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& source,
@@ -47,8 +59,8 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
         return Outcome::failure(error);
     if (size > kMaxCueBytes)
         return Outcome::failure(cuePath + " is too large to be a cue sheet");
-    const Outcome parsed = parseCueSheet(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), input.sheet);
+    const std::string_view sheetBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const Outcome parsed = parseCueSheet(sheetBytes, input.sheet);
     if (!parsed.ok)
         return Outcome::failure(cuePath + ": " + parsed.error);
 
@@ -58,6 +70,9 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     if (!readable.ok)
         return Outcome::failure(cuePath + ": " + readable.error);
     Outcome opened = Outcome::success();
+    Digest digest;
+    digest.add(uint64_t{sheetBytes.size()});
+    digest.add(sheetBytes);
     std::vector<uint64_t> fileBytes;
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         const CueFile& file = input.sheet.files[i];
@@ -73,6 +88,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
                 return Outcome::failure(cuePath + ": " + measured.error);
             opened.warnings.insert(opened.warnings.end(), measured.warnings.begin(),
                                    measured.warnings.end());
+            addToDigest(digest, source, imageBytes);
         }
         input.files.push_back(source);
         fileBytes.push_back(imageBytes);
@@ -80,6 +96,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     const Outcome planned = planRip(input.sheet, fileBytes, input.plan);
     if (!planned.ok)
         return Outcome::failure(cuePath + ": " + planned.error);
+    input.digest = digest.text();
     return opened;
 }
 

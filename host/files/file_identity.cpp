@@ -3,6 +3,11 @@
 #include "system_path.h"
 
 bool identifyFile(const std::string& path, FileIdentity& identity) {
+    uint64_t size = 0;
+    return identifyFile(path, identity, size);
+}
+
+bool identifyFile(const std::string& path, FileIdentity& identity, uint64_t& size) {
     // No access asked for: works on files held open by others, never blocks
     // them; backup semantics let folders be opened too.
     const HANDLE file = CreateFileW(systemPath(path).c_str(), 0,
@@ -18,6 +23,7 @@ bool identifyFile(const std::string& path, FileIdentity& identity) {
     identity.volumeSerial = information.dwVolumeSerialNumber;
     identity.indexHigh = information.nFileIndexHigh;
     identity.indexLow = information.nFileIndexLow;
+    size = (uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
     return true;
 }
 

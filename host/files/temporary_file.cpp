@@ -53,10 +53,24 @@ LiveTemporaries& liveTemporaries() {
     return live;
 }
 
+constexpr wchar_t kNameStart[] = L".vantrel-host-";
+constexpr wchar_t kNameEnd[] = L".partial";
+
 std::wstring temporaryName() {
     const LONG counter = InterlockedIncrement(&gNameCounter);
-    return L".vantrel-host-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(counter) + L".partial";
+    return kNameStart + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter) +
+           kNameEnd;
+}
+
+// ".vantrel-host-PID-N.partial" with this PID and any counter.
+bool isTemporaryNameOf(const std::wstring& name, DWORD processId) {
+    const std::wstring start = kNameStart + std::to_wstring(processId) + L"-";
+    const std::wstring end = kNameEnd;
+    if (name.size() <= start.size() + end.size() || name.compare(0, start.size(), start) != 0 ||
+        name.compare(name.size() - end.size(), end.size(), end) != 0)
+        return false;
+    const std::wstring counter = name.substr(start.size(), name.size() - start.size() - end.size());
+    return counter.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
 
 bool nameTaken(DWORD code) {
@@ -153,6 +167,14 @@ void TemporaryFile::remove() {
     DeleteFileW(path_.c_str());
     liveTemporaries().drop(path_);
     path_.clear();
+}
+
+bool removeTemporaryOf(const std::wstring& path, DWORD processId) {
+    const size_t slash = path.find_last_of(L"\\/");
+    if (!isTemporaryNameOf(path.substr(slash == std::wstring::npos ? 0 : slash + 1), processId))
+        return false;
+    DeleteFileW(path.c_str());
+    return true;
 }
 
 size_t temporariesOnDisk() {

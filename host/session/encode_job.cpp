@@ -1,11 +1,14 @@
 #include "encode_job.h"
 
+#include "file_identity.h"
 #include "interrupt.h"
 #include "progress_bar.h"
 #include "result_names.h"
 #include "safe_file_name.h"
 #include "system_path.h"
 #include "temporary_file.h"
+#include "unicode_text.h"
+#include "worker_link.h"
 #include "plugin/result_code.h"
 
 namespace {
@@ -92,6 +95,7 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
         !temporary.create(job.outputPath, outcome.error) ||
         !temporary.plugInPath(plugInPath, outcome.error))
         return outcome;
+    reportWorkerTemporary(temporary.path());
 
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
@@ -115,8 +119,18 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
         outcome.error = "MVR_CloseStream failed: " + describeResult(closed);
     }
     outcome.bytes = temporary.size();
+    // A worker proves its file to its parent by the identity it had while it
+    // was still surely this run's own.
+    FinishedFile finished{job.outputPath, outcome.bytes, {}};
+    if (outcome.ok && runningAsWorker() &&
+        !identifyFile(utf8Of(temporary.path()), finished.identity)) {
+        outcome.ok = false;
+        outcome.error = "cannot identify the finished file " + utf8Of(temporary.path());
+    }
     if (outcome.ok && !temporary.putInPlace(job.outputPath, job.overwrite, outcome.error))
         outcome.ok = false;
+    if (outcome.ok)
+        reportWorkerFinished(finished);
     outcome.elapsedSeconds = secondsSince(start);
     return outcome;
 }

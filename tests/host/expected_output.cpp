@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
@@ -52,4 +53,14 @@ bool writeSilentWav(const std::string& path, uint32_t dataBytes) {
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     return extended;
+}
+
+std::string cueTrack(size_t number, const std::string& title, size_t firstSector) {
+    char index[16];
+    std::snprintf(index, sizeof index, "%02zu:%02zu:%02zu", firstSector / 4500,
+                  firstSector / 75 % 60, firstSector % 75);
+    char track[16];
+    std::snprintf(track, sizeof track, "%02zu", number);
+    return std::string("  TRACK ") + track + " AUDIO\n    TITLE \"" + title + "\"\n    INDEX 01 " +
+           index + "\n";
 }

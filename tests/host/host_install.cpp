@@ -1,5 +1,6 @@
 #include "host/host_install.h"
 
+#include "host/linux_call.h"
 #include "support/process_dialog.h"
 #include "support/test_paths.h"
 
@@ -109,15 +110,32 @@ std::wstring commandLineOf(const std::string& program, const std::vector<std::st
     return wideText(line);
 }
 
+// The test's own standard handles (the test runner's log) reach no child
+// that writes elsewhere: a child left running must not keep the runner
+// waiting for the log's end.
+void keepOwnStandardHandles() {
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+        SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
+}
+
 // Created suspended: the caller resumes it.
 Child launch(const std::string& program, const std::vector<std::string>& args,
-             const std::string& folder, const std::string& outputStem, bool onConsole = false) {
+             const std::string& folder, const std::string& outputStem,
+             const RunOptions& options = {}) {
     Child child;
     child.outPath = outputStem + "out.txt";
     child.errPath = outputStem + "err.txt";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!onConsole) {
+    const bool onConsole = options.onConsole || options.stdOutput != nullptr;
+    if (!options.onConsole)
+        keepOwnStandardHandles();
+    if (options.stdOutput != nullptr) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        startup.hStdOutput = options.stdOutput;
+        startup.hStdError = options.stdError;
+    } else if (!onConsole) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = INVALID_HANDLE_VALUE;
         startup.hStdOutput = inheritableFile(child.outPath);
@@ -176,7 +194,7 @@ HostRun HostInstall::start(const std::vector<std::string>& args, int dialogButto
     const PathForChildren path(options.pathFirst);
     const std::string folder =
         options.currentFolder.empty() ? folder_.path() : options.currentFolder;
-    Child child = launch(file("vantrel-host.exe"), args, folder, file("_std"), options.onConsole);
+    Child child = launch(file("vantrel-host.exe"), args, folder, file("_std"), options);
     if (child.started && options.beforeStart)
         options.beforeStart(child.process.dwProcessId);
     if (child.started)
@@ -241,25 +259,20 @@ std::string unixPath(const std::string& path) {
     return result;
 }
 
-long linuxCall(long number, const char* first, const char* second) {
-    long result;
-    asm volatile("int $0x80" : "=a"(result) : "a"(number), "b"(first), "c"(second) : "memory");
-    return result;
+long linuxPathCall(long number, const char* first, const char* second) {
+    return linuxCall(number, reinterpret_cast<long>(first), reinterpret_cast<long>(second));
 }
-
-constexpr long kLinuxUnlink = 10;
-constexpr long kLinuxSymlink = 83;
 
 } // namespace
 
 SymbolicLink::SymbolicLink(const std::string& target, const std::string& link)
     : link_(link), made_(false) {
     const std::string name = unixPath(link);
-    made_ = !name.empty() && linuxCall(kLinuxSymlink, target.c_str(), name.c_str()) == 0;
+    made_ = !name.empty() && linuxPathCall(kLinuxSymlink, target.c_str(), name.c_str()) == 0;
 }
 
 SymbolicLink::~SymbolicLink() {
     const std::string name = unixPath(link_);
     if (!name.empty())
-        linuxCall(kLinuxUnlink, name.c_str(), nullptr);
+        linuxPathCall(kLinuxUnlink, name.c_str(), nullptr);
 }
