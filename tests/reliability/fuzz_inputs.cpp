@@ -131,3 +131,9 @@ std::string printable(const std::vector<uint8_t>& bytes) {
     }
     return text;
 }
+
+std::string replayNote(uint64_t caseSeed, const std::vector<uint8_t>& bytes) {
+    const std::string seed = std::to_string(caseSeed);
+    return "case seed " + seed + " (replay: VANTREL_FUZZ_SEED=" + seed +
+           " VANTREL_FUZZ_CASES=1): " + printable(bytes);
+}

@@ -39,3 +39,6 @@ void mutate(std::vector<uint8_t>& bytes, SeededRandom& random,
 
 // The first 400 bytes, escaped, for a failure message.
 std::string printable(const std::vector<uint8_t>& bytes);
+
+// A failed case's message: its seed, how to run it alone, and its input.
+std::string replayNote(uint64_t caseSeed, const std::vector<uint8_t>& bytes);

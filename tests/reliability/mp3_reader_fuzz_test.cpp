@@ -177,9 +177,7 @@ TEST(ReaderFuzz, Mp3ReaderNamesAProblemOrCoversTheFile) {
             mutate(bytes, random, seeds, MutationKinds::Plain);
         const Walk result = walk(arena.place(bytes), bytes.size());
         const std::string fault = checkWalk(result, bytes);
-        ASSERT_EQ("", fault) << "case seed " << run.seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << run.seed + i
-                             << " VANTREL_FUZZ_CASES=1): " << printable(bytes);
+        ASSERT_EQ("", fault) << replayNote(run.seed + i, bytes);
         // The whole-file reader that the tests use walks the same way.
         const Mp3FileLayout layout = readMp3File(bytes);
         ASSERT_EQ(result.frames.size(), layout.frames.size()) << "case seed " << run.seed + i;

@@ -341,9 +341,7 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
                 }
             }
         }
-        ASSERT_EQ("", fault) << "case seed " << seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
-                             << " VANTREL_FUZZ_CASES=1): " << printable(bytes);
+        ASSERT_EQ("", fault) << replayNote(seed + i, bytes);
         accepted += result.ok;
     }
     std::printf("cue fuzz: %llu cases, %llu read as sound sheets (%llu of them split into "
