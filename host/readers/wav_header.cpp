@@ -1,5 +1,7 @@
 #include "wav_header.h"
 
+#include "cd_audio.h"
+
 #include <cstring>
 
 namespace {
@@ -90,7 +92,8 @@ void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavIn
 bool WavInfo::isCdAudio() const {
     const bool pcm =
         formatTag == kFormatPcm || (formatTag == kFormatExtensible && subFormat == kFormatPcm);
-    return pcm && channels == 2 && sampleRate == 44100 && bitsPerSample == 16 && blockAlign == 4;
+    return pcm && channels == kCdChannels && sampleRate == kCdSampleRate && bitsPerSample == 16 &&
+           blockAlign == kBytesPerFrame;
 }
 
 std::string WavInfo::describe() const {
