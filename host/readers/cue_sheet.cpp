@@ -113,9 +113,10 @@ class CueParser {
 
 Outcome CueParser::run(std::string_view bytes) {
     sheet_ = CueSheet{};
-    const CueText decoded = decodeCueText(bytes);
-    if (!decoded.ok)
-        return Outcome::failure(decoded.error);
+    CueText decoded;
+    const Outcome readable = decodeCueText(bytes, decoded);
+    if (!readable.ok)
+        return readable;
     sheet_.encoding = decoded.encoding;
     std::string_view text = decoded.text;
     while (!text.empty()) {

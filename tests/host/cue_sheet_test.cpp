@@ -257,8 +257,9 @@ TEST(CueSheet, RefusesUtf32AndKeepsLineNumbersInOtherEncodings) {
 
 TEST(CueText, OddUtf16IsReplacedNotLost) {
     // A lone high surrogate, a lone low one, and a last byte without its pair.
-    const CueText text = decodeCueText(std::string("\xFF\xFEZ\0\x00\xD8Y\0\x00\xDCX", 11));
-    ASSERT_TRUE(text.ok);
+    CueText text;
+    const Outcome decoded = decodeCueText(std::string("\xFF\xFEZ\0\x00\xD8Y\0\x00\xDCX", 11), text);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ("Z\xEF\xBF\xBDY\xEF\xBF\xBD\xEF\xBF\xBD", text.text);
     EXPECT_TRUE(text.byteOrderMark);
 }
