@@ -343,13 +343,13 @@ Outcome sectorsInFile(const CueSheet& sheet, size_t fileIndex, uint64_t bytes, u
     for (const RegionStart& region : layout.starts) {
         uint64_t regionByte = 0;
         size_t unknown = 0;
-        if (!byteOffset(sheet, layout, region.cdFrame, regionByte, unknown)) {
+        if (!byteOffset(sheet, layout, region.sector, regionByte, unknown)) {
             owner = unknown;
             break;
         }
         if (regionByte > bytes)
             break;
-        start = region.cdFrame;
+        start = region.sector;
         startByte = regionByte;
         owner = region.track;
     }
