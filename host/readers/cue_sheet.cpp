@@ -159,11 +159,16 @@ bool CueParser::line(std::string_view text) {
         return true;
     }
     if (keyword == "REM") {
-        if (upper(nextWord(rest)) == "GENRE") {
+        const std::string remark = upper(nextWord(rest));
+        if (remark == "GENRE") {
             if (!takeValue(rest, value, true))
                 return fail("the quote after REM GENRE is never closed");
             (current ? current->genre : sheet_.genre) = value;
         }
+        // A date or a disc number is the disc's; a broken one names nothing.
+        if (current == nullptr && (remark == "DATE" || remark == "DISCNUMBER") &&
+            takeValue(rest, value, true))
+            (remark == "DATE" ? sheet_.date : sheet_.discNumber) = value;
         return true;
     }
     // CATALOG, ISRC, FLAGS, SONGWRITER, PREGAP, POSTGAP, CDTEXTFILE and the

@@ -1,5 +1,6 @@
 // Reads a CD image's cue sheet: its FILE, TRACK and INDEX lines and the texts
-// (TITLE, PERFORMER, REM GENRE) at disc and track level. Takes the sheet's
+// (TITLE, PERFORMER, REM GENRE) at disc and track level, REM DATE and REM
+// DISCNUMBER at disc level. Takes the sheet's
 // bytes, not a file, so that it can be tested and fuzzed without Windows.
 #pragma once
 
@@ -50,6 +51,8 @@ struct CueSheet {
     std::string title;
     std::string performer;
     std::string genre;
+    std::string date;       // REM DATE: a year, or a date that starts with one
+    std::string discNumber; // REM DISCNUMBER
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;
     // How the sheet's bytes were read (see cue_text.h). The texts are UTF-8
