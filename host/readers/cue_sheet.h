@@ -42,6 +42,13 @@ struct CueTrack {
     // A data track is skipped whatever its INDEX lines say: a broken one is
     // left out of `indexes` and the first such fault kept here ("line 9: ...").
     std::string ignoredFault;
+    // PREGAP and POSTGAP: silence on the disc before the track's INDEX 01 and
+    // after its end that the files do not hold, in 1/75 s. They move the
+    // disc's track offsets, not the image's bytes. A time that cannot be
+    // read leaves its value 0, and the fault is kept here.
+    uint32_t pregap = 0;
+    uint32_t postgap = 0;
+    std::string gapFault;
 
     bool isAudio() const { return audio; }
     const CueIndex* index(int wanted) const;
