@@ -13,8 +13,9 @@ std::string trackName(const CueTrack& track) {
     return "track " + std::to_string(track.number);
 }
 
+// A sheet kept in an image file's metadata has no lines.
 std::string atLine(int line) {
-    return "line " + std::to_string(line) + ": ";
+    return line > 0 ? "line " + std::to_string(line) + ": " : "";
 }
 
 // Where a track's region in one file begins: its first INDEX there.
