@@ -159,15 +159,29 @@ bool CueParser::line(std::string_view text) {
         return true;
     }
     if (keyword == "REM") {
-        if (upper(nextWord(rest)) == "GENRE") {
+        const std::string remark = upper(nextWord(rest));
+        if (remark == "GENRE") {
             if (!takeValue(rest, value, true))
                 return fail("the quote after REM GENRE is never closed");
             (current ? current->genre : sheet_.genre) = value;
         }
+        // A date or a disc number is the disc's; a broken one names nothing.
+        if (current == nullptr && (remark == "DATE" || remark == "DISCNUMBER") &&
+            takeValue(rest, value, true))
+            (remark == "DATE" ? sheet_.date : sheet_.discNumber) = value;
         return true;
     }
-    // CATALOG, ISRC, FLAGS, SONGWRITER, PREGAP, POSTGAP, CDTEXTFILE and the
-    // like change no track boundary that is in the files: they are not needed.
+    if ((keyword == "PREGAP" || keyword == "POSTGAP") && current != nullptr) {
+        std::string why;
+        uint32_t length = 0;
+        if (parseTime(nextWord(rest), length, why))
+            (keyword == "PREGAP" ? current->pregap : current->postgap) = length;
+        else if (current->gapFault.empty())
+            current->gapFault = "line " + std::to_string(lineNumber_) + ": " + keyword + ": " + why;
+        return true;
+    }
+    // CATALOG, ISRC, FLAGS, SONGWRITER, CDTEXTFILE and the like change no
+    // track boundary: they are not needed.
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Reads a CD image's cue sheet: its FILE, TRACK and INDEX lines and the texts
-// (TITLE, PERFORMER, REM GENRE) at disc and track level. Takes the sheet's
+// (TITLE, PERFORMER, REM GENRE) at disc and track level, REM DATE and REM
+// DISCNUMBER at disc level. Takes the sheet's
 // bytes, not a file, so that it can be tested and fuzzed without Windows.
 #pragma once
 
@@ -41,6 +42,13 @@ struct CueTrack {
     // A data track is skipped whatever its INDEX lines say: a broken one is
     // left out of `indexes` and the first such fault kept here ("line 9: ...").
     std::string ignoredFault;
+    // PREGAP and POSTGAP: silence on the disc before the track's INDEX 01 and
+    // after its end that the files do not hold, in 1/75 s. They move the
+    // disc's track offsets, not the image's bytes. A time that cannot be
+    // read leaves its value 0, and the fault is kept here.
+    uint32_t pregap = 0;
+    uint32_t postgap = 0;
+    std::string gapFault;
 
     bool isAudio() const { return audio; }
     const CueIndex* index(int wanted) const;
@@ -50,6 +58,8 @@ struct CueSheet {
     std::string title;
     std::string performer;
     std::string genre;
+    std::string date;       // REM DATE: a year, or a date that starts with one
+    std::string discNumber; // REM DISCNUMBER
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;
     // How the sheet's bytes were read (see cue_text.h). The texts are UTF-8

@@ -327,3 +327,40 @@ Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, R
         return Outcome::failure(error);
     return Outcome::success();
 }
+
+Outcome sectorsInFile(const CueSheet& sheet, size_t fileIndex, uint64_t bytes, uint64_t& sectors) {
+    const std::vector<FileLayout> layouts = layOut(sheet);
+    const FileLayout& layout = layouts[fileIndex];
+    // The file ends in the last region that starts at or before its end.
+    uint32_t start = 0;
+    uint64_t startByte = 0;
+    uint32_t sectorBytes = kAudioSectorBytes;
+    size_t owner = layout.starts.empty() ? 0 : layout.starts.front().track;
+    for (const RegionStart& region : layout.starts) {
+        uint64_t regionByte = 0;
+        size_t unknown = 0;
+        if (!byteOffset(sheet, layout, region.cdFrame, regionByte, unknown)) {
+            owner = unknown;
+            break;
+        }
+        if (regionByte > bytes)
+            break;
+        start = region.cdFrame;
+        startByte = regionByte;
+        owner = region.track;
+    }
+    if (!layout.starts.empty())
+        sectorBytes = sheet.tracks[owner].sectorBytes;
+    if (sectorBytes == 0)
+        return Outcome::failure("the length of " + sheet.files[fileIndex].name +
+                                " on the disc is not known: " + trackName(sheet.tracks[owner]) +
+                                " in it is of the mode " + sheet.tracks[owner].mode +
+                                ", whose sector size is not known");
+    sectors = start + (bytes - startByte) / sectorBytes;
+    Outcome outcome = Outcome::success();
+    if ((bytes - startByte) % sectorBytes != 0)
+        outcome.warnings.push_back(sheet.files[fileIndex].name + " ends with " +
+                                   std::to_string((bytes - startByte) % sectorBytes) +
+                                   " bytes that make no whole sector");
+    return outcome;
+}

@@ -58,3 +58,9 @@ Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read);
 // not looked at. Fails for a fault in the audio tracks; the plan's own
 // warnings say where the sheet leaves the audio in doubt.
 Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan);
+
+// How many sectors `bytes` bytes of image data in sheet.files[fileIndex]
+// hold, each region at the sector size of its track's mode: the file's
+// length on the disc. Fails when that size is not known for a region it
+// reaches; warns of bytes at the end that make no whole sector.
+Outcome sectorsInFile(const CueSheet& sheet, size_t fileIndex, uint64_t bytes, uint64_t& sectors);

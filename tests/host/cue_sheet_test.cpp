@@ -21,6 +21,7 @@ CueSheet parseOk(const std::string& text) {
 TEST(CueSheet, ReadsDiscAndTrackTextsQuotedAndBare) {
     const CueSheet sheet = parseOk("\xEF\xBB\xBFREM GENRE \"Hard Rock\"\r\n"
                                    "REM DATE 1999\r\n"
+                                   "REM DISCNUMBER 2\r\n"
                                    "PERFORMER \"The Band\"\r\n"
                                    "TITLE Greatest Hits Live\r\n"
                                    "FILE \"my disc.bin\" BINARY\r\n"
@@ -31,6 +32,7 @@ TEST(CueSheet, ReadsDiscAndTrackTextsQuotedAndBare) {
                                    "    TITLE Second Song  \r\n"
                                    "    PERFORMER \"Guest\"\r\n"
                                    "    REM GENRE Jazz\r\n"
+                                   "    REM DATE 2005\r\n"
                                    "    FLAGS DCP\r\n"
                                    "    INDEX 00 03:58:70\r\n"
                                    "    INDEX 01 04:00:00\r\n");
@@ -38,6 +40,8 @@ TEST(CueSheet, ReadsDiscAndTrackTextsQuotedAndBare) {
     EXPECT_EQ("The Band", sheet.performer);
     EXPECT_EQ("Greatest Hits Live", sheet.title);
     EXPECT_EQ("Hard Rock", sheet.genre);
+    EXPECT_EQ("1999", sheet.date) << "a date is the disc's";
+    EXPECT_EQ("2", sheet.discNumber);
     ASSERT_EQ(1u, sheet.files.size());
     EXPECT_EQ("my disc.bin", sheet.files[0].name);
     EXPECT_EQ("BINARY", sheet.files[0].type);

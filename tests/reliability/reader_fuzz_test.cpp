@@ -1,11 +1,10 @@
 // A seeded mutation fuzzer for the host program's readers of outside input,
 // the WAV header reader and the cue sheet reader with the split of its image
-// into tracks. It starts from valid files (cue sheets of every track mode, in
-// UTF-8, UTF-16 and the ANSI code page, with any line ends) and mutates them
-// (bit flips, byte inserts and deletes, chunk size edits, truncation,
-// splicing, line edits); every case must give a clear error or a result that
-// holds together. Each input is placed so that it ends exactly at a page the
-// process may not read: a read past its end crashes the test.
+// into tracks and the disc's table of contents. It starts from valid files (cue sheets of every
+// track mode, in UTF-8, UTF-16 and the ANSI code page, with any line ends) and mutates them (bit
+// flips, byte inserts and deletes, chunk size edits, truncation, splicing, line edits); every case
+// must give a clear error or a result that holds together. Each input is placed so that it ends
+// exactly at a page the process may not read: a read past its end crashes the test.
 //
 //   VANTREL_FUZZ_SEED=n   the first seed (case i uses n + i)
 //   VANTREL_FUZZ_CASES=n  cases per reader (default 100000; a million for the long run)
@@ -15,6 +14,8 @@
 #include "support/wav_builder.h"
 
 #include "cue_sheet.h"
+#include "disc_ids.h"
+#include "disc_toc_from_sheet.h"
 #include "rip_plan.h"
 #include "track_modes.h"
 #include "wav_header.h"
@@ -201,6 +202,28 @@ std::string checkPlan(const CueSheet& sheet, const std::vector<bool>& read,
     return "";
 }
 
+// A sheet's disc layout holds together, and its IDs are worked out only
+// where all they need is known.
+std::string checkToc(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes) {
+    DiscToc toc;
+    const Outcome laidOut = discTocFromSheet(sheet, fileBytes, toc);
+    if (!laidOut.ok)
+        return laidOut.error.empty() ? "a table of contents refused without a message" : "";
+    if (toc.tracks.size() != sheet.tracks.size())
+        return "a table of " + std::to_string(toc.tracks.size()) + " tracks for a sheet of " +
+               std::to_string(sheet.tracks.size());
+    if (!tocHoldsTogether(toc))
+        return "a table of contents that does not hold together";
+    const DiscIds ids = discIds(toc);
+    if (ids.freedbKnown != toc.leadOutKnown())
+        return "a FreeDB ID " +
+               std::string(ids.freedbKnown ? "worked out without" : "not worked out with") +
+               " the lead-out";
+    if (!ids.freedbKnown && ids.notes.empty())
+        return "IDs not worked out without a note";
+    return "";
+}
+
 TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
     const SeededRun run = seededRun("wav fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
                                     "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
@@ -307,6 +330,15 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
                 const bool planned = planning.ok;
                 fault = checkPlan(sheet, read, fileBytes, planned, plan, planning.error);
                 plansMade += planned;
+                if (fault.empty() && planned) {
+                    // The disc's table from the same sizes, the data files' sizes
+                    // not known or anything.
+                    for (size_t f = 0; f < fileBytes.size(); ++f)
+                        if (!read[f])
+                            fileBytes[f] = random.percent(50) ? kUnknownFileSize
+                                                              : random.next() % (1ull << 32);
+                    fault = checkToc(sheet, fileBytes);
+                }
             }
         }
         ASSERT_EQ("", fault) << "case seed " << seed + i
