@@ -613,16 +613,17 @@ TEST(SafeFileName, TitlesNeverLeaveTheOutputFolder) {
         EXPECT_EQ(c.name, trackFileName(3, c.title)) << "title \"" << c.title << "\"";
 }
 
+// A title gives at most 120 characters of a file name, as the README says.
 TEST(SafeFileName, LongTitlesAreCutAndStillEndCleanly) {
-    const std::string title = std::string(kMaxTitleInFileName - 1, 'x') + " .yyyy";
+    const std::string title = std::string(119, 'x') + " .yyyy";
     const std::string part = safeFileNamePart(title);
-    EXPECT_EQ(std::string(kMaxTitleInFileName - 1, 'x'), part)
+    EXPECT_EQ(std::string(119, 'x'), part)
         << "cut at the limit, then the blank and dot left at the end dropped";
 
     std::string japanese;
-    for (size_t i = 0; i < kMaxTitleInFileName + 10; ++i)
+    for (size_t i = 0; i < 120 + 10; ++i)
         japanese += "\xE5\xA4\x9C"; // three bytes, one character
-    EXPECT_EQ(japanese.substr(0, 3 * kMaxTitleInFileName), safeFileNamePart(japanese))
+    EXPECT_EQ(japanese.substr(0, 3 * 120), safeFileNamePart(japanese))
         << "the limit counts characters, and none is split";
 }
 

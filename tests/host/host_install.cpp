@@ -2,6 +2,7 @@
 
 #include "support/process_dialog.h"
 #include "support/test_paths.h"
+#include "support/wide_text.h"
 
 #include <windows.h>
 
@@ -76,8 +77,7 @@ std::string describeRun(const HostRun& run) {
 }
 
 HostInstall::HostInstall(bool withEncoderLibrary) {
-    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
-    CopyFileA((bin + "vantrel-host.exe").c_str(), file("vantrel-host.exe").c_str(), FALSE);
+    CopyFileA((binFolder() + "vantrel-host.exe").c_str(), file("vantrel-host.exe").c_str(), FALSE);
     CopyFileA(vantrelDllPath().c_str(), file("Vantrel.dll").c_str(), FALSE);
     if (withEncoderLibrary)
         CopyFileA((fakeEncoderFolder("complete") + "BLADEENC.DLL").c_str(),
@@ -210,12 +210,7 @@ std::vector<std::string> filesIn(const std::string& folder) {
         const std::wstring wide = entry.cFileName;
         if (wide == L"." || wide == L"..")
             continue;
-        const int length = WideCharToMultiByte(
-            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        std::string name(static_cast<size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &name[0],
-                            length, nullptr, nullptr);
-        names.push_back(name);
+        names.push_back(utf8Text(wide));
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     std::sort(names.begin(), names.end());

@@ -8,6 +8,7 @@
 #include "support/wav_builder.h"
 #include "mp3_frames.h"
 #include "support/test_paths.h"
+#include "support/wide_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,10 @@ size_t lineCount(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-std::string utf8(const std::wstring& wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length,
-                        nullptr, nullptr);
-    return text;
-}
-
 std::string shortName(const std::string& path) {
     wchar_t shortPath[MAX_PATH] = L"";
     GetShortPathNameW(widePath(path).c_str(), shortPath, MAX_PATH);
-    const std::string full = utf8(shortPath);
+    const std::string full = utf8Text(shortPath);
     return full.substr(full.find_last_of('\\') + 1);
 }
 
@@ -503,12 +495,11 @@ TEST(NoClobber, RunsAtOnceOnOneOutputNeverMix) {
 
 TEST(LibrarySearch, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
     HostInstall host(false);
-    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
     CreateDirectoryA(host.file("work").c_str(), nullptr);
     CreateDirectoryA(host.file("lib").c_str(), nullptr);
     CopyFileA((fakeEncoderFolder("complete") + "BLADEENC.DLL").c_str(),
               host.file("work\\BLADEENC.DLL").c_str(), FALSE);
-    CopyFileA((bin + "BLADEENC.DLL").c_str(), host.file("lib\\BLADEENC.DLL").c_str(), FALSE);
+    CopyFileA(realEncoderLibraryPath().c_str(), host.file("lib\\BLADEENC.DLL").c_str(), FALSE);
     const Bytes pcm = numberedPcm(20 * kSector);
     writeFileBytes(host.file("work\\song.wav"), cdWav(pcm));
 
@@ -679,12 +670,7 @@ TEST(LongOutputs, AreEncodedAndInspectedWhateverTheirSize) {
         block = block + frame;
     const uint64_t blocks = 300ull * 1024 * 1024 / block.size();
     const uint64_t dataBytes = blocks * block.size();
-    Bytes header =
-        WavBuilder().fmt(1, 2, 44100, 16).data({}, static_cast<int64_t>(dataBytes)).bytes();
-    header[4] = static_cast<uint8_t>((dataBytes + 36) & 0xFF);
-    header[5] = static_cast<uint8_t>((dataBytes + 36) >> 8);
-    header[6] = static_cast<uint8_t>((dataBytes + 36) >> 16);
-    header[7] = static_cast<uint8_t>((dataBytes + 36) >> 24);
+    const Bytes header = cdWavHeader(static_cast<uint32_t>(dataBytes));
     FILE* wav = _wfopen(widePath(host.file("long.wav")).c_str(), L"wb");
     ASSERT_NE(nullptr, wav);
     std::fwrite(header.data(), 1, header.size(), wav);
