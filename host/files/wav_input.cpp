@@ -49,7 +49,8 @@ Outcome openWavInput(const std::string& path, WavInput& input) {
                                 soxCommand(path));
     const std::string rateFault = info.rateFault();
     if (!rateFault.empty())
-        parsed.warnings.push_back(rateFault + " (its rate, 44100 Hz, is taken)");
+        parsed.warnings.push_back(rateFault + " (its rate, " + std::to_string(info.sampleRate) +
+                                  " Hz, is taken)");
     Outcome opened = Outcome::success();
     if (!parsed.warnings.empty())
         opened.warnings.push_back(path + ": " + parsed.warningText());
