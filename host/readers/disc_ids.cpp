@@ -1,6 +1,6 @@
 #include "disc_ids.h"
 
-#include "cue_sheet.h"
+#include "cd_audio.h"
 #include "hex_text.h"
 #include "sha1.h"
 
@@ -10,7 +10,7 @@ constexpr int kMusicBrainzTrackSlots = 99;
 
 // An offset as disc time, in whole seconds.
 uint32_t startSecond(uint32_t offset) {
-    return (offset + kTimeOfSectorZero) / kCdFramesPerSecond;
+    return (offset + kTimeOfSectorZero) / kSectorsPerSecond;
 }
 
 uint32_t digitSum(uint32_t value) {

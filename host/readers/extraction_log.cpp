@@ -170,8 +170,8 @@ class LogParser {
 
 Outcome LogParser::run(std::string_view bytes) {
     log_ = ExtractionLog{};
-    const CueText decoded = decodeCueText(bytes);
-    if (!decoded.ok)
+    CueText decoded;
+    if (!decodeCueText(bytes, decoded).ok)
         return Outcome::failure("the log is in UTF-32, which is not read");
     log_.encoding = decoded.encoding;
     std::string_view text = decoded.text;

@@ -325,7 +325,8 @@ TEST(DiscIds, SheetsThatCannotBePlacedOnADiscAreNotGuessed) {
             EXPECT_TRUE(laidOut.ok) << laidOut.error;
             EXPECT_EQ(1, toc.unknownLengthTrack);
             EXPECT_FALSE(discIds(toc).freedbKnown);
-            EXPECT_NE(std::string::npos, laidOut.warningText().find("MODE3/2352"));
+            ASSERT_EQ(1u, laidOut.notes.size());
+            EXPECT_NE(std::string::npos, laidOut.notes[0].find("MODE3/2352")) << laidOut.notes[0];
         }
     }
 }

@@ -37,11 +37,7 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 bool writeSilentWav(const std::string& path, uint32_t dataBytes) {
-    Bytes header = cdWav({});
-    for (int i = 0; i < 4; ++i) {
-        header[4 + i] = static_cast<uint8_t>((dataBytes + 36) >> (8 * i));
-        header[40 + i] = static_cast<uint8_t>(dataBytes >> (8 * i));
-    }
+    const Bytes header = cdWavHeader(dataBytes);
     writeFileBytes(path, header);
     const HANDLE file =
         CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

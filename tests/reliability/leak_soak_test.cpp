@@ -51,8 +51,7 @@ void expectFlat(const ProcessFigures& first, const ProcessFigures& last, const c
 }
 
 bool realEncoderBuilt() {
-    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
-    return fileExists(bin + "BLADEENC.DLL");
+    return fileExists(realEncoderLibraryPath());
 }
 
 // Each pair loads and releases BLADEENC.DLL: the double, and the real library.
