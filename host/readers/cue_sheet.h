@@ -4,6 +4,7 @@
 // bytes, not a file, so that it can be tested and fuzzed without Windows.
 #pragma once
 
+#include "cd_audio.h"
 #include "cue_text.h"
 #include "outcome.h"
 
@@ -12,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-constexpr uint32_t kCdFramesPerSecond = 75;
-constexpr uint32_t kSampleFramesPerCdFrame = 588; // 44100 / 75
+constexpr uint32_t kCdFramesPerSecond = cd::kSectorsPerSecond;
+constexpr uint32_t kSampleFramesPerCdFrame = cd::kFramesPerSector;
 
 struct CueFile {
     std::string name; // as written in the sheet; relative to the sheet's folder

@@ -4,6 +4,7 @@
 // region of an image has content of its own (audio numbered from its own
 // seed, data sectors in a pattern of their own), so a byte taken from the
 // wrong region shows in the comparison.
+#include "cd_audio.h"
 #include "host/expected_output.h"
 #include "host/host_install.h"
 #include "support/utf16_text.h"
@@ -16,8 +17,6 @@
 #include <windows.h>
 
 namespace {
-
-constexpr size_t kAudioSectorBytes = 2352;
 
 Bytes dataSectors(size_t sectors, size_t sectorBytes) {
     Bytes bytes(sectors * sectorBytes);
@@ -55,7 +54,7 @@ TEST(CdImageRip, OneFilePerTrackWithADataTrack) {
         if (c.dataFileIsAFolder)
             CreateDirectoryA(host.file("Track 02.bin").c_str(), nullptr);
         else
-            writeFileBytes(host.file("Track 02.bin"), dataSectors(300, kAudioSectorBytes));
+            writeFileBytes(host.file("Track 02.bin"), dataSectors(300, cd::kBytesPerSector));
         writeFileBytes(host.file("Track 03.bin"), track3);
         writeFileBytes(host.file("Track 04.bin"), track4);
         writeFileBytes(host.file("disc.cue"),
@@ -154,7 +153,7 @@ TEST(CdImageRip, OneFileWithDataAndAudioSectors) {
          "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
          "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n"
          "  TRACK 03 MODE1/2352\n    INDEX 00 00:02:00\n    INDEX 01 00:04:00\n",
-         audioBeforeData + dataSectors(250, kAudioSectorBytes),
+         audioBeforeData + dataSectors(250, cd::kBytesPerSector),
          {{"01.mp3", frames(audioBeforeData, 0, 75 * kSector)},
           {"02.mp3", frames(audioBeforeData, 75 * kSector, 75 * kSector)}},
          "note: track 3 is a data track (MODE1/2352) and is not ripped"},

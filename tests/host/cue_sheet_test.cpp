@@ -1,5 +1,6 @@
 // The cue sheet reader, the split of an image into tracks, and file names
 // made from track titles.
+#include "cd_audio.h"
 #include "cue_sheet.h"
 #include "cue_text.h"
 #include "rip_plan.h"
@@ -268,8 +269,8 @@ TEST(CueText, OddUtf16IsReplacedNotLost) {
 
 // --- splitting the image into tracks ---
 
-constexpr uint64_t kSector = kSampleFramesPerCdFrame; // frames
-constexpr uint64_t kAudioSector = 2352;               // bytes
+constexpr uint64_t kSector = cd::kFramesPerSector;     // frames
+constexpr uint64_t kAudioSector = cd::kBytesPerSector; // bytes
 
 // The plan points into its sheet; moving both together keeps the pointers valid.
 struct PlannedSheet {

@@ -13,6 +13,7 @@
 #include "support/utf16_text.h"
 #include "support/wav_builder.h"
 
+#include "cd_audio.h"
 #include "cue_sheet.h"
 #include "disc_ids.h"
 #include "disc_toc_from_sheet.h"
@@ -56,14 +57,15 @@ std::vector<uint8_t> wavFile(uint16_t formatTag, uint16_t channels, uint32_t rat
 
 std::vector<std::vector<uint8_t>> wavSeeds() {
     return {
-        wavFile(1, 2, 44100, 16, 588 * 4 * 3, false),
+        wavFile(1, 2, 44100, 16, 3 * cd::kBytesPerSector, false),
         wavFile(1, 2, 44100, 16, 4 * 1000 + 2, true), // a partial last frame
         wavFile(1, 1, 48000, 24, 3 * 101, true),      // odd data size, padded
         wavFile(0xFFFE, 2, 44100, 16, 4 * 64, false),
         wavFile(3, 2, 44100, 32, 8 * 16, true),
         wavFile(1, 2, 44100, 16, 0, false),
-        wavFile(1, 2, 44100, 16, 588 * 4, true, 0),   // declares 0, the audio follows
-        wavFile(1, 2, 44100, 16, 588 * 40, false, 4), // declares a frame, the audio follows
+        wavFile(1, 2, 44100, 16, cd::kBytesPerSector, true, 0), // declares 0, the audio follows
+        wavFile(1, 2, 44100, 16, 10 * cd::kBytesPerSector, false,
+                4), // declares a frame, the audio follows
     };
 }
 
@@ -188,8 +190,9 @@ std::string checkPlan(const CueSheet& sheet, const std::vector<bool>& read,
             if (segment.fileIndex >= read.size() || !read[segment.fileIndex])
                 return "track " + std::to_string(track.track->number) +
                        " reads a file that is not to be read";
-            if (segment.firstByte % 4 != 0 || segment.frameCount == 0 ||
-                segment.firstByte + segment.frameCount * 4 > fileBytes[segment.fileIndex])
+            if (segment.firstByte % cd::kBytesPerFrame != 0 || segment.frameCount == 0 ||
+                segment.firstByte + segment.frameCount * cd::kBytesPerFrame >
+                    fileBytes[segment.fileIndex])
                 return "track " + std::to_string(track.track->number) + " has a segment of " +
                        std::to_string(segment.frameCount) + " frames from byte " +
                        std::to_string(segment.firstByte) + " in a file of " +
