@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-constexpr int32_t kBenchBlockFrames = cd::kFramesPerSector;
+constexpr int32_t kBenchBlockFrames = kFramesPerSector;
 constexpr int32_t kBenchFormatIndex = 16; // 128 kbit/s stereo; joint stereo by default
 
 // Each path: open(), feed() per block, finish(); false after printing what

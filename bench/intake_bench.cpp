@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kBlockFrames = cd::kFramesPerSector;
+constexpr int32_t kBlockFrames = kFramesPerSector;
 constexpr int kBlocksInSource = 64; // the frames cycle through ~150 KB
 constexpr int kBlocksPerRun = 20000;
 constexpr int kRounds = 7;

@@ -4,7 +4,6 @@
 // bytes, not a file, so that it can be tested and fuzzed without Windows.
 #pragma once
 
-#include "cd_audio.h"
 #include "cue_text.h"
 #include "outcome.h"
 
@@ -12,9 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-constexpr uint32_t kCdFramesPerSecond = cd::kSectorsPerSecond;
-constexpr uint32_t kSampleFramesPerCdFrame = cd::kFramesPerSector;
 
 struct CueFile {
     std::string name; // as written in the sheet; relative to the sheet's folder
@@ -25,7 +21,7 @@ struct CueFile {
 struct CueIndex {
     int number = 0;
     size_t fileIndex = 0; // the FILE in force at the INDEX line
-    uint32_t cdFrame = 0; // position in that file, in 1/75 s
+    uint32_t sector = 0;  // position in that file, in sectors (1/75 s)
     int line = 0;
 };
 
@@ -33,8 +29,8 @@ struct CueTrack {
     int number = 0;
     std::string mode;         // AUDIO, MODE1/2352, ... upper-cased
     uint32_t sectorBytes = 0; // bytes per sector in the image; 0 for a mode not known
-    bool audio = false;
-    size_t fileIndex = 0; // the FILE in force at the TRACK line
+    bool audio = false;       // of the one mode that is ripped (track_modes.h)
+    size_t fileIndex = 0;     // the FILE in force at the TRACK line
     std::string title;
     std::string performer;
     std::string genre;             // REM GENRE inside the track; the disc's applies when empty
@@ -51,7 +47,6 @@ struct CueTrack {
     uint32_t postgap = 0;
     std::string gapFault;
 
-    bool isAudio() const { return audio; }
     const CueIndex* index(int wanted) const;
 };
 
@@ -63,10 +58,11 @@ struct CueSheet {
     std::string discNumber; // REM DISCNUMBER
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;
-    // How the sheet's bytes were read (see cue_text.h). The texts are UTF-8
-    // for a Unicode sheet, otherwise in the ANSI code page.
+    // How the sheet's bytes were read (see cue_text.h).
     CueTextEncoding encoding = CueTextEncoding::Ansi;
-    bool textIsUtf8 = false;
+
+    // The texts are UTF-8 for a Unicode sheet, otherwise in the ANSI code page.
+    bool textIsUtf8() const { return encoding != CueTextEncoding::Ansi; }
 };
 
 // Quoted or unquoted values, CR, LF or CRLF line ends (mixed), the encodings

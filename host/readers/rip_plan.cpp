@@ -1,5 +1,6 @@
 #include "rip_plan.h"
 
+#include "cd_audio.h"
 #include "track_modes.h"
 
 #include <cstddef>
@@ -12,13 +13,14 @@ std::string trackName(const CueTrack& track) {
     return "track " + std::to_string(track.number);
 }
 
+// A sheet kept in an image file's metadata has no lines.
 std::string atLine(int line) {
-    return "line " + std::to_string(line) + ": ";
+    return line > 0 ? "line " + std::to_string(line) + ": " : "";
 }
 
 // Where a track's region in one file begins: its first INDEX there.
 struct RegionStart {
-    uint32_t cdFrame = 0;
+    uint32_t sector = 0;
     size_t track = 0; // into sheet.tracks
     int line = 0;
 };
@@ -38,28 +40,28 @@ std::vector<FileLayout> layOut(const CueSheet& sheet) {
             const CueIndex& index = track.indexes[i];
             if (i > 0 && index.fileIndex == track.indexes[i - 1].fileIndex)
                 continue;
-            layouts[index.fileIndex].starts.push_back(RegionStart{index.cdFrame, t, index.line});
+            layouts[index.fileIndex].starts.push_back(RegionStart{index.sector, t, index.line});
         }
     }
     return layouts;
 }
 
-// The byte offset of `cdFrame` in a file: the sectors before it at the sizes
+// The byte offset of `sector` in a file: the sectors before it at the sizes
 // of the regions they lie in. False when one of those regions is of a mode
 // whose sector size is not known; `unknownTrack` then names its track.
-bool byteOffset(const CueSheet& sheet, const FileLayout& layout, uint32_t cdFrame, uint64_t& offset,
+bool byteOffset(const CueSheet& sheet, const FileLayout& layout, uint32_t sector, uint64_t& offset,
                 size_t& unknownTrack) {
     offset = 0;
     if (layout.starts.empty()) {
-        offset = uint64_t{cdFrame} * kAudioSectorBytes;
+        offset = uint64_t{sector} * kAudioSectorBytes;
         return true;
     }
     // Sectors before the first INDEX take the size of that INDEX's track.
     size_t owner = layout.starts.front().track;
     uint32_t at = 0;
     for (size_t i = 0; i <= layout.starts.size(); ++i) {
-        const uint32_t regionEnd = i < layout.starts.size() ? layout.starts[i].cdFrame : kEndOfTime;
-        const uint32_t until = regionEnd < cdFrame ? regionEnd : cdFrame;
+        const uint32_t regionEnd = i < layout.starts.size() ? layout.starts[i].sector : kEndOfTime;
+        const uint32_t until = regionEnd < sector ? regionEnd : sector;
         if (until > at) {
             const uint32_t sectorBytes = sheet.tracks[owner].sectorBytes;
             if (sectorBytes == 0) {
@@ -69,7 +71,7 @@ bool byteOffset(const CueSheet& sheet, const FileLayout& layout, uint32_t cdFram
             offset += uint64_t{until - at} * sectorBytes;
             at = until;
         }
-        if (regionEnd >= cdFrame)
+        if (regionEnd >= sector)
             return true;
         owner = layout.starts[i].track;
     }
@@ -81,8 +83,8 @@ struct AudioSpan {
     const CueIndex* start = nullptr; // its INDEX 01
     size_t startRegion = 0;          // its region's place in the start file's layout
     size_t endFile = 0;
-    bool endsInFile = false; // at endFrame in endFile; else at the end of endFile
-    uint32_t endFrame = 0;
+    bool endsInFile = false; // at endSector in endFile; else at the end of endFile
+    uint32_t endSector = 0;
 };
 
 class Planner {
@@ -92,7 +94,7 @@ class Planner {
     // The spans of the audio tracks (indexed like sheet.tracks; data tracks' left empty).
     bool spans(std::vector<AudioSpan>& spans, std::vector<std::string>& warnings,
                std::string& error) const;
-    bool offsetIn(size_t file, uint32_t cdFrame, uint64_t& offset, std::string& error,
+    bool offsetIn(size_t file, uint32_t sector, uint64_t& offset, std::string& error,
                   int line) const;
     const FileLayout& layout(size_t file) const { return layouts_[file]; }
 
@@ -111,10 +113,10 @@ bool Planner::regionsInOrder(std::string& error) const {
     for (const FileLayout& layout : layouts_) {
         size_t audioRegions = 0; // up to and including the last audio region
         for (size_t i = 0; i < layout.starts.size(); ++i)
-            if (sheet_.tracks[layout.starts[i].track].isAudio())
+            if (sheet_.tracks[layout.starts[i].track].audio)
                 audioRegions = i + 1;
         for (size_t i = 1; i < layout.starts.size() && i <= audioRegions; ++i)
-            if (layout.starts[i].cdFrame < layout.starts[i - 1].cdFrame) {
+            if (layout.starts[i].sector < layout.starts[i - 1].sector) {
                 error = atLine(layout.starts[i].line) +
                         trackName(sheet_.tracks[layout.starts[i].track]) +
                         " does not start after the track before it";
@@ -124,10 +126,10 @@ bool Planner::regionsInOrder(std::string& error) const {
     return true;
 }
 
-bool Planner::offsetIn(size_t file, uint32_t cdFrame, uint64_t& offset, std::string& error,
+bool Planner::offsetIn(size_t file, uint32_t sector, uint64_t& offset, std::string& error,
                        int line) const {
     size_t unknown = 0;
-    if (byteOffset(sheet_, layouts_[file], cdFrame, offset, unknown))
+    if (byteOffset(sheet_, layouts_[file], sector, offset, unknown))
         return true;
     const CueTrack& track = sheet_.tracks[unknown];
     error = atLine(line) + "the audio's place in " + sheet_.files[file].name +
@@ -145,14 +147,14 @@ bool Planner::span(size_t t, AudioSpan& span, std::vector<std::string>& warnings
     while (layout.starts[span.startRegion].track != t)
         ++span.startRegion;
     const size_t next = span.startRegion + 1;
-    if (next < layout.starts.size() && layout.starts[next].cdFrame <= span.start->cdFrame) {
+    if (next < layout.starts.size() && layout.starts[next].sector <= span.start->sector) {
         error = atLine(layout.starts[next].line) +
                 trackName(sheet_.tracks[layout.starts[next].track]) +
                 " does not start after the track before it";
         return false;
     }
     uint64_t ignored = 0;
-    if (!offsetIn(file, span.start->cdFrame, ignored, error, span.start->line))
+    if (!offsetIn(file, span.start->sector, ignored, error, span.start->line))
         return false;
 
     const size_t lastFile = track.indexes.back().fileIndex;
@@ -161,11 +163,11 @@ bool Planner::span(size_t t, AudioSpan& span, std::vector<std::string>& warnings
         return true;
     }
     const CueTrack& following = sheet_.tracks[t + 1];
-    if (following.isAudio()) {
+    if (following.audio) {
         const CueIndex& end = *following.index(1);
         span.endFile = end.fileIndex;
         span.endsInFile = true;
-        span.endFrame = end.cdFrame;
+        span.endSector = end.sector;
         return true;
     }
     // Before a data track: up to its region, never into a file that it begins.
@@ -174,7 +176,7 @@ bool Planner::span(size_t t, AudioSpan& span, std::vector<std::string>& warnings
         if (dataStart.fileIndex == lastFile) {
             span.endFile = lastFile;
             span.endsInFile = true;
-            span.endFrame = dataStart.cdFrame;
+            span.endSector = dataStart.sector;
         } else {
             span.endFile = dataStart.fileIndex - 1;
         }
@@ -195,7 +197,7 @@ bool Planner::spans(std::vector<AudioSpan>& spans, std::vector<std::string>& war
         return false;
     bool anyAudio = false;
     for (size_t t = 0; t < sheet_.tracks.size(); ++t) {
-        if (!sheet_.tracks[t].isAudio())
+        if (!sheet_.tracks[t].audio)
             continue;
         anyAudio = true;
         if (!span(t, spans[t], warnings, error))
@@ -249,16 +251,16 @@ bool makePlan(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, Rip
     std::vector<bool> partialFrameNoted(sheet.files.size(), false);
     for (size_t t = 0; t < sheet.tracks.size(); ++t) {
         const CueTrack& track = sheet.tracks[t];
-        if (!track.isAudio()) {
+        if (!track.audio) {
             plan.notes.push_back(skippedTrackNote(track));
             continue;
         }
         const AudioSpan& span = spans[t];
         const size_t startFile = span.start->fileIndex;
         uint64_t startByte = 0;
-        if (!planner.offsetIn(startFile, span.start->cdFrame, startByte, error, span.start->line))
+        if (!planner.offsetIn(startFile, span.start->sector, startByte, error, span.start->line))
             return false;
-        if (startByte / 4 >= fileBytes[startFile] / 4) {
+        if (startByte / kBytesPerFrame >= fileBytes[startFile] / kBytesPerFrame) {
             error = atLine(span.start->line) + trackName(track) +
                     " starts at or after the end of " + sheet.files[startFile].name;
             return false;
@@ -271,33 +273,36 @@ bool makePlan(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, Rip
             uint64_t to = fileBytes[f];
             if (f == span.endFile && span.endsInFile) {
                 uint64_t end = 0;
-                if (!planner.offsetIn(f, span.endFrame, end, error, span.start->line))
+                if (!planner.offsetIn(f, span.endSector, end, error, span.start->line))
                     return false;
                 to = end < to ? end : to;
             }
-            if (to == fileBytes[f] && to > from && (to - from) % 4 != 0 && !partialFrameNoted[f]) {
+            if (to == fileBytes[f] && to > from && (to - from) % kBytesPerFrame != 0 &&
+                !partialFrameNoted[f]) {
                 partialFrameNoted[f] = true;
                 plan.warnings.push_back(
-                    sheet.files[f].name + " ends with " + std::to_string((to - from) % 4) +
+                    sheet.files[f].name + " ends with " +
+                    std::to_string((to - from) % kBytesPerFrame) +
                     " bytes that make no whole sample frame; they are left out");
             }
-            if (to / 4 > from / 4) {
-                planned.segments.push_back(AudioSegment{f, from, to / 4 - from / 4});
-                planned.frameCount += to / 4 - from / 4;
+            if (to / kBytesPerFrame > from / kBytesPerFrame) {
+                planned.segments.push_back(
+                    AudioSegment{f, from, to / kBytesPerFrame - from / kBytesPerFrame});
+                planned.frameCount += to / kBytesPerFrame - from / kBytesPerFrame;
             }
         }
 
         // Audio of the track's own region before its INDEX 01, when no audio
         // track before it takes that pregap.
         const bool first = t == 0;
-        if (first || !sheet.tracks[t - 1].isAudio()) {
+        if (first || !sheet.tracks[t - 1].audio) {
             uint64_t regionStart = 0;
             const FileLayout& layout = planner.layout(startFile);
             if (span.startRegion > 0 &&
-                !planner.offsetIn(startFile, layout.starts[span.startRegion].cdFrame, regionStart,
+                !planner.offsetIn(startFile, layout.starts[span.startRegion].sector, regionStart,
                                   error, span.start->line))
                 return false;
-            const uint64_t frames = (startByte - regionStart) / 4;
+            const uint64_t frames = (startByte - regionStart) / kBytesPerFrame;
             if (first)
                 plan.hiddenPregapFrames = frames;
             else if (frames > 0)
@@ -339,13 +344,13 @@ Outcome sectorsInFile(const CueSheet& sheet, size_t fileIndex, uint64_t bytes, u
     for (const RegionStart& region : layout.starts) {
         uint64_t regionByte = 0;
         size_t unknown = 0;
-        if (!byteOffset(sheet, layout, region.cdFrame, regionByte, unknown)) {
+        if (!byteOffset(sheet, layout, region.sector, regionByte, unknown)) {
             owner = unknown;
             break;
         }
         if (regionByte > bytes)
             break;
-        start = region.cdFrame;
+        start = region.sector;
         startByte = regionByte;
         owner = region.track;
     }

@@ -1,5 +1,7 @@
 #include "wav_header.h"
 
+#include "cd_audio.h"
+
 #include <cstring>
 
 namespace {
@@ -29,16 +31,10 @@ std::string chunkName(const uint8_t* id) {
     return name;
 }
 
-Outcome fail(WavInfo& info, WavStatus status, std::string error) {
-    info.status = status;
-    return Outcome::failure(std::move(error));
-}
-
 Outcome readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
     if (size < kFmtBasicBytes)
-        return fail(info, WavStatus::Malformed,
-                    "its fmt chunk is too short (" + std::to_string(size) +
-                        " bytes, at least 16 needed)");
+        return Outcome::failure("its fmt chunk is too short (" + std::to_string(size) +
+                                " bytes, at least 16 needed)");
     info.formatTag = le16(body);
     info.channels = le16(body + 2);
     info.sampleRate = le32(body + 4);
@@ -46,10 +42,8 @@ Outcome readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
     info.bitsPerSample = le16(body + 14);
     if (info.formatTag == kFormatExtensible) {
         if (size < kFmtExtensibleBytes)
-            return fail(info, WavStatus::Malformed,
-                        "its fmt chunk says WAVE_FORMAT_EXTENSIBLE but has "
-                        "only " +
-                            std::to_string(size) + " of 40 bytes");
+            return Outcome::failure("its fmt chunk says WAVE_FORMAT_EXTENSIBLE but has only " +
+                                    std::to_string(size) + " of 40 bytes");
         const uint16_t validBits = le16(body + 18);
         if (validBits != 0 && validBits != info.bitsPerSample)
             info.bitsPerSample = validBits; // a 24-in-32 file is 24-bit to the listener
@@ -57,8 +51,7 @@ Outcome readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
             info.subFormat = le16(body + 24);
     }
     if (info.blockAlign == 0)
-        return fail(info, WavStatus::Malformed,
-                    "its fmt chunk gives a frame size (block align) of 0");
+        return Outcome::failure("its fmt chunk gives a frame size (block align) of 0");
     return Outcome::success();
 }
 
@@ -90,7 +83,8 @@ void checkWavTrailer(const uint8_t* bytes, size_t size, uint64_t fileSize, WavIn
 bool WavInfo::isCdAudio() const {
     const bool pcm =
         formatTag == kFormatPcm || (formatTag == kFormatExtensible && subFormat == kFormatPcm);
-    return pcm && channels == 2 && sampleRate == 44100 && bitsPerSample == 16 && blockAlign == 4;
+    return pcm && channels == kCdChannels && sampleRate == kCdSampleRate && bitsPerSample == 16 &&
+           blockAlign == kBytesPerFrame;
 }
 
 std::string WavInfo::describe() const {
@@ -110,31 +104,27 @@ Outcome parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo&
     if (size > fileSize)
         size = static_cast<size_t>(fileSize);
     if (size < 12 || std::memcmp(header, "RIFF", 4) != 0)
-        return fail(info, WavStatus::NotRiff, "it is not a RIFF file (no \"RIFF\" at its start)");
+        return Outcome::failure("it is not a RIFF file (no \"RIFF\" at its start)");
     if (std::memcmp(header + 8, "WAVE", 4) != 0)
-        return fail(info, WavStatus::NotWave,
-                    "it is a RIFF file but not WAVE audio (type \"" + chunkName(header + 8) +
-                        "\")");
+        return Outcome::failure("it is a RIFF file but not WAVE audio (type \"" +
+                                chunkName(header + 8) + "\")");
 
     bool haveFmt = false;
     uint64_t offset = 12;
     for (;;) {
         if (offset + 8 > fileSize)
-            return fail(info, WavStatus::Malformed,
-                        haveFmt ? "it has no data chunk" : "it has no fmt chunk");
+            return Outcome::failure(haveFmt ? "it has no data chunk" : "it has no fmt chunk");
         if (offset + 8 > size)
-            return fail(info, WavStatus::Malformed,
-                        "its chunks before the audio data are too large "
-                        "to read (more than " +
-                            std::to_string(size) + " bytes)");
+            return Outcome::failure(
+                "its chunks before the audio data are too large to read (more than " +
+                std::to_string(size) + " bytes)");
         const uint8_t* chunk = header + offset;
         const uint32_t chunkSize = le32(chunk + 4);
         const uint64_t bodyOffset = offset + 8;
 
         if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFmt)
-                return fail(info, WavStatus::Malformed,
-                            "its data chunk comes before any fmt chunk");
+                return Outcome::failure("its data chunk comes before any fmt chunk");
             info.dataOffset = bodyOffset;
             info.declaredBytes = chunkSize;
             Outcome parsed = Outcome::success();
@@ -158,20 +148,18 @@ Outcome parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo&
                                     fileSize, info, parsed);
             }
             info.dataBytes = present - partial;
-            info.status = WavStatus::Ok;
             return parsed;
         }
 
         // Every other chunk must lie inside the file; its body is padded to an even size.
         if (bodyOffset + chunkSize > fileSize)
-            return fail(info, WavStatus::Malformed,
-                        "its \"" + chunkName(chunk) + "\" chunk at byte " + std::to_string(offset) +
-                            " runs past the end of the file");
+            return Outcome::failure("its \"" + chunkName(chunk) + "\" chunk at byte " +
+                                    std::to_string(offset) + " runs past the end of the file");
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (haveFmt)
-                return fail(info, WavStatus::Malformed, "it has two fmt chunks");
+                return Outcome::failure("it has two fmt chunks");
             if (bodyOffset + chunkSize > size)
-                return fail(info, WavStatus::Malformed, "its fmt chunk is too large to read");
+                return Outcome::failure("its fmt chunk is too large to read");
             Outcome fmt = readFmt(header + bodyOffset, chunkSize, info);
             if (!fmt.ok)
                 return fmt;

@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <string>
 
-// What the bytes were found to be.
-enum class WavStatus { Ok, NotRiff, NotWave, Malformed };
-
+// What a WAVE file was read to be, up to its data; what parseWav reports
+// when it fails is not to be relied on.
 struct WavInfo {
-    WavStatus status = WavStatus::Malformed; // Ok: a WAVE file, read up to its data
     uint16_t formatTag = 0; // 1 PCM, 3 IEEE float, 0xFFFE extensible (then subFormat)
     uint16_t subFormat = 0; // the first two bytes of the extensible sub-format GUID
     uint16_t channels = 0;
@@ -37,8 +35,8 @@ struct WavInfo {
 // header: the first `size` bytes of a file whose full length is fileSize
 // (size may be less than fileSize: the data chunk itself need not be there,
 // only the chunks before it and its 8-byte header). Fails, saying what is
-// wrong, unless info.status is Ok; warns of what the caller should tell the
-// user: a truncated data chunk, a partial last frame, bytes after a data
+// wrong, unless the bytes are a WAVE file read up to its data; warns of what
+// the caller should tell the user: a truncated data chunk, a partial last frame, bytes after a data
 // chunk that declares fewer.
 Outcome parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info);
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kHostBlockFrames = cd::kFramesPerSector;
+constexpr int32_t kHostBlockFrames = kFramesPerSector;
 
 struct Settings {
     uint32_t stereoMode, copyright, crc, original, privateBit;

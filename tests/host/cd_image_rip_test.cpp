@@ -54,7 +54,7 @@ TEST(CdImageRip, OneFilePerTrackWithADataTrack) {
         if (c.dataFileIsAFolder)
             CreateDirectoryA(host.file("Track 02.bin").c_str(), nullptr);
         else
-            writeFileBytes(host.file("Track 02.bin"), dataSectors(300, cd::kBytesPerSector));
+            writeFileBytes(host.file("Track 02.bin"), dataSectors(300, kAudioSectorBytes));
         writeFileBytes(host.file("Track 03.bin"), track3);
         writeFileBytes(host.file("Track 04.bin"), track4);
         writeFileBytes(host.file("disc.cue"),
@@ -153,7 +153,7 @@ TEST(CdImageRip, OneFileWithDataAndAudioSectors) {
          "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
          "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n"
          "  TRACK 03 MODE1/2352\n    INDEX 00 00:02:00\n    INDEX 01 00:04:00\n",
-         audioBeforeData + dataSectors(250, cd::kBytesPerSector),
+         audioBeforeData + dataSectors(250, kAudioSectorBytes),
          {{"01.mp3", frames(audioBeforeData, 0, 75 * kSector)},
           {"02.mp3", frames(audioBeforeData, 75 * kSector, 75 * kSector)}},
          "note: track 3 is a data track (MODE1/2352) and is not ripped"},

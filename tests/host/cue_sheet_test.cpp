@@ -36,7 +36,7 @@ TEST(CueSheet, ReadsDiscAndTrackTextsQuotedAndBare) {
                                    "    FLAGS DCP\r\n"
                                    "    INDEX 00 03:58:70\r\n"
                                    "    INDEX 01 04:00:00\r\n");
-    EXPECT_TRUE(sheet.textIsUtf8) << "a byte-order mark says UTF-8";
+    EXPECT_TRUE(sheet.textIsUtf8()) << "a byte-order mark says UTF-8";
     EXPECT_EQ("The Band", sheet.performer);
     EXPECT_EQ("Greatest Hits Live", sheet.title);
     EXPECT_EQ("Hard Rock", sheet.genre);
@@ -51,21 +51,21 @@ TEST(CueSheet, ReadsDiscAndTrackTextsQuotedAndBare) {
     EXPECT_EQ("Second Song", sheet.tracks[1].title);
     EXPECT_EQ("Guest", sheet.tracks[1].performer);
     EXPECT_EQ("Jazz", sheet.tracks[1].genre);
-    EXPECT_TRUE(sheet.tracks[1].isAudio());
+    EXPECT_TRUE(sheet.tracks[1].audio);
     ASSERT_NE(nullptr, sheet.tracks[1].index(0));
-    EXPECT_EQ((3u * 60 + 58) * 75 + 70, sheet.tracks[1].index(0)->cdFrame);
-    EXPECT_EQ(4u * 60 * 75, sheet.tracks[1].index(1)->cdFrame);
+    EXPECT_EQ((3u * 60 + 58) * 75 + 70, sheet.tracks[1].index(0)->sector);
+    EXPECT_EQ(4u * 60 * 75, sheet.tracks[1].index(1)->sector);
 }
 
 TEST(CueSheet, BareFileNameWithBlanksAndTextEncoding) {
     const CueSheet sheet = parseOk("FILE my disc.wav WAVE\nTRACK 1 AUDIO\nINDEX 1 0:0:0\n");
     EXPECT_EQ("my disc.wav", sheet.files[0].name);
     EXPECT_EQ("WAVE", sheet.files[0].type);
-    EXPECT_FALSE(sheet.textIsUtf8);
+    EXPECT_FALSE(sheet.textIsUtf8());
     EXPECT_TRUE(parseOk("TITLE \"Caf\xC3\xA9\"\nFILE a.bin BINARY\nTRACK 1 AUDIO\nINDEX 1 0:0:0\n")
-                    .textIsUtf8);
-    EXPECT_FALSE(
-        parseOk("TITLE \"Caf\xE9\"\nFILE a.bin BINARY\nTRACK 1 AUDIO\nINDEX 1 0:0:0\n").textIsUtf8)
+                    .textIsUtf8());
+    EXPECT_FALSE(parseOk("TITLE \"Caf\xE9\"\nFILE a.bin BINARY\nTRACK 1 AUDIO\nINDEX 1 0:0:0\n")
+                     .textIsUtf8())
         << "a lone CP1252 byte is no UTF-8";
 }
 
@@ -131,7 +131,7 @@ TEST(CueSheet, EveryPrefixOfASheetIsHandled) {
         const Outcome result = parseCueSheet(std::string_view(text).substr(0, size), sheet);
         if (result.ok)
             for (const CueTrack& track : sheet.tracks) // a mode cut short is one not known
-                EXPECT_TRUE(!track.isAudio() || track.index(1) != nullptr) << size << " bytes";
+                EXPECT_TRUE(!track.audio || track.index(1) != nullptr) << size << " bytes";
         else
             EXPECT_FALSE(result.error.empty()) << size << " bytes";
     }
@@ -154,7 +154,7 @@ TEST(CueSheet, TrackModesGiveTheirSectorSizes) {
             parseOk(std::string("FILE a.bin BINARY\nTRACK 01 ") + c.mode + "\nINDEX 01 00:00:00\n");
         ASSERT_EQ(1u, sheet.tracks.size()) << c.mode;
         EXPECT_EQ(c.sectorBytes, sheet.tracks[0].sectorBytes) << c.mode;
-        EXPECT_EQ(c.audio, sheet.tracks[0].isAudio()) << c.mode;
+        EXPECT_EQ(c.audio, sheet.tracks[0].audio) << c.mode;
     }
 }
 
@@ -225,14 +225,14 @@ TEST(CueSheet, ReadsEveryEncodingAndLineEnd) {
         const Outcome result = parseCueSheet(c.bytes, parsed);
         ASSERT_TRUE(result.ok) << c.what << ": " << result.error;
         EXPECT_EQ(c.encoding, parsed.encoding) << c.what;
-        EXPECT_EQ(c.encoding != CueTextEncoding::Ansi, parsed.textIsUtf8) << c.what;
+        EXPECT_EQ(c.encoding != CueTextEncoding::Ansi, parsed.textIsUtf8()) << c.what;
         EXPECT_EQ("Album", parsed.title) << c.what;
         ASSERT_EQ(1u, parsed.files.size()) << c.what;
         EXPECT_EQ("a b.bin", parsed.files[0].name) << c.what;
         ASSERT_EQ(2u, parsed.tracks.size()) << c.what;
         EXPECT_EQ("One", parsed.tracks[0].title) << c.what;
         EXPECT_EQ(c.title, parsed.tracks[1].title) << c.what;
-        EXPECT_EQ(75u, parsed.tracks[1].index(1)->cdFrame) << c.what;
+        EXPECT_EQ(75u, parsed.tracks[1].index(1)->sector) << c.what;
         EXPECT_EQ(9, parsed.tracks[1].index(1)->line)
             << c.what << ": CR, LF and CRLF each end one line";
     }
@@ -261,16 +261,17 @@ TEST(CueSheet, RefusesUtf32AndKeepsLineNumbersInOtherEncodings) {
 
 TEST(CueText, OddUtf16IsReplacedNotLost) {
     // A lone high surrogate, a lone low one, and a last byte without its pair.
-    const CueText text = decodeCueText(std::string("\xFF\xFEZ\0\x00\xD8Y\0\x00\xDCX", 11));
-    ASSERT_TRUE(text.ok);
+    CueText text;
+    const Outcome decoded = decodeCueText(std::string("\xFF\xFEZ\0\x00\xD8Y\0\x00\xDCX", 11), text);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ("Z\xEF\xBF\xBDY\xEF\xBF\xBD\xEF\xBF\xBD", text.text);
     EXPECT_TRUE(text.byteOrderMark);
 }
 
 // --- splitting the image into tracks ---
 
-constexpr uint64_t kSector = cd::kFramesPerSector;     // frames
-constexpr uint64_t kAudioSector = cd::kBytesPerSector; // bytes
+constexpr uint64_t kSector = kFramesPerSector;       // frames
+constexpr uint64_t kAudioSector = kAudioSectorBytes; // bytes
 
 // The plan points into its sheet; moving both together keeps the pointers valid.
 struct PlannedSheet {

@@ -14,8 +14,8 @@ Bytes tag(const std::string& title, const std::string& artist, const std::string
 }
 
 Bytes frames(const Bytes& pcm, size_t first, size_t count) {
-    return Bytes(pcm.begin() + static_cast<long>(first * cd::kBytesPerFrame),
-                 pcm.begin() + static_cast<long>((first + count) * cd::kBytesPerFrame));
+    return Bytes(pcm.begin() + static_cast<long>(first * kBytesPerFrame),
+                 pcm.begin() + static_cast<long>((first + count) * kBytesPerFrame));
 }
 
 Bytes operator+(Bytes a, const Bytes& b) {
@@ -28,17 +28,14 @@ Bytes textBytes(const std::string& text) {
 }
 
 Bytes cdWav(const Bytes& pcm) {
-    return WavBuilder()
-        .fmt(1, cd::kChannels, cd::kSampleRate, 8 * cd::kBytesPerSample)
-        .data(pcm)
-        .bytes();
+    return WavBuilder().fmt(1, kCdChannels, kCdSampleRate, 8 * kBytesPerSample).data(pcm).bytes();
 }
 
 std::string cueTime(size_t sectors) {
-    const size_t seconds = sectors / cd::kSectorsPerSecond;
+    const size_t seconds = sectors / kSectorsPerSecond;
     char text[32];
     std::snprintf(text, sizeof text, "%02zu:%02zu:%02zu", seconds / 60, seconds % 60,
-                  sectors % cd::kSectorsPerSecond);
+                  sectors % kSectorsPerSecond);
     return text;
 }
 

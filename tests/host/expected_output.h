@@ -13,7 +13,7 @@
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t kSector = cd::kFramesPerSector; // frames
+constexpr size_t kSector = kFramesPerSector; // frames
 constexpr uint8_t kGenreRock = 17;
 constexpr uint8_t kNoGenre = oracle::kNoGenre;
 

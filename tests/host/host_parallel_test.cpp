@@ -136,7 +136,7 @@ TEST(ParallelRip, WorkersStopWhenTheirParentIsGone) {
     std::string sheet = "FILE \"disc.bin\" BINARY\n";
     // Long tracks, so that the workers are still at work when the parent goes.
     for (size_t i = 0; i < 4; ++i) {
-        image = image + numberedPcm(120 * cd::kSampleRate, static_cast<uint16_t>(i));
+        image = image + numberedPcm(120 * kCdSampleRate, static_cast<uint16_t>(i));
         char entry[96];
         std::snprintf(entry, sizeof entry, "  TRACK %02zu AUDIO\n    INDEX 01 %02zu:00:00\n", i + 1,
                       2 * i);

@@ -115,7 +115,7 @@ class StreamSoak {
         MessageBoxCatcher catcher;
         for (int block = 0; block < 3; ++block)
             for (uint32_t i = 0; i < kStreamsAtOnce; ++i)
-                api_.writeBuffer(&slots[i], cd::kFramesPerSector + block * 300, frames_.data());
+                api_.writeBuffer(&slots[i], kFramesPerSector + block * 300, frames_.data());
         EXPECT_EQ(number % kRoundsPerEncoderFailure == 0 ? 1u : 0u, catcher.boxes().size())
             << "round " << number;
         for (uint32_t i = 0; i < kStreamsAtOnce; ++i)
@@ -179,7 +179,7 @@ TEST(LeakSoak, TenThousandStreamsLeaveNothingBehind) {
 
 // A repeatable test signal: two tones and some noise, different per channel.
 uint32_t audioFrame(uint64_t index) {
-    const double t = static_cast<double>(index) / cd::kSampleRate;
+    const double t = static_cast<double>(index) / kCdSampleRate;
     uint32_t noise = static_cast<uint32_t>(index * 2654435761u) >> 20;
     const double left = 9000.0 * std::sin(6.283185307179586 * 440.0 * t) + noise;
     const double right =
@@ -229,7 +229,7 @@ TEST(RealEncoderSoak, RandomBlocksGiveTheSameFileAsSectors) {
     const uint64_t seed = optionFromEnvironment("VANTREL_SOAK_SEED", 6);
     std::printf("real encoder: %llu s of audio, block seed %llu\n",
                 static_cast<unsigned long long>(seconds), static_cast<unsigned long long>(seed));
-    const uint64_t total = seconds * cd::kSampleRate;
+    const uint64_t total = seconds * kCdSampleRate;
 
     PlugInUnderTest plugIn("");
     ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
@@ -255,8 +255,8 @@ TEST(RealEncoderSoak, RandomBlocksGiveTheSameFileAsSectors) {
     uint64_t randomPosition = 0;
     while (sectorPosition < total || randomPosition < total) {
         if (sectorPosition < total) {
-            const auto count = static_cast<int32_t>(
-                std::min<uint64_t>(cd::kFramesPerSector, total - sectorPosition));
+            const auto count =
+                static_cast<int32_t>(std::min<uint64_t>(kFramesPerSector, total - sectorPosition));
             ASSERT_EQ(0, feed(plugIn.api(), sectors, sectorPosition, count, buffer))
                 << "sector block at frame " << sectorPosition;
         }

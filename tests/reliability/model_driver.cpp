@@ -398,7 +398,7 @@ class ModelSequence {
         if (roll < 5)
             return 0;
         if (roll < 10) {
-            const int32_t negative[] = {-1, -static_cast<int32_t>(cd::kFramesPerSector), INT_MIN,
+            const int32_t negative[] = {-1, -static_cast<int32_t>(kFramesPerSector), INT_MIN,
                                         -static_cast<int32_t>(random_.below(5000)) - 1};
             return negative[random_.below(4)];
         }
@@ -408,7 +408,7 @@ class ModelSequence {
             return std::max<int32_t>(1, static_cast<int32_t>(chunkFrames) - 1 +
                                             static_cast<int32_t>(random_.below(3)));
         if (roll < 55)
-            return cd::kFramesPerSector; // a host's block
+            return kFramesPerSector; // a host's block
         return 1 +
                static_cast<int32_t>(random_.below(std::min<uint32_t>(3 * chunkFrames + 5, 20000)));
     }

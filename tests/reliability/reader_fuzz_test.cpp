@@ -10,6 +10,7 @@
 //   VANTREL_FUZZ_CASES=n  cases per reader (default 100000; a million for the long run)
 #include "reliability/fuzz_inputs.h"
 #include "reliability/reliability_options.h"
+#include "reliability/sheet_checks.h"
 #include "support/utf16_text.h"
 #include "support/wav_builder.h"
 
@@ -18,7 +19,6 @@
 #include "disc_ids.h"
 #include "disc_toc_from_sheet.h"
 #include "rip_plan.h"
-#include "track_modes.h"
 #include "wav_header.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +57,14 @@ std::vector<uint8_t> wavFile(uint16_t formatTag, uint16_t channels, uint32_t rat
 
 std::vector<std::vector<uint8_t>> wavSeeds() {
     return {
-        wavFile(1, 2, 44100, 16, 3 * cd::kBytesPerSector, false),
+        wavFile(1, 2, 44100, 16, 3 * kAudioSectorBytes, false),
         wavFile(1, 2, 44100, 16, 4 * 1000 + 2, true), // a partial last frame
         wavFile(1, 1, 48000, 24, 3 * 101, true),      // odd data size, padded
         wavFile(0xFFFE, 2, 44100, 16, 4 * 64, false),
         wavFile(3, 2, 44100, 32, 8 * 16, true),
         wavFile(1, 2, 44100, 16, 0, false),
-        wavFile(1, 2, 44100, 16, cd::kBytesPerSector, true, 0), // declares 0, the audio follows
-        wavFile(1, 2, 44100, 16, 10 * cd::kBytesPerSector, false,
+        wavFile(1, 2, 44100, 16, kAudioSectorBytes, true, 0), // declares 0, the audio follows
+        wavFile(1, 2, 44100, 16, 10 * kAudioSectorBytes, false,
                 4), // declares a frame, the audio follows
     };
 }
@@ -103,8 +103,6 @@ std::vector<std::string> cueSeeds() {
 // ---- what a result must satisfy ----
 
 std::string checkWav(const Outcome& result, const WavInfo& info, uint64_t fileSize) {
-    if (result.ok != (info.status == WavStatus::Ok))
-        return "the outcome and the status disagree";
     if (!result.ok)
         return result.error.empty() ? "a refusal without a message" : "";
     if (!result.error.empty())
@@ -129,80 +127,11 @@ std::string checkWav(const Outcome& result, const WavInfo& info, uint64_t fileSi
 }
 
 bool sameWav(const Outcome& a, const WavInfo& x, const Outcome& b, const WavInfo& y) {
-    return a.ok == b.ok && x.status == y.status && a.error == b.error && a.warnings == b.warnings &&
+    return a.ok == b.ok && a.error == b.error && a.warnings == b.warnings &&
            x.formatTag == y.formatTag && x.channels == y.channels && x.sampleRate == y.sampleRate &&
            x.blockAlign == y.blockAlign && x.bitsPerSample == y.bitsPerSample &&
            x.dataOffset == y.dataOffset && x.dataBytes == y.dataBytes &&
            x.declaredBytes == y.declaredBytes && x.trailerOffset == y.trailerOffset;
-}
-
-std::string checkCue(const Outcome& result, const CueSheet& sheet) {
-    if (!result.ok)
-        return result.error.empty() ? "a refusal without a message" : "";
-    if (sheet.tracks.empty())
-        return "ok without tracks";
-    for (size_t t = 0; t < sheet.tracks.size(); ++t) {
-        const CueTrack& track = sheet.tracks[t];
-        if (t > 0 && track.number <= sheet.tracks[t - 1].number)
-            return "track " + std::to_string(track.number) + " after track " +
-                   std::to_string(sheet.tracks[t - 1].number);
-        if (track.isAudio() && track.index(1) == nullptr)
-            return "audio track " + std::to_string(track.number) + " without INDEX 01";
-        const TrackMode* mode = findTrackMode(track.mode);
-        if (track.sectorBytes != (mode ? mode->sectorBytes : 0) ||
-            track.isAudio() != (mode && mode->audio))
-            return "track " + std::to_string(track.number) + " of mode " + track.mode +
-                   " with the wrong sector size or kind";
-        if (track.fileIndex >= sheet.files.size())
-            return "a TRACK in FILE " + std::to_string(track.fileIndex) + " of " +
-                   std::to_string(sheet.files.size());
-        for (size_t i = 0; i < track.indexes.size(); ++i) {
-            const CueIndex& index = track.indexes[i];
-            if (index.fileIndex >= sheet.files.size())
-                return "an index in FILE " + std::to_string(index.fileIndex) + " of " +
-                       std::to_string(sheet.files.size());
-            if (i > 0 && index.number <= track.indexes[i - 1].number)
-                return "index numbers out of order in track " + std::to_string(track.number);
-        }
-    }
-    return "";
-}
-
-// The split of a sound sheet's image, for files of the given sizes: each
-// audio track's segments lie in files that are read, inside them, in whole
-// frames; data tracks are never ripped.
-std::string checkPlan(const CueSheet& sheet, const std::vector<bool>& read,
-                      const std::vector<uint64_t>& fileBytes, bool planned, const RipPlan& plan,
-                      const std::string& error) {
-    if (!planned)
-        return error.empty() ? "a refused plan without a message" : "";
-    size_t audioTracks = 0;
-    for (const CueTrack& track : sheet.tracks)
-        audioTracks += track.isAudio();
-    if (plan.tracks.size() != audioTracks)
-        return std::to_string(plan.tracks.size()) + " tracks planned of " +
-               std::to_string(audioTracks) + " audio tracks";
-    for (const PlannedTrack& track : plan.tracks) {
-        if (track.track == nullptr || !track.track->isAudio())
-            return "a planned track that is not audio";
-        uint64_t total = 0;
-        for (const AudioSegment& segment : track.segments) {
-            if (segment.fileIndex >= read.size() || !read[segment.fileIndex])
-                return "track " + std::to_string(track.track->number) +
-                       " reads a file that is not to be read";
-            if (segment.firstByte % cd::kBytesPerFrame != 0 || segment.frameCount == 0 ||
-                segment.firstByte + segment.frameCount * cd::kBytesPerFrame >
-                    fileBytes[segment.fileIndex])
-                return "track " + std::to_string(track.track->number) + " has a segment of " +
-                       std::to_string(segment.frameCount) + " frames from byte " +
-                       std::to_string(segment.firstByte) + " in a file of " +
-                       std::to_string(fileBytes[segment.fileIndex]) + " bytes";
-            total += segment.frameCount;
-        }
-        if (total != track.frameCount)
-            return "segments that do not add up to the track's frames";
-    }
-    return "";
 }
 
 // A sheet's disc layout holds together, and its IDs are worked out only

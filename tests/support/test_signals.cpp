@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kSampleRate = cd::kSampleRate;
+constexpr double kSampleRate = kCdSampleRate;
 
 // A pure tone is far easier to code than music and white noise far harder;
 // three partials that change every quarter second, over faint noise, make
