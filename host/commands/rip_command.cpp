@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "jobs_option.h"
 #include "output_folder.h"
+#include "output_name.h"
 #include "progress_bar.h"
 #include "safe_file_name.h"
 #include "settings_key.h"

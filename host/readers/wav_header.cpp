@@ -38,8 +38,10 @@ Outcome readFmt(const uint8_t* body, uint32_t size, WavInfo& info) {
     info.formatTag = le16(body);
     info.channels = le16(body + 2);
     info.sampleRate = le32(body + 4);
+    info.bytesPerSecond = le32(body + 8);
     info.blockAlign = le16(body + 12);
     info.bitsPerSample = le16(body + 14);
+    info.containerBits = info.bitsPerSample;
     if (info.formatTag == kFormatExtensible) {
         if (size < kFmtExtensibleBytes)
             return Outcome::failure("its fmt chunk says WAVE_FORMAT_EXTENSIBLE but has only " +
@@ -84,19 +86,66 @@ bool WavInfo::isCdAudio() const {
     const bool pcm =
         formatTag == kFormatPcm || (formatTag == kFormatExtensible && subFormat == kFormatPcm);
     return pcm && channels == kCdChannels && sampleRate == kCdSampleRate && bitsPerSample == 16 &&
-           blockAlign == kBytesPerFrame;
+           containerBits == 16 && blockAlign == kBytesPerFrame;
 }
 
+namespace {
+
+uint16_t kindOf(const WavInfo& info) {
+    return info.formatTag == kFormatExtensible ? info.subFormat : info.formatTag;
+}
+
+// "16-bit stereo PCM" and the like, without the rate.
+std::string sampleShape(const WavInfo& info) {
+    const uint16_t kind = kindOf(info);
+    const std::string encoding = kind == kFormatPcm     ? "PCM"
+                                 : kind == kFormatFloat ? "floating-point"
+                                                        : "format " + std::to_string(kind);
+    const std::string layout = info.channels == 1   ? "mono"
+                               : info.channels == 2 ? "stereo"
+                                                    : std::to_string(info.channels) + "-channel";
+    std::string shape = std::to_string(info.bitsPerSample) + "-bit " + layout + " " + encoding;
+    if (info.containerBits != info.bitsPerSample)
+        shape += " in " + std::to_string(info.containerBits) + "-bit containers";
+    return shape;
+}
+
+std::string bytesText(uint32_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The frame size that the samples take, where the format says what that is.
+bool frameBytesOf(const WavInfo& info, uint32_t& bytes) {
+    const uint16_t kind = kindOf(info);
+    if (kind != kFormatPcm && kind != kFormatFloat)
+        return false;
+    bytes = static_cast<uint32_t>(info.channels) * ((info.containerBits + 7u) / 8u);
+    return true;
+}
+
+} // namespace
+
 std::string WavInfo::describe() const {
-    const uint16_t kind = formatTag == kFormatExtensible ? subFormat : formatTag;
-    std::string encoding = kind == kFormatPcm     ? "PCM"
-                           : kind == kFormatFloat ? "floating-point"
-                                                  : "format " + std::to_string(kind);
-    std::string layout = channels == 1   ? "mono"
-                         : channels == 2 ? "stereo"
-                                         : std::to_string(channels) + "-channel";
-    return std::to_string(bitsPerSample) + "-bit " + layout + " " + encoding + " at " +
-           std::to_string(sampleRate) + " Hz";
+    return sampleShape(*this) + " at " + std::to_string(sampleRate) + " Hz";
+}
+
+std::string WavInfo::frameFault() const {
+    uint32_t frameBytes = 0;
+    if (!frameBytesOf(*this, frameBytes) || frameBytes == blockAlign)
+        return "";
+    return "its fmt chunk says " + sampleShape(*this) + ", which takes " + bytesText(frameBytes) +
+           " a frame, but gives a frame size (block align) of " + std::to_string(blockAlign);
+}
+
+std::string WavInfo::rateFault() const {
+    uint32_t frameBytes = 0;
+    if (!frameBytesOf(*this, frameBytes) || frameBytes != blockAlign)
+        return "";
+    const uint64_t expected = static_cast<uint64_t>(sampleRate) * blockAlign;
+    if (expected == bytesPerSecond)
+        return "";
+    return "its fmt chunk gives " + std::to_string(bytesPerSecond) + " bytes per second, but " +
+           describe() + " takes " + std::to_string(expected);
 }
 
 Outcome parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info) {

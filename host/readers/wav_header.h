@@ -16,8 +16,10 @@ struct WavInfo {
     uint16_t subFormat = 0; // the first two bytes of the extensible sub-format GUID
     uint16_t channels = 0;
     uint32_t sampleRate = 0;
-    uint16_t blockAlign = 0;
-    uint16_t bitsPerSample = 0;
+    uint32_t bytesPerSecond = 0;
+    uint16_t blockAlign = 0;    // bytes a frame
+    uint16_t bitsPerSample = 0; // the bits a sample carries
+    uint16_t containerBits = 0; // the bits it is stored in (more in some extensible files)
     uint64_t dataOffset = 0;    // byte offset of the first sample frame in the file
     uint64_t declaredBytes = 0; // the data chunk's size as its header gives it
     uint64_t dataBytes = 0;     // what the file really holds, whole frames only
@@ -30,6 +32,12 @@ struct WavInfo {
     bool isCdAudio() const;
     // "24-bit mono PCM at 48000 Hz" and the like.
     std::string describe() const;
+    // For PCM and floating point, where the fmt chunk contradicts itself:
+    // a frame size (block align) that is not its channels' samples, or (when
+    // that is right) bytes per second that are not its rate's frames. ""
+    // when it agrees.
+    std::string frameFault() const;
+    std::string rateFault() const;
 };
 
 // header: the first `size` bytes of a file whose full length is fileSize

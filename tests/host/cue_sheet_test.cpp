@@ -3,6 +3,7 @@
 #include "cd_audio.h"
 #include "cue_sheet.h"
 #include "cue_text.h"
+#include "device_names.h"
 #include "rip_plan.h"
 #include "safe_file_name.h"
 #include "support/utf16_text.h"
@@ -604,6 +605,9 @@ TEST(SafeFileName, TitlesNeverLeaveTheOutputFolder) {
         {"CON", "03 - _CON.mp3"},
         {"lpt1.txt", "03 - _lpt1.txt.mp3"},
         {"COM10", "03 - COM10.mp3"},
+        {"NUL:", "03 - NUL_.mp3"},
+        {"nul. .", "03 - _nul.mp3"},
+        {"COM\xC2\xB2", "03 - _COM\xC2\xB2.mp3"},
         {"Caf\xE9", "03 - Caf\xE9.mp3"},
         {"Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A", "03 - Caf\xC3\xA9 \xE5\xA4\x9C_\xD0\x9A.mp3"},
     };
@@ -625,11 +629,58 @@ TEST(SafeFileName, LongTitlesAreCutAndStillEndCleanly) {
         << "the limit counts characters, and none is split";
 }
 
-TEST(SafeFileName, DeviceNamesAreKnownWithAnyExtension) {
-    for (const char* name : {"CON", "nul.mp3", "Com1.tar.gz", "LPT9", "aux .txt", "PRN"})
-        EXPECT_TRUE(pathNamesDevice(std::string("out\\") + name)) << name;
-    for (const char* name : {"CONSOLE.mp3", "COM10", "nul_.mp3", "xnul", "LPT"})
-        EXPECT_FALSE(pathNamesDevice(std::string("out/") + name)) << name;
+// Every spelling Windows opens as a device, and near misses that are files.
+TEST(DeviceNames, AreKnownInEverySpelling) {
+    const char* const devices[] = {
+        "CON",
+        "nul.mp3",
+        "Com1.tar.gz",
+        "LPT9",
+        "aux .txt",
+        "PRN",
+        "NUL:",
+        "CON:",
+        "c:con",
+        "nul.",
+        "nul. .",
+        "CON   ",
+        "conin$",
+        "CONOUT$.txt",
+        "COM0",
+        "lpt0.mp3",
+        "COM\xC2\xB9",
+        "lpt\xC2\xB3.mp3",
+        "Com\xC2\xB2 .wav",
+        "sub\\lpt9.mp3",
+        "c:\\music\\nul.mp3",
+        "out/com2.mp3",
+        "\\\\.\\NUL",
+        "\\\\?\\COM1",
+        "//./nul",
+        "\\??\\CON",
+        "\\\\.\\pipe\\anything",
+        "\\\\?\\C:\\x\\aux.mp3",
+        "\\\\.\\C:",
+    };
+    for (const char* path : devices)
+        EXPECT_TRUE(pathNamesDevice(path)) << path;
+    const char* const files[] = {
+        "CONSOLE.mp3",
+        "COM10",
+        "nul_.mp3",
+        "xnul",
+        "LPT",
+        "COM",
+        "COM\xC2\xB4",
+        "COM\xC2\xB9\xC2\xB9",
+        " nulx",
+        "c:\\con\\x.mp3",
+        "\\\\.\\C:\\music\\in.wav",
+        "\\\\?\\UNC\\server\\share\\x.mp3",
+        "music\\con.d\\x",
+    };
+    for (const char* path : files)
+        EXPECT_FALSE(pathNamesDevice(path)) << path;
 }
 
 } // namespace

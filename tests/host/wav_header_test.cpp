@@ -73,6 +73,50 @@ TEST(WavReader, DescribesWhatIsNotCdAudio) {
     }
 }
 
+// Fields that contradict the shape they describe: the frame size is what the
+// samples are read by, the bytes per second a figure players recompute.
+TEST(WavReader, NamesTheFieldsOfAFmtChunkThatContradictsItself) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* frameFault;
+        const char* rateFault;
+    } cases[] = {
+        {"block align 1", WavBuilder().fmtFields(1, 2, 44100, 44100, 1, 16).data({}).bytes(),
+         "its fmt chunk says 16-bit stereo PCM, which takes 4 bytes a frame, but gives a frame "
+         "size (block align) of 1",
+         ""},
+        {"block align 8", WavBuilder().fmtFields(1, 2, 44100, 352800, 8, 16).data({}).bytes(),
+         "16-bit stereo PCM, which takes 4 bytes a frame, but gives a frame size (block align) "
+         "of 8",
+         ""},
+        {"8-bit mono, block align 4",
+         WavBuilder().fmtFields(1, 1, 22050, 88200, 4, 8).data({}).bytes(),
+         "8-bit mono PCM, which takes 1 byte a frame, but gives a frame size (block align) of 4",
+         ""},
+        {"bytes per second", WavBuilder().fmtFields(1, 2, 44100, 88200, 4, 16).data({}).bytes(), "",
+         "its fmt chunk gives 88200 bytes per second, but 16-bit stereo PCM at 44100 Hz takes "
+         "176400"},
+        {"float, as it should be", WavBuilder().fmt(3, 2, 44100, 32).data({}).bytes(), "", ""},
+        {"16-bit samples in 32-bit containers",
+         WavBuilder().fmtExtensible(1, 2, 44100, 32, 16).data({}).bytes(), "", ""},
+        {"ADPCM, whose frames are blocks",
+         WavBuilder().fmtFields(2, 2, 44100, 44359, 2048, 4).data({}).bytes(), "", ""},
+    };
+    for (const auto& c : cases) {
+        WavInfo info;
+        ASSERT_TRUE(parse(c.file, info).ok) << c.what;
+        EXPECT_EQ(c.frameFault == std::string(), info.frameFault().empty())
+            << c.what << ": " << info.frameFault();
+        EXPECT_NE(std::string::npos, info.frameFault().find(c.frameFault))
+            << c.what << ": the fault was \"" << info.frameFault() << "\"";
+        EXPECT_EQ(c.rateFault, info.rateFault()) << c.what;
+    }
+    WavInfo info;
+    ASSERT_TRUE(parse(WavBuilder().fmtExtensible(1, 2, 44100, 32, 16).data({}).bytes(), info).ok);
+    EXPECT_EQ("16-bit stereo PCM in 32-bit containers at 44100 Hz", info.describe());
+}
+
 struct BrokenCase {
     const char* what;
     std::vector<uint8_t> file;
