@@ -72,8 +72,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
             const Outcome measured = measureFile(file, path, source, imageBytes);
             if (!measured.ok)
                 return Outcome::failure(cuePath + ": " + measured.error);
-            opened.warnings.insert(opened.warnings.end(), measured.warnings.begin(),
-                                   measured.warnings.end());
+            opened.addNotices(measured);
         }
         input.files.push_back(source);
         fileBytes.push_back(imageBytes);
@@ -81,6 +80,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     const Outcome planned = planRip(input.sheet, fileBytes, input.plan);
     if (!planned.ok)
         return Outcome::failure(cuePath + ": " + planned.error);
+    opened.addNotices(planned);
     return opened;
 }
 

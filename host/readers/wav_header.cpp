@@ -148,6 +148,40 @@ std::string WavInfo::rateFault() const {
            describe() + " takes " + std::to_string(expected);
 }
 
+namespace {
+
+// The data chunk whose body begins at bodyOffset: how much of its audio the
+// file holds, in whole frames, and whether audio it does not count follows.
+Outcome readData(const uint8_t* header, size_t size, uint64_t fileSize, uint64_t bodyOffset,
+                 uint32_t chunkSize, WavInfo& info) {
+    info.dataOffset = bodyOffset;
+    info.declaredBytes = chunkSize;
+    Outcome parsed = Outcome::success();
+    uint64_t present = fileSize - bodyOffset;
+    if (info.declaredBytes > present) {
+        parsed.warnings.push_back("the file is truncated: its data chunk announces " +
+                                  std::to_string(info.declaredBytes) + " bytes but only " +
+                                  std::to_string(present) + " are there");
+    } else {
+        present = info.declaredBytes;
+    }
+    const uint64_t partial = present % info.blockAlign;
+    if (partial != 0 && parsed.warnings.empty())
+        parsed.warnings.push_back("the audio data ends with a partial frame of " +
+                                  std::to_string(partial) + " bytes, which is left out");
+    const uint64_t afterData = bodyOffset + chunkSize + (chunkSize & 1);
+    if (afterData < fileSize) {
+        info.trailerOffset = afterData;
+        if (afterData + 8 <= size || size == fileSize)
+            checkWavTrailer(header + afterData, size - static_cast<size_t>(afterData), fileSize,
+                            info, parsed);
+    }
+    info.dataBytes = present - partial;
+    return parsed;
+}
+
+} // namespace
+
 Outcome parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo& info) {
     info = WavInfo{};
     if (size > fileSize)
@@ -174,30 +208,7 @@ Outcome parseWav(const uint8_t* header, size_t size, uint64_t fileSize, WavInfo&
         if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFmt)
                 return Outcome::failure("its data chunk comes before any fmt chunk");
-            info.dataOffset = bodyOffset;
-            info.declaredBytes = chunkSize;
-            Outcome parsed = Outcome::success();
-            uint64_t present = fileSize - bodyOffset;
-            if (info.declaredBytes > present) {
-                parsed.warnings.push_back("the file is truncated: its data chunk announces " +
-                                          std::to_string(info.declaredBytes) + " bytes but only " +
-                                          std::to_string(present) + " are there");
-            } else {
-                present = info.declaredBytes;
-            }
-            const uint64_t partial = present % info.blockAlign;
-            if (partial != 0 && parsed.warnings.empty())
-                parsed.warnings.push_back("the audio data ends with a partial frame of " +
-                                          std::to_string(partial) + " bytes, which is left out");
-            const uint64_t afterData = bodyOffset + chunkSize + (chunkSize & 1);
-            if (afterData < fileSize) {
-                info.trailerOffset = afterData;
-                if (afterData + 8 <= size || size == fileSize)
-                    checkWavTrailer(header + afterData, size - static_cast<size_t>(afterData),
-                                    fileSize, info, parsed);
-            }
-            info.dataBytes = present - partial;
-            return parsed;
+            return readData(header, size, fileSize, bodyOffset, chunkSize, info);
         }
 
         // Every other chunk must lie inside the file; its body is padded to an even size.

@@ -278,14 +278,15 @@ constexpr uint64_t kAudioSector = kAudioSectorBytes; // bytes
 struct PlannedSheet {
     CueSheet sheet;
     RipPlan plan;
+    Outcome outcome; // the plan's warnings and notes
 };
 
 PlannedSheet planOk(const std::string& text, const std::vector<uint64_t>& fileBytes) {
     PlannedSheet result;
     const Outcome parsed = parseCueSheet(text, result.sheet);
     EXPECT_TRUE(parsed.ok) << parsed.error;
-    const Outcome planned = planRip(result.sheet, fileBytes, result.plan);
-    EXPECT_TRUE(planned.ok) << planned.error;
+    result.outcome = planRip(result.sheet, fileBytes, result.plan);
+    EXPECT_TRUE(result.outcome.ok) << result.outcome.error;
     return result;
 }
 
@@ -326,9 +327,10 @@ TEST(RipPlan, PregapsStayWithThePreviousTrack) {
     expectSegments(plan.tracks[1], {{0, 85 * kAudioSector, 70 * kSector}});
     expectSegments(plan.tracks[2], {{0, 155 * kAudioSector, 45 * kSector + 17}});
     EXPECT_EQ(0u, plan.hiddenPregapFrames);
-    ASSERT_EQ(1u, plan.warnings.size());
-    EXPECT_EQ("a.bin ends with 3 bytes that make no whole sample frame; they are left out",
-              plan.warnings[0]);
+    EXPECT_EQ((std::vector<std::string>{
+                  "a.bin ends with 3 bytes that make no whole sample frame; they are left out"}),
+              planned.outcome.warnings);
+    EXPECT_TRUE(planned.outcome.notes.empty());
 }
 
 TEST(RipPlan, AudioBeforeTheFirstTrackBelongsToNone) {
@@ -349,7 +351,7 @@ TEST(RipPlan, AHiddenPregapInAFileOfItsOwnIsNotRead) {
     EXPECT_EQ((std::vector<std::string>{
                   "00 - pregap.wav holds only the pregap before track 1's INDEX 01 and is not "
                   "ripped"}),
-              planned.plan.notes);
+              planned.outcome.notes);
 }
 
 TEST(RipPlan, PregapAtTheEndOfThePreviousFile) {
@@ -498,7 +500,7 @@ TEST(RipPlan, DataTracksNeverCostAudio) {
             EXPECT_EQ(c.pregaps[i].trackNumber, plan.pregapsAfterData[i].trackNumber);
             EXPECT_EQ(c.pregaps[i].frames, plan.pregapsAfterData[i].frames);
         }
-        EXPECT_EQ(planned.sheet.tracks.size() - c.tracks.size(), plan.notes.size());
+        EXPECT_EQ(planned.sheet.tracks.size() - c.tracks.size(), planned.outcome.notes.size());
     }
 }
 
@@ -517,13 +519,13 @@ TEST(RipPlan, NotesSayWhichTracksAreSkippedAndWarnsOfUncertainEnds) {
                   "track 4 is a CD+G track (audio with graphics in its subcode), which is not "
                   "ripped",
                   "track 5 is of the mode FOO, which is not known, and is not ripped"}),
-              plan.notes);
+              planned.outcome.notes);
     EXPECT_EQ((std::vector<std::string>{
                   "track 2 (MODE1/2048) has no INDEX line that can be read, so track 1 is taken "
                   "to run to the end of a.bin",
                   "track 4 (CDG) has no INDEX line that can be read, so track 3 is taken to run "
                   "to the end of b.bin"}),
-              plan.warnings);
+              planned.outcome.warnings);
     expectSegments(plan.tracks[0], {{0, 0, 10 * kSector}});
     expectSegments(plan.tracks[1], {{1, 0, 20 * kSector}});
 }
