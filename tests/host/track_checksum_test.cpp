@@ -1,6 +1,7 @@
 // A track's Copy CRC, its CRC without null samples and its AccurateRip
 // checksums, as the rip works them out while the PCM streams past.
 #include "support/checksum_oracle.h"
+#include "support/test_signals.h"
 
 #include "crc32.h"
 #include "track_checksums.h"
@@ -15,12 +16,6 @@ namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& frames) {
-    std::vector<uint8_t> bytes(frames.size() * 4);
-    std::memcpy(bytes.data(), frames.data(), bytes.size());
-    return bytes;
 }
 
 // The PCM fed in blocks of the sizes given, in turn (0: all in one block).
@@ -140,7 +135,7 @@ TEST(TrackChecksums, AccurateRipCountsFramesInsideTheDiscsEdges) {
             frames[set.k - 1] = set.word;
         for (const std::vector<size_t>& blocks :
              {std::vector<size_t>{0}, std::vector<size_t>{4 * 588}, std::vector<size_t>{3, 5}}) {
-            const TrackChecksums sums = checksumsOf(bytesOf(frames), c.edges, blocks);
+            const TrackChecksums sums = checksumsOf(pcmBytes(frames), c.edges, blocks);
             EXPECT_EQ(c.v1, sums.accurateRipV1) << "blocks of " << blocks[0] << " bytes";
             EXPECT_EQ(c.v2, sums.accurateRipV2) << "blocks of " << blocks[0] << " bytes";
             EXPECT_EQ(c.frames, sums.frames);
@@ -171,7 +166,7 @@ struct ThreeMinutes {
             frames[i] = 0;
         for (size_t i = 0; i < frames.size(); i += 997)
             frames[i] &= i % 2 ? 0xFFFF0000u : 0x0000FFFFu;
-        pcm = bytesOf(frames);
+        pcm = pcmBytes(frames);
         copyCrc = oracle::bitwiseCrc32(pcm);
         withoutNullSamples = oracle::bitwiseCrc32(oracle::withoutNullSamples(pcm));
     }

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr uint64_t kDefaultSeed = 66;
-constexpr uint64_t kDefaultCases = 100000;
-
 uint32_t wordAt(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
@@ -95,8 +92,7 @@ std::string checkMatch(const std::vector<AccurateRipPressing>& pressings,
 }
 
 TEST(ReaderFuzz, AccurateRipFileReaderRefusesOrReadsTheWholeFile) {
-    const SeededRun run = seededRun("accuraterip fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("accuraterip fuzz");
     GuardedArena arena;
     ASSERT_TRUE(arena.usable());
     const std::vector<SeedFile> files = {seedFile(0x0000F05C, 3, 2), seedFile(0x12345678, 1, 1),
@@ -132,7 +128,7 @@ TEST(ReaderFuzz, AccurateRipFileReaderRefusesOrReadsTheWholeFile) {
             }
             fault = checkMatch(pressings, rip);
         }
-        ASSERT_EQ("", fault) << replayNote(run.seed + i, bytes);
+        ASSERT_EQ("", fault) << fuzzCase(run.seed + i, bytes);
         readFiles += read.ok;
     }
     std::printf("accuraterip fuzz: %llu cases, %llu files read, the rest refused with a message\n",

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr uint64_t kDefaultSeed = 66;
-constexpr uint64_t kDefaultCases = 100000;
-
 std::vector<std::vector<uint8_t>> logSeeds() {
     std::vector<std::vector<uint8_t>> seeds;
     for (const std::string& log : {kTrackModeLog, kImageModeLog, kSignatureLog})
@@ -60,8 +57,7 @@ std::string checkLog(const Outcome& read, const ExtractionLog& log) {
 }
 
 TEST(ReaderFuzz, ExtractionLogReaderRefusesWithAReasonOrReadsASoundLog) {
-    const SeededRun run = seededRun("log fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("log fuzz");
     GuardedArena arena;
     ASSERT_TRUE(arena.usable());
     const std::vector<std::vector<uint8_t>> seeds = logSeeds();
@@ -83,7 +79,7 @@ TEST(ReaderFuzz, ExtractionLogReaderRefusesWithAReasonOrReadsASoundLog) {
         mutate(bytes, random, seeds, MutationKinds::Plain);
         ExtractionLog log;
         const Outcome read = readExtractionLog(text(bytes), log);
-        ASSERT_EQ("", checkLog(read, log)) << replayNote(run.seed + i, bytes);
+        ASSERT_EQ("", checkLog(read, log)) << fuzzCase(run.seed + i, bytes);
         readLogs += read.ok;
     }
     std::printf("log fuzz: %llu cases, %llu read as logs, the rest refused with a reason\n",

@@ -5,6 +5,7 @@
 
 #include "support/message_box_expectation.h"
 #include "support/oracle.h"
+#include "support/test_signals.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,13 +30,6 @@ std::vector<int16_t> interleaved(const std::vector<uint32_t>& frames) {
         samples.push_back(static_cast<int16_t>(frame >> 16));
     }
     return samples;
-}
-
-std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> bytes(samples.size() * 2);
-    if (!samples.empty())
-        std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
 }
 
 using SampleIntake = StreamTest;
@@ -80,7 +74,7 @@ TEST_F(SampleIntake, ChunksAreEncodedInTheCallInWhichTheyFill) {
         // chunk's output in order before the tag.
         const std::vector<FakeCall> encodes = callsOf(kFakeEncodeChunk);
         EXPECT_EQ(2 * (delivered - 4 * chunks), encodes.back().sampleCount) << test.label;
-        EXPECT_EQ(bytesOf(expected), withoutTag(outputBytes())) << test.label;
+        EXPECT_EQ(pcmBytes(expected), withoutTag(outputBytes())) << test.label;
     }
 }
 
@@ -189,7 +183,7 @@ TEST_F(SampleIntake, EncoderFailuresShowTheirMessageAndKeepTheChunkPending) {
         std::vector<int16_t> written = firstChunk;
         const std::vector<int16_t> rest = interleaved(numberedFrames(5, 200));
         written.insert(written.end(), rest.begin(), rest.end());
-        EXPECT_EQ(bytesOf(written), withoutTag(outputBytes()));
+        EXPECT_EQ(pcmBytes(written), withoutTag(outputBytes()));
         EXPECT_EQ(2u, callsOf(kFakeEncodeChunk).back().sampleCount)
             << "the close's final chunk is frame 204";
     }
@@ -276,12 +270,12 @@ TEST_F(SampleIntake, StreamsOpenAtOnceKeepTheirOwnSamplesAndFiles) {
     ASSERT_EQ(0, api().writeBuffer(&other, static_cast<int32_t>(second.size()), second.data()));
     EXPECT_EQ(0, api().closeStream(&other));
     EXPECT_EQ(0, closeStream());
-    EXPECT_EQ(bytesOf(interleaved(first)), withoutTag(outputBytes()));
+    EXPECT_EQ(pcmBytes(interleaved(first)), withoutTag(outputBytes()));
     std::vector<int16_t> mixed;
     for (uint32_t frame : second)
         mixed.push_back(oracle::monoMix(static_cast<int16_t>(frame & 0xFFFF),
                                         static_cast<int16_t>(frame >> 16)));
-    EXPECT_EQ(bytesOf(mixed), withoutTag(readFileBytes(otherOutput)));
+    EXPECT_EQ(pcmBytes(mixed), withoutTag(readFileBytes(otherOutput)));
     EXPECT_EQ(0u, fake.openStreams());
 }
 
