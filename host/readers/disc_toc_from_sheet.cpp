@@ -59,9 +59,9 @@ const CueIndex* startIndex(const CueTrack& track) {
 size_t firstDataSessionTrack(const CueSheet& sheet) {
     size_t lastAudio = sheet.tracks.size();
     for (size_t t = 0; t < sheet.tracks.size(); ++t)
-        if (sheet.tracks[t].isAudio())
+        if (sheet.tracks[t].audio)
             lastAudio = t;
-    if (sheet.tracks.empty() || !sheet.tracks.front().isAudio())
+    if (sheet.tracks.empty() || !sheet.tracks.front().audio)
         return sheet.tracks.size();
     return lastAudio + 1;
 }
@@ -96,7 +96,7 @@ Outcome discTocFromSheet(const CueSheet& sheet, const std::vector<uint64_t>& fil
         if (!placeable(track, why))
             return Outcome::failure("where the tracks lie on the disc is not known: " + why);
         const CueIndex& at = *startIndex(track);
-        TocTrack entry{track.number, 0, track.isAudio(), t >= dataSession ? 2 : 1};
+        TocTrack entry{track.number, 0, track.audio, t >= dataSession ? 2 : 1};
         if (!files.known(at.fileIndex)) {
             if (t == 0)
                 return Outcome::failure("where the first track lies on the disc is not known");
@@ -106,12 +106,12 @@ Outcome discTocFromSheet(const CueSheet& sheet, const std::vector<uint64_t>& fil
             continue;
         }
         moved += track.pregap;
-        uint64_t offset = files.start(at.fileIndex) + at.cdFrame + moved;
+        uint64_t offset = files.start(at.fileIndex) + at.sector + moved;
         if (t == dataSession) {
             // The audio ends where the data track's region begins.
             const CueIndex& regionStart = track.indexes.front();
             const uint64_t audioEnd =
-                files.start(regionStart.fileIndex) + regionStart.cdFrame + moved - track.pregap;
+                files.start(regionStart.fileIndex) + regionStart.sector + moved - track.pregap;
             if (audioEnd + kSessionGapSectors > offset) {
                 moved += audioEnd + kSessionGapSectors - offset;
                 offset = audioEnd + kSessionGapSectors;

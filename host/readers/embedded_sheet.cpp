@@ -1,5 +1,6 @@
 #include "embedded_sheet.h"
 
+#include "cd_audio.h"
 #include "image_tags.h"
 #include "track_modes.h"
 
@@ -19,7 +20,6 @@ std::string trackName(const FlacCueTrack& track) {
 void takeContainer(const CueFile& container, CueSheet& sheet) {
     sheet.files.assign(1, container);
     sheet.encoding = CueTextEncoding::Utf8;
-    sheet.textIsUtf8 = true;
     for (CueTrack& track : sheet.tracks) {
         track.fileIndex = 0;
         for (CueIndex& index : track.indexes)
@@ -30,10 +30,10 @@ void takeContainer(const CueFile& container, CueSheet& sheet) {
 }
 
 // A sample offset as a CD sector number.
-bool sectorOf(uint64_t samples, uint32_t& cdFrame) {
-    if (samples % kSampleFramesPerCdFrame != 0 || samples / kSampleFramesPerCdFrame > UINT32_MAX)
+bool sectorOf(uint64_t samples, uint32_t& sector) {
+    if (samples % kFramesPerSector != 0 || samples / kFramesPerSector > UINT32_MAX)
         return false;
-    cdFrame = static_cast<uint32_t>(samples / kSampleFramesPerCdFrame);
+    sector = static_cast<uint32_t>(samples / kFramesPerSector);
     return true;
 }
 
@@ -51,7 +51,7 @@ Outcome convertTrack(const FlacCueTrack& from, uint64_t previousStart, CueTrack&
         CueIndex index;
         index.number = point.number;
         if (from.offset > UINT64_MAX - point.offset ||
-            !sectorOf(from.offset + point.offset, index.cdFrame))
+            !sectorOf(from.offset + point.offset, index.sector))
             return Outcome::failure(trackName(from) + "'s index point " +
                                     std::to_string(point.number) + " lies at sample " +
                                     std::to_string(from.offset + point.offset) +

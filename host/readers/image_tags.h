@@ -32,7 +32,7 @@ struct ImageTags {
 ImageTags imageTagsOf(const TagFields& fields);
 
 // The disc's texts and the tracks' numbered ones, where the sheet has none.
-// The sheet's texts must be UTF-8 (textIsUtf8), as the tags' are.
+// The sheet's texts must be UTF-8 (textIsUtf8()), as the tags' are.
 void fillDiscTexts(const ImageTags& tags, CueSheet& sheet);
 // A track that is a file of its own takes the file's TITLE and ARTIST.
 void fillTrackTexts(const ImageTags& tags, CueTrack& track);

@@ -10,12 +10,12 @@
 //   v2 = sum of (low 32 bits + high 32 bits of the 64-bit product w(k) * k), mod 2^32
 #pragma once
 
-#include "cue_sheet.h"
+#include "cd_audio.h"
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kAccurateRipEdgeFrames = 5 * kSampleFramesPerCdFrame; // 2940
+constexpr uint32_t kAccurateRipEdgeFrames = 5 * kFramesPerSector; // 2940
 
 struct TrackChecksums {
     uint32_t copyCrc = 0;

@@ -178,12 +178,12 @@ TEST(EmbeddedSheet, ACueSheetBlockBecomesTracksOfTheFileInCdSectors) {
     ASSERT_EQ(1u, sheet.files.size());
     EXPECT_EQ("Album.flac", sheet.files[0].name);
     ASSERT_EQ(4u, sheet.tracks.size());
-    EXPECT_EQ(150u, sheet.tracks[1].index(0)->cdFrame);
-    EXPECT_EQ(150u + 37, sheet.tracks[1].index(1)->cdFrame);
-    EXPECT_EQ(375u, sheet.tracks[2].index(1)->cdFrame);
-    EXPECT_FALSE(sheet.tracks[3].isAudio());
+    EXPECT_EQ(150u, sheet.tracks[1].index(0)->sector);
+    EXPECT_EQ(150u + 37, sheet.tracks[1].index(1)->sector);
+    EXPECT_EQ(375u, sheet.tracks[2].index(1)->sector);
+    EXPECT_FALSE(sheet.tracks[3].audio);
     EXPECT_EQ(2352u, sheet.tracks[3].sectorBytes) << "a data track's sectors are samples too";
-    EXPECT_TRUE(sheet.textIsUtf8);
+    EXPECT_TRUE(sheet.textIsUtf8());
 
     RipPlan plan;
     const Outcome planned = planRip(sheet, {308700 * 4}, plan);
@@ -245,7 +245,7 @@ TEST(EmbeddedSheet, ASheetInTheTagsDescribesTheFileItIsIn) {
     EXPECT_EQ("Album.flac", sheet.files[0].name);
     EXPECT_EQ("FLAC", sheet.files[0].type);
     EXPECT_EQ(2352u, sheet.tracks[1].sectorBytes) << "a decoded image has samples in every sector";
-    EXPECT_TRUE(sheet.textIsUtf8);
+    EXPECT_TRUE(sheet.textIsUtf8());
 
     const Outcome twoFiles = sheetFromEmbeddedText(
         "FILE a.wav WAVE\nTRACK 1 AUDIO\nINDEX 1 0:0:0\nFILE b.wav WAVE\nTRACK 2 AUDIO\n"
@@ -273,7 +273,7 @@ TEST(EmbeddedSheet, TheTagsSheetComesFirstThenTheBlockThenOneTrack) {
     ASSERT_TRUE(embeddedSheet({{"TITLE", "x"}}, nullptr, kContainer, sheet, kind).ok);
     EXPECT_EQ(EmbeddedSheetKind::None, kind);
     ASSERT_EQ(1u, sheet.tracks.size());
-    EXPECT_EQ(0u, sheet.tracks[0].index(1)->cdFrame);
+    EXPECT_EQ(0u, sheet.tracks[0].index(1)->sector);
     RipPlan plan;
     ASSERT_TRUE(planRip(sheet, {4 * 1000}, plan).ok);
     EXPECT_EQ(1000u, plan.tracks[0].frameCount);

@@ -68,7 +68,7 @@ void expectFixtureDisc(const CueSheet& sheet, uint64_t totalSamples) {
         EXPECT_EQ(end - kFixtureTrackStarts[t], plan.tracks[t].frameCount) << t;
     }
     ASSERT_NE(nullptr, sheet.tracks[1].index(0));
-    EXPECT_EQ(150u, sheet.tracks[1].index(0)->cdFrame) << "track 2's pregap";
+    EXPECT_EQ(150u, sheet.tracks[1].index(0)->sector) << "track 2's pregap";
 }
 
 TEST(FlacImages, ACueSheetBlockWithTexts) {

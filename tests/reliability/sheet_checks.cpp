@@ -12,13 +12,13 @@ std::string checkCue(const Outcome& result, const CueSheet& sheet, bool decodedI
         if (t > 0 && track.number <= sheet.tracks[t - 1].number)
             return "track " + std::to_string(track.number) + " after track " +
                    std::to_string(sheet.tracks[t - 1].number);
-        if (track.isAudio() && track.index(1) == nullptr)
+        if (track.audio && track.index(1) == nullptr)
             return "audio track " + std::to_string(track.number) + " without INDEX 01";
         const TrackMode* mode = findTrackMode(track.mode);
         const uint32_t sectorBytes = !mode          ? 0
                                      : decodedImage ? kAudioSectorBytes
                                                     : mode->sectorBytes;
-        if (track.sectorBytes != sectorBytes || track.isAudio() != (mode && mode->audio))
+        if (track.sectorBytes != sectorBytes || track.audio != (mode && mode->audio))
             return "track " + std::to_string(track.number) + " of mode " + track.mode +
                    " with the wrong sector size or kind";
         if (track.fileIndex >= sheet.files.size())
@@ -43,12 +43,12 @@ std::string checkPlan(const CueSheet& sheet, const std::vector<bool>& read,
         return error.empty() ? "a refused plan without a message" : "";
     size_t audioTracks = 0;
     for (const CueTrack& track : sheet.tracks)
-        audioTracks += track.isAudio();
+        audioTracks += track.audio;
     if (plan.tracks.size() != audioTracks)
         return std::to_string(plan.tracks.size()) + " tracks planned of " +
                std::to_string(audioTracks) + " audio tracks";
     for (const PlannedTrack& track : plan.tracks) {
-        if (track.track == nullptr || !track.track->isAudio())
+        if (track.track == nullptr || !track.track->audio)
             return "a planned track that is not audio";
         uint64_t total = 0;
         for (const AudioSegment& segment : track.segments) {
