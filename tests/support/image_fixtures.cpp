@@ -61,8 +61,8 @@ const std::vector<Command>& recipe() {
         {"wavpack", "-q", "-y", "-m", "-w", "Cuesheet=@disc.cue", "-w", "Artist=WV Artist", "-w",
          "Album=WV Album", "-w", "Year=2002", "-w", "Title[2]=Two From APE", "disc.wav", "-o",
          "disc.wv"},
-        {"wavpack", "-q", "-y", "-b256", "-c", "disc.wav", "-o", "hybrid.wv"},
-        {"wavpack", "-q", "-y", "-b256", "disc.wav", "-o", "lossy.wv"},
+        {"wavpack", "-q", "-y", "-m", "-b256", "-c", "disc.wav", "-o", "hybrid.wv"},
+        {"wavpack", "-q", "-y", "-m", "-b256", "disc.wav", "-o", "lossy.wv"},
     };
     return commands;
 }

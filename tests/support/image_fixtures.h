@@ -32,8 +32,8 @@ extern const uint64_t kFixtureTrackStarts[3];
 //                 16-bit mono 44100, 16-bit stereo 48000
 //   disc.wv       lossless with its MD5; APEv2 Cuesheet (the sheet), Artist
 //                 "WV Artist", Album "WV Album", Year "2002", Title[2] "Two From APE"
-//   hybrid.wv with hybrid.wvc, lossy.wv   the disc at 256 kbit/s, with and
-//                 without its correction file
+//   hybrid.wv with hybrid.wvc, lossy.wv   the disc at 256 kbit/s with its
+//                 MD5, with and without its correction file
 //   disc.wav, disc.cue   the sources themselves
 std::string imageFixturePath(const std::string& name);
 
