@@ -29,7 +29,7 @@ struct CueTrack {
     int number = 0;
     std::string mode;         // AUDIO, MODE1/2352, ... upper-cased
     uint32_t sectorBytes = 0; // bytes per sector in the image; 0 for a mode not known
-    bool audio = false;       // of the one mode that is ripped (track_modes.h)
+    bool audio = false;       // of the mode AUDIO, the one that is ripped (track_modes.h)
     size_t fileIndex = 0;     // the FILE in force at the TRACK line
     std::string title;
     std::string performer;
@@ -40,7 +40,7 @@ struct CueTrack {
     // left out of `indexes` and the first such fault kept here ("line 9: ...").
     std::string ignoredFault;
     // PREGAP and POSTGAP: silence on the disc before the track's INDEX 01 and
-    // after its end that the files do not hold, in 1/75 s. They move the
+    // after its end that the files do not hold, in sectors. They move the
     // disc's track offsets, not the image's bytes. A time that cannot be
     // read leaves its value 0, and the fault is kept here.
     uint32_t pregap = 0;

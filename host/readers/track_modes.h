@@ -15,5 +15,3 @@ struct TrackMode {
 
 // The mode named `name` (upper case), or nullptr for one this host does not know.
 const TrackMode* findTrackMode(std::string_view name);
-
-constexpr uint32_t kAudioSectorBytes = kFramesPerSector * kBytesPerFrame; // 2352

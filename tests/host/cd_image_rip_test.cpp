@@ -4,6 +4,7 @@
 // region of an image has content of its own (audio numbered from its own
 // seed, data sectors in a pattern of their own), so a byte taken from the
 // wrong region shows in the comparison.
+#include "cd_audio.h"
 #include "host/expected_output.h"
 #include "host/host_install.h"
 #include "support/utf16_text.h"
@@ -16,8 +17,6 @@
 #include <windows.h>
 
 namespace {
-
-constexpr size_t kAudioSectorBytes = 2352;
 
 Bytes dataSectors(size_t sectors, size_t sectorBytes) {
     Bytes bytes(sectors * sectorBytes);

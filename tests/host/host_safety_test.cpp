@@ -431,9 +431,8 @@ TEST(NoClobber, AParallelRipWithOverwriteReplacesEveryTrackFile) {
     std::string sheet = "FILE disc.bin BINARY\n";
     auto name = [](int i) { return (i < 10 ? "0" : "") + std::to_string(i); };
     for (int i = 1; i <= kTracks; ++i) {
-        const int start = i - 1;
-        sheet += "TRACK " + name(i) + " AUDIO\nTITLE T" + std::to_string(i) +
-                 "\nINDEX 01 00:" + name(start / 75) + ":" + name(start % 75) + "\n";
+        sheet += "TRACK " + name(i) + " AUDIO\nTITLE T" + std::to_string(i) + "\nINDEX 01 " +
+                 cueTime(static_cast<size_t>(i - 1)) + "\n";
         writeFileBytes(host.file(name(i) + " - T" + std::to_string(i) + ".mp3"),
                        textBytes("kept\n"));
     }

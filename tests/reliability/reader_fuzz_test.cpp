@@ -14,6 +14,7 @@
 #include "support/utf16_text.h"
 #include "support/wav_builder.h"
 
+#include "cd_audio.h"
 #include "cue_sheet.h"
 #include "disc_ids.h"
 #include "disc_toc_from_sheet.h"
@@ -27,9 +28,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint64_t kDefaultSeed = 66;
-constexpr uint64_t kDefaultCases = 100000;
 
 // ---- valid starting files ----
 
@@ -56,14 +54,15 @@ std::vector<uint8_t> wavFile(uint16_t formatTag, uint16_t channels, uint32_t rat
 
 std::vector<std::vector<uint8_t>> wavSeeds() {
     return {
-        wavFile(1, 2, 44100, 16, 588 * 4 * 3, false),
+        wavFile(1, 2, 44100, 16, 3 * kAudioSectorBytes, false),
         wavFile(1, 2, 44100, 16, 4 * 1000 + 2, true), // a partial last frame
         wavFile(1, 1, 48000, 24, 3 * 101, true),      // odd data size, padded
         wavFile(0xFFFE, 2, 44100, 16, 4 * 64, false),
         wavFile(3, 2, 44100, 32, 8 * 16, true),
         wavFile(1, 2, 44100, 16, 0, false),
-        wavFile(1, 2, 44100, 16, 588 * 4, true, 0),   // declares 0, the audio follows
-        wavFile(1, 2, 44100, 16, 588 * 40, false, 4), // declares a frame, the audio follows
+        wavFile(1, 2, 44100, 16, kAudioSectorBytes, true, 0), // declares 0, the audio follows
+        wavFile(1, 2, 44100, 16, 10 * kAudioSectorBytes, false,
+                4), // declares a frame, the audio follows
     };
 }
 
@@ -155,8 +154,7 @@ std::string checkToc(const CueSheet& sheet, const std::vector<uint64_t>& fileByt
 }
 
 TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
-    const SeededRun run = seededRun("wav fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("wav fuzz");
     const uint64_t seed = run.seed;
     const uint64_t cases = run.count;
     GuardedArena arena;
@@ -189,10 +187,7 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
         WavInfo again;
         const Outcome repeated = parseWav(start, given, bytes.size(), again);
         const std::string fault = checkWav(result, info, bytes.size());
-        ASSERT_EQ("", fault) << "case seed " << seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
-                             << " VANTREL_FUZZ_CASES=1), " << given << " of " << bytes.size()
-                             << " bytes: " << printable(bytes);
+        ASSERT_EQ("", fault) << fuzzCase(seed + i, bytes, given);
         ASSERT_TRUE(sameWav(result, info, repeated, again))
             << "case seed " << seed + i << ": two readings of the same bytes differ";
         if (result.ok && info.trailerOffset != 0) {
@@ -213,8 +208,7 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
 }
 
 TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
-    const SeededRun run = seededRun("cue fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("cue fuzz");
     const uint64_t seed = run.seed;
     const uint64_t cases = run.count;
     GuardedArena arena;
@@ -271,9 +265,7 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
                 }
             }
         }
-        ASSERT_EQ("", fault) << "case seed " << seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
-                             << " VANTREL_FUZZ_CASES=1): " << printable(bytes);
+        ASSERT_EQ("", fault) << fuzzCase(seed + i, bytes);
         accepted += result.ok;
     }
     std::printf("cue fuzz: %llu cases, %llu read as sound sheets (%llu of them split into "

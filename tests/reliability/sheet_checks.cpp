@@ -1,5 +1,6 @@
 #include "reliability/sheet_checks.h"
 
+#include "cd_audio.h"
 #include "track_modes.h"
 
 std::string checkCue(const Outcome& result, const CueSheet& sheet, bool decodedImage) {
@@ -55,8 +56,9 @@ std::string checkPlan(const CueSheet& sheet, const std::vector<bool>& read,
             if (segment.fileIndex >= read.size() || !read[segment.fileIndex])
                 return "track " + std::to_string(track.track->number) +
                        " reads a file that is not to be read";
-            if (segment.firstByte % 4 != 0 || segment.frameCount == 0 ||
-                segment.firstByte + segment.frameCount * 4 > fileBytes[segment.fileIndex])
+            if (segment.firstByte % kBytesPerFrame != 0 || segment.frameCount == 0 ||
+                segment.firstByte + segment.frameCount * kBytesPerFrame >
+                    fileBytes[segment.fileIndex])
                 return "track " + std::to_string(track.track->number) + " has a segment of " +
                        std::to_string(segment.frameCount) + " frames from byte " +
                        std::to_string(segment.firstByte) + " in a file of " +

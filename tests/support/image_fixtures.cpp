@@ -20,7 +20,8 @@ const char* const kFixtureDiscSheet = "REM GENRE Rock\n"
                                       "  TRACK 03 AUDIO\n"
                                       "    TITLE \"Three\"\n"
                                       "    INDEX 01 00:05:00\n";
-const uint64_t kFixtureTrackStarts[3] = {0, (2 * 75 + 37) * 588, 5 * 44100};
+const uint64_t kFixtureTrackStarts[3] = {0, (2 * kSectorsPerSecond + 37) * kFramesPerSector,
+                                         5 * kCdSampleRate};
 
 namespace {
 

@@ -7,13 +7,15 @@
 // those, then the program's tests with VANTREL_IMAGE_FIXTURES naming DIR.
 #pragma once
 
+#include "cd_audio.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // The disc most images hold: three tracks of numbered PCM (seed 1), track 2
 // with a pregap (INDEX 00 at 2 s, INDEX 01 at 2 s 37 sectors), 7 s in all.
-constexpr uint64_t kFixtureDiscFrames = 7 * 44100;
+constexpr uint64_t kFixtureDiscFrames = 7 * kCdSampleRate;
 constexpr uint16_t kFixtureDiscSeed = 1;
 // The sheet of that disc: disc texts, titles for tracks 1 and 3 only.
 extern const char* const kFixtureDiscSheet;

@@ -1,5 +1,7 @@
 #include "support/wav_builder.h"
 
+#include "cd_audio.h"
+
 #include <algorithm>
 
 namespace {
@@ -91,8 +93,10 @@ std::vector<uint8_t> WavBuilder::bytes(const char riffType[4]) const {
 }
 
 std::vector<uint8_t> cdWavHeader(uint32_t dataBytes) {
-    std::vector<uint8_t> header =
-        WavBuilder().fmt(1, 2, 44100, 16).rawChunkHeader("data", dataBytes).bytes();
+    std::vector<uint8_t> header = WavBuilder()
+                                      .fmt(1, kCdChannels, kCdSampleRate, 8 * kBytesPerSample)
+                                      .rawChunkHeader("data", dataBytes)
+                                      .bytes();
     // The RIFF size counts the data that follows the header too.
     std::vector<uint8_t> riffSize;
     put(riffSize, static_cast<uint32_t>(header.size() - 8 + dataBytes), 4);
