@@ -3,6 +3,7 @@
 // is worked out by hand in the comment beside it.
 #include "support/utf16_text.h"
 
+#include "cd_audio.h"
 #include "cue_sheet.h"
 #include "disc_ids.h"
 #include "disc_toc.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr uint64_t kSectorBytes = 2352;
+constexpr uint64_t kSectorBytes = kAudioSectorBytes;
 
 DiscToc tocFromSheet(const std::string& text, const std::vector<uint64_t>& fileBytes,
                      Outcome* outcome = nullptr) {

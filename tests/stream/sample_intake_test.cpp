@@ -7,6 +7,8 @@
 #include "support/oracle.h"
 #include "support/test_signals.h"
 
+#include "cd_audio.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -128,7 +130,7 @@ TEST_F(SampleIntake, MonoMixHoldsForASweepOfEveryLeftValue) {
             frames.push_back(stereoFrame(static_cast<int16_t>(left), static_cast<int16_t>(right)));
             expected.push_back(oracle::monoMix(left, right));
         }
-        ASSERT_EQ(0, writeBlocks(frames, {1, 7, 588, 13, 4099, 3}));
+        ASSERT_EQ(0, writeBlocks(frames, {1, 7, kFramesPerSector, 13, 4099, 3}));
         ASSERT_EQ(encodes + 1, callsOf(kFakeEncodeChunk).size());
         const std::vector<int16_t> mixed = encodedSamples(encodes++);
         ASSERT_EQ(expected.size(), mixed.size());
@@ -147,7 +149,7 @@ TEST_F(SampleIntake, EmptyAndNegativeBlocksDoNothing) {
     ASSERT_EQ(4, write(numberedFrames(4))) << "a failed chunk stays pending";
     const uint32_t encodesBefore = static_cast<uint32_t>(callsOf(kFakeEncodeChunk).size());
     const uint32_t frames[4] = {};
-    for (int32_t count : {0, -1, -588, INT32_MIN})
+    for (int32_t count : {0, -1, -static_cast<int32_t>(kFramesPerSector), INT32_MIN})
         EXPECT_EQ(0, api().writeBuffer(&slot, count, frames)) << "frame count " << count;
     EXPECT_EQ(encodesBefore, callsOf(kFakeEncodeChunk).size())
         << "an empty block encoded the pending chunk";
@@ -230,7 +232,8 @@ TEST_F(SampleIntake, AFailedWriteShowsNoMessageAndEncodesTheChunkAgain) {
 }
 
 TEST_F(SampleIntake, OutputDoesNotDependOnBlockSizes) {
-    const std::vector<std::vector<size_t>> cuts = {{1}, {588}, {7, 13, 1, 1000}, {100000}};
+    const std::vector<std::vector<size_t>> cuts = {
+        {1}, {kFramesPerSector}, {7, 13, 1, 1000}, {100000}};
     const uint8_t flush[] = {0xF1, 0xF2, 0xF3};
     std::vector<uint32_t> frames;
     uint32_t noise = 12345;

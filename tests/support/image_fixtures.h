@@ -7,13 +7,15 @@
 // those, then the program's tests with VANTREL_IMAGE_FIXTURES naming DIR.
 #pragma once
 
+#include "cd_audio.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // The disc most images hold: three tracks of numbered PCM (seed 1), track 2
 // with a pregap (INDEX 00 at 2 s, INDEX 01 at 2 s 37 sectors), 7 s in all.
-constexpr uint64_t kFixtureDiscFrames = 7 * 44100;
+constexpr uint64_t kFixtureDiscFrames = 7 * kCdSampleRate;
 constexpr uint16_t kFixtureDiscSeed = 1;
 // The sheet of that disc: disc texts, titles for tracks 1 and 3 only.
 extern const char* const kFixtureDiscSheet;
@@ -32,8 +34,8 @@ extern const uint64_t kFixtureTrackStarts[3];
 //                 16-bit mono 44100, 16-bit stereo 48000
 //   disc.wv       lossless with its MD5; APEv2 Cuesheet (the sheet), Artist
 //                 "WV Artist", Album "WV Album", Year "2002", Title[2] "Two From APE"
-//   hybrid.wv with hybrid.wvc, lossy.wv   the disc at 256 kbit/s, with and
-//                 without its correction file
+//   hybrid.wv with hybrid.wvc, lossy.wv   the disc at 256 kbit/s with its
+//                 MD5, with and without its correction file
 //   disc.wav, disc.cue   the sources themselves
 std::string imageFixturePath(const std::string& name);
 
