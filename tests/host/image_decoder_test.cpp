@@ -75,6 +75,8 @@ template <typename Reader> void expectTracksExact(const std::string& path, size_
 TEST(FlacDecoding, EachTrackOfAnImageIsExactWhereverItStarts) {
     for (size_t capacity : {size_t{588}, size_t{1}, size_t{10000}})
         expectTracksExact<FlacPcmReader>(imageFixturePath("block.flac"), capacity);
+    // Without a seek table libFLAC searches the file through the reader's callbacks.
+    expectTracksExact<FlacPcmReader>(imageFixturePath("noseek.flac"), 588);
     const Decoded plain = decode<FlacPcmReader>(imageFixturePath("plain.flac"), 0, 44100);
     ASSERT_TRUE(plain.ok) << plain.error;
     EXPECT_TRUE(plain.bytes == numberedPcm(44100, 5));

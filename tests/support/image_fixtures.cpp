@@ -54,6 +54,7 @@ const std::vector<Command>& recipe() {
          "TITLE[3]=Not Three",
          "disc.wav"},
         {"metaflac", "--set-tag-from-file=CUESHEET=disc.cue", "tagged.flac"},
+        {"flac", "--silent", "--force", "--no-seektable", "-o", "noseek.flac", "disc.wav"},
         {"flac", "--silent", "--force", "-o", "plain.flac", "-T", "TITLE=Only", "-T", "ARTIST=Solo",
          "single.wav"},
         {"flac", "--silent", "--force", "-o", "bits24.flac", "bits24.wav"},

@@ -29,6 +29,7 @@ extern const uint64_t kFixtureTrackStarts[3];
 //   tagged.flac   the sheet as a CUESHEET comment; ARTIST "Tag Artist", ALBUM
 //                 "Tag Album", GENRE "Jazz", DATE "2001", DISCNUMBER "2",
 //                 CUE_TRACK02_TITLE "Two From Tags", TITLE[3] "Not Three"
+//   noseek.flac   the disc without a seek table, sheet or tags
 //   plain.flac    one second (seed 5), no sheet; TITLE "Only", ARTIST "Solo"
 //   bits24.flac, mono.flac, rate48.flac   one second of 24-bit stereo 44100,
 //                 16-bit mono 44100, 16-bit stereo 48000
