@@ -20,45 +20,20 @@ import math
 import os
 import subprocess
 import sys
-import wave
 from array import array
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from cd_pcm import decode_mp3, music_files, read_wav, write_wav  # noqa: E402
+from wine_paths import windows_path  # noqa: E402
+
 BASELINE = "o2-ieee754-hack"  # the recipe BLADEENC.DLL was built with before
 DELAY = 576 + 529  # LAME's encoder delay plus mpg123's decoder delay, in frames
-MUSIC_FOLDER = "/usr/share/games/asc/music"
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def write_wav(path, pcm):
-    with wave.open(path, "wb") as out:
-        out.setnchannels(2)
-        out.setsampwidth(2)
-        out.setframerate(44100)
-        out.writeframes(pcm)
-
-
-def decode_to_pcm(mp3):
-    """16-bit little-endian stereo at 44100 Hz, as mpg123 decodes it."""
-    return subprocess.run(["mpg123", "-q", "-s", "-r", "44100", "-e", "s16", "--stereo", mp3],
-                          check=True, capture_output=True).stdout
 
 
 def make_music(work, sources):
-    if not sources:
-        sources = sorted(os.path.join(MUSIC_FOLDER, name) for name in os.listdir(MUSIC_FOLDER))
-    pcm = b""
-    for source in sources:
-        if source.endswith(".wav"):
-            with wave.open(source) as wav:
-                if (wav.getnchannels(), wav.getsampwidth(), wav.getframerate()) != (2, 2, 44100):
-                    sys.exit(f"bench-lame: {source} is not 16-bit stereo at 44100 Hz")
-                pcm += wav.readframes(wav.getnframes())
-        else:
-            pcm += decode_to_pcm(source)
+    pcm = b"".join(read_wav(source, "bench-lame") if source.endswith(".wav") else
+                   decode_mp3(source) for source in sources or music_files())
     path = os.path.join(work, "lame_recipes_music.wav")
     write_wav(path, pcm)
     return path, pcm
@@ -90,7 +65,7 @@ def make_tones(work, seconds=60):
 
 def judge(mp3, source_pcm):
     """(decoded length in frames, SNR in dB against the source)."""
-    decoded = decode_to_pcm(mp3)
+    decoded = decode_mp3(mp3)
     if sys.byteorder != "little":
         sys.exit("bench-lame: the SNR is computed on little-endian samples")
     aligned = decoded[DELAY * 4:DELAY * 4 + len(source_pcm)]

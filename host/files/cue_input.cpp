@@ -1,5 +1,6 @@
 #include "cue_input.h"
 
+#include "cd_audio.h"
 #include "file_io.h"
 #include "file_paths.h"
 #include "unicode_text.h"
@@ -28,7 +29,7 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
         source = wav.source;
         for (std::string& warning : opened.warnings)
             warning += "; ripping what is there";
-        bytes = source.frameCount * 4;
+        bytes = source.frameCount * kBytesPerFrame;
         return opened;
     }
     return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
@@ -71,8 +72,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
             const Outcome measured = measureFile(file, path, source, imageBytes);
             if (!measured.ok)
                 return Outcome::failure(cuePath + ": " + measured.error);
-            opened.warnings.insert(opened.warnings.end(), measured.warnings.begin(),
-                                   measured.warnings.end());
+            opened.addNotices(measured);
         }
         input.files.push_back(source);
         fileBytes.push_back(imageBytes);
@@ -80,11 +80,12 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     const Outcome planned = planRip(input.sheet, fileBytes, input.plan);
     if (!planned.ok)
         return Outcome::failure(cuePath + ": " + planned.error);
+    opened.addNotices(planned);
     return opened;
 }
 
 std::string sheetTextInUtf8(const CueSheet& sheet, const std::string& text) {
-    return sheet.textIsUtf8 ? text : ansiToUtf8(text);
+    return sheet.textIsUtf8() ? text : ansiToUtf8(text);
 }
 
 std::vector<PcmSource> trackSources(const CueInput& input, const PlannedTrack& track) {

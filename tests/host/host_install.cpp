@@ -2,6 +2,7 @@
 
 #include "support/process_dialog.h"
 #include "support/test_paths.h"
+#include "support/wide_text.h"
 
 #include <windows.h>
 
@@ -76,8 +77,7 @@ std::string describeRun(const HostRun& run) {
 }
 
 HostInstall::HostInstall(bool withEncoderLibrary) {
-    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
-    CopyFileA((bin + "vantrel-host.exe").c_str(), file("vantrel-host.exe").c_str(), FALSE);
+    CopyFileA((binFolder() + "vantrel-host.exe").c_str(), file("vantrel-host.exe").c_str(), FALSE);
     CopyFileA(vantrelDllPath().c_str(), file("Vantrel.dll").c_str(), FALSE);
     if (withEncoderLibrary)
         CopyFileA((fakeEncoderFolder("complete") + "BLADEENC.DLL").c_str(),
@@ -210,12 +210,7 @@ std::vector<std::string> filesIn(const std::string& folder) {
         const std::wstring wide = entry.cFileName;
         if (wide == L"." || wide == L"..")
             continue;
-        const int length = WideCharToMultiByte(
-            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        std::string name(static_cast<size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &name[0],
-                            length, nullptr, nullptr);
-        names.push_back(name);
+        names.push_back(utf8Text(wide));
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     std::sort(names.begin(), names.end());
@@ -241,14 +236,22 @@ std::string unixPath(const std::string& path) {
     return result;
 }
 
-long linuxCall(long number, const char* first, const char* second) {
+long linuxCall(long number, const void* first, const void* second, const void* third = nullptr,
+               long fourth = 0, const void* fifth = nullptr) {
     long result;
-    asm volatile("int $0x80" : "=a"(result) : "a"(number), "b"(first), "c"(second) : "memory");
+    asm volatile("int $0x80"
+                 : "=a"(result)
+                 : "a"(number), "b"(first), "c"(second), "d"(third), "S"(fourth), "D"(fifth)
+                 : "memory");
     return result;
 }
 
 constexpr long kLinuxUnlink = 10;
+constexpr long kLinuxMount = 21;
+constexpr long kLinuxUmount2 = 52;
 constexpr long kLinuxSymlink = 83;
+constexpr long kLinuxReadlink = 85;
+constexpr long kDetach = 2; // MNT_DETACH: even while files on it are open
 
 } // namespace
 
@@ -262,4 +265,44 @@ SymbolicLink::~SymbolicLink() {
     const std::string name = unixPath(link_);
     if (!name.empty())
         linuxCall(kLinuxUnlink, name.c_str(), nullptr);
+}
+
+std::string SymbolicLink::target() const {
+    const std::string name = unixPath(link_);
+    char target[4096];
+    const long length = name.empty() ? -1
+                                     : linuxCall(kLinuxReadlink, name.c_str(), target,
+                                                 reinterpret_cast<const void*>(sizeof target));
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+SmallDisk::SmallDisk(const std::string& folder, uint32_t bytes) : folder_(folder) {
+    CreateDirectoryW(widePath(folder).c_str(), nullptr);
+    unixFolder_ = unixPath(folder);
+    const std::string options = "size=" + std::to_string(bytes);
+    const long result = unixFolder_.empty() ? -1
+                                            : linuxCall(kLinuxMount, "tmpfs", unixFolder_.c_str(),
+                                                        "tmpfs", 0, options.c_str());
+    if (result != 0) {
+        problem_ = "no tmpfs could be mounted at " + folder + " (Linux error " +
+                   std::to_string(-result) +
+                   "): the test needs root on a system that lets it mount";
+        unixFolder_.clear();
+    }
+}
+
+SmallDisk::~SmallDisk() {
+    if (!unixFolder_.empty())
+        linuxCall(kLinuxUmount2, unixFolder_.c_str(), reinterpret_cast<const void*>(kDetach));
+}
+
+bool SmallDisk::fillLeaving(uint64_t bytes) const {
+    ULARGE_INTEGER free;
+    if (!problem_.empty() ||
+        !GetDiskFreeSpaceExW(widePath(folder_ + "\\").c_str(), &free, nullptr, nullptr) ||
+        free.QuadPart < bytes)
+        return false;
+    writeFileBytes(folder_ + "\\filler", std::vector<uint8_t>(free.QuadPart - bytes, 0x55));
+    return GetDiskFreeSpaceExW(widePath(folder_ + "\\").c_str(), &free, nullptr, nullptr) &&
+           free.QuadPart <= bytes;
 }

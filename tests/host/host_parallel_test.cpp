@@ -29,10 +29,9 @@ Bytes writeDisc(const HostInstall& host, std::vector<Bytes>& tracks) {
         tracks.push_back(numberedPcm(sectors * kSector, static_cast<uint16_t>(100 + i)));
         image = image + tracks.back();
         char entry[128];
-        std::snprintf(
-            entry, sizeof entry,
-            "  TRACK %02zu AUDIO\n    TITLE \"Song %zu\"\n    INDEX 01 %02zu:%02zu:%02zu\n", i + 1,
-            i + 1, sectorsSoFar / 4500, sectorsSoFar / 75 % 60, sectorsSoFar % 75);
+        std::snprintf(entry, sizeof entry,
+                      "  TRACK %02zu AUDIO\n    TITLE \"Song %zu\"\n    INDEX 01 %s\n", i + 1,
+                      i + 1, cueTime(sectorsSoFar).c_str());
         sheet += entry;
         sectorsSoFar += sectors;
     }
@@ -137,7 +136,7 @@ TEST(ParallelRip, WorkersStopWhenTheirParentIsGone) {
     std::string sheet = "FILE \"disc.bin\" BINARY\n";
     // Long tracks, so that the workers are still at work when the parent goes.
     for (size_t i = 0; i < 4; ++i) {
-        image = image + numberedPcm(120 * 75 * kSector, static_cast<uint16_t>(i));
+        image = image + numberedPcm(120 * kCdSampleRate, static_cast<uint16_t>(i));
         char entry[96];
         std::snprintf(entry, sizeof entry, "  TRACK %02zu AUDIO\n    INDEX 01 %02zu:00:00\n", i + 1,
                       2 * i);

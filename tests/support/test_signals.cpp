@@ -1,10 +1,12 @@
 #include "support/test_signals.h"
 
+#include "cd_audio.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kSampleRate = 44100.0;
+constexpr double kSampleRate = kCdSampleRate;
 
 // A pure tone is far easier to code than music and white noise far harder;
 // three partials that change every quarter second, over faint noise, make
@@ -31,7 +33,7 @@ std::vector<int16_t> sineSamples(uint32_t frames, const Tone* tones, int channel
         for (int channel = 0; channel < channels; ++channel) {
             const Tone& tone = tones[channel];
             const double value =
-                tone.amplitude * 32767.0 * std::sin(twoPi * tone.frequency * frame / 44100.0);
+                tone.amplitude * 32767.0 * std::sin(twoPi * tone.frequency * frame / kSampleRate);
             samples[static_cast<size_t>(frame) * channels + channel] =
                 static_cast<int16_t>(std::lround(value));
         }
