@@ -1,5 +1,6 @@
 #include "wav_input.h"
 
+#include "conversion_commands.h"
 #include "file_io.h"
 
 #include <vector>
@@ -9,10 +10,8 @@ namespace {
 // Enough for the chunks before the audio data of any ordinary WAV file.
 constexpr size_t kWavHeadBytes = 1 << 20;
 
-// sox reads samples by their bits and channels, whatever the frame size or
-// the bytes per second say, and writes a header that agrees with them.
 std::string soxCommand(const std::string& path) {
-    return "sox \"" + path + "\" -b 16 -c 2 -r 44100 -e signed-integer converted.wav";
+    return soxConversionCommand(path, "converted.wav");
 }
 
 } // namespace

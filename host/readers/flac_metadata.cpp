@@ -1,5 +1,6 @@
 #include "flac_metadata.h"
 
+#include "audio_shape.h"
 #include "byte_cursor.h"
 
 namespace {
@@ -177,11 +178,7 @@ bool FlacStreamInfo::isCdAudio() const {
 }
 
 std::string FlacStreamInfo::describe() const {
-    const std::string layout = channels == 1   ? "mono"
-                               : channels == 2 ? "stereo"
-                                               : std::to_string(channels) + "-channel";
-    return std::to_string(bitsPerSample) + "-bit " + layout + " at " + std::to_string(sampleRate) +
-           " Hz";
+    return describeAudioShape(bitsPerSample, channels, sampleRate);
 }
 
 Outcome readFlacMetadata(const uint8_t* head, size_t size, uint64_t fileSize,

@@ -283,8 +283,7 @@ struct PlannedSheet {
 
 PlannedSheet planOk(const std::string& text, const std::vector<uint64_t>& fileBytes) {
     PlannedSheet result;
-    const Outcome parsed = parseCueSheet(text, result.sheet);
-    EXPECT_TRUE(parsed.ok) << parsed.error;
+    result.sheet = parseOk(text);
     result.outcome = planRip(result.sheet, fileBytes, result.plan);
     EXPECT_TRUE(result.outcome.ok) << result.outcome.error;
     return result;
@@ -307,8 +306,7 @@ void expectSegments(const PlannedTrack& track, const std::vector<AudioSegment>& 
 }
 
 std::vector<bool> readFiles(const std::string& text) {
-    CueSheet sheet;
-    EXPECT_TRUE(parseCueSheet(text, sheet).ok);
+    const CueSheet sheet = parseOk(text);
     std::vector<bool> read;
     const Outcome readable = filesToRead(sheet, read);
     EXPECT_TRUE(readable.ok) << readable.error;

@@ -1,6 +1,7 @@
 // The disc's IDs (AccurateRip, FreeDB, MusicBrainz) from its table of
 // contents, and that table laid out from a cue sheet's files. Each ID below
 // is worked out by hand in the comment beside it.
+#include "cd_audio.h"
 #include "cue_sheet.h"
 #include "disc_ids.h"
 #include "disc_toc.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr uint64_t kSectorBytes = 2352;
+constexpr uint64_t kSectorBytes = kAudioSectorBytes;
 
 DiscToc tocFromSheet(const std::string& text, const std::vector<uint64_t>& fileBytes,
                      Outcome* outcome = nullptr) {

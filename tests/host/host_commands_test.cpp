@@ -5,6 +5,7 @@
 #include "host/host_install.h"
 #include "support/wav_builder.h"
 #include "support/oracle.h"
+#include "support/scratch_registry_key.h"
 #include "wav_header.h"
 
 #include <gtest/gtest.h>
@@ -412,22 +413,28 @@ TEST(RipCommand, RefusesBrokenSheetsAndImagesWithAReason) {
 
 // --- settings, inspect, synth ---
 
+struct StoredSetting {
+    const char* name;
+    uint32_t value;
+};
+
+void expectStored(const ScratchRegistryKey& key, const std::vector<StoredSetting>& expected) {
+    for (const StoredSetting& e : expected) {
+        uint32_t value = 0xBAD;
+        EXPECT_TRUE(key.readDword(e.name, value)) << e.name;
+        EXPECT_EQ(e.value, value) << e.name;
+    }
+}
+
 TEST(ConfigCommand, SetsAndShowsTheFiveValuesUnderTheHostsKey) {
     HostInstall host;
     host.settings().setDword("Private", 7);
     HostRun run =
         host.run({"config", "StereoMode=two-channel", "crc=on", "Copyright=1", "Original=off"});
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
-    const struct {
-        const char* name;
-        uint32_t value;
-    } expected[] = {
-        {"StereoMode", 1}, {"CRC", 1}, {"Copyright", 1}, {"Original", 0}, {"Private", 7}};
-    for (const auto& e : expected) {
-        uint32_t value = 0xBAD;
-        EXPECT_TRUE(host.settings().readDword(e.name, value)) << e.name;
-        EXPECT_EQ(e.value, value) << e.name;
-    }
+    expectStored(
+        host.settings(),
+        {{"StereoMode", 1}, {"CRC", 1}, {"Copyright", 1}, {"Original", 0}, {"Private", 7}});
     EXPECT_TRUE(contains(run.out, "StereoMode = 1  (two-channel stereo)")) << run.out;
     EXPECT_TRUE(contains(run.out, "Private    = 7  (on)")) << run.out;
 
@@ -454,16 +461,9 @@ TEST(DialogCommands, SettingsDialogWorksOnTheHostsKey) {
         contains(run.out, "Settings saved under HKEY_CURRENT_USER\\" + host.settings().path()))
         << run.out;
     // OK stores all five as 0 or 1, starting from what the key held.
-    const struct {
-        const char* name;
-        uint32_t value;
-    } expected[] = {
-        {"StereoMode", 0}, {"Copyright", 0}, {"CRC", 1}, {"Original", 0}, {"Private", 0}};
-    for (const auto& e : expected) {
-        uint32_t value = 0xBAD;
-        EXPECT_TRUE(host.settings().readDword(e.name, value)) << e.name;
-        EXPECT_EQ(e.value, value) << e.name;
-    }
+    expectStored(
+        host.settings(),
+        {{"StereoMode", 0}, {"Copyright", 0}, {"CRC", 1}, {"Original", 0}, {"Private", 0}});
 }
 
 TEST(DialogCommands, AboutDialogOpensAndCloses) {

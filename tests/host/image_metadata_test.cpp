@@ -1,11 +1,13 @@
 // The readers of FLAC and WavPack images' metadata and tags on files built
 // byte by byte: the block walk, the CUESHEET block and a sheet's text turned
-// into the sheet the rip plan splits, the tags that fill its texts, APEv2.
+// into the sheet the rip plan splits, the tags that fill its texts, APEv2;
+// and the MD5 their audio signatures are.
 // (image_readers_test reads files made by the real programs.)
 #include "ape_tag.h"
 #include "embedded_sheet.h"
 #include "flac_metadata.h"
 #include "image_tags.h"
+#include "md5.h"
 #include "rip_plan.h"
 #include "support/flac_builder.h"
 
@@ -395,6 +397,46 @@ TEST(ApeTag, FilesWithoutOneAndBrokenOnes) {
     EXPECT_EQ(2u, tag.items.size());
     EXPECT_EQ("its APEv2 tag ends inside its item 3 of 3; the items from there on are not read",
               short3.warningText());
+}
+
+// --- MD5 ---
+
+std::string hex(const Md5Digest& digest) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t byte : digest)
+        text += std::string{digits[byte >> 4], digits[byte & 15]};
+    return text;
+}
+
+TEST(Md5, TheReferenceSuiteInPiecesOfAnySize) {
+    const struct {
+        std::string text;
+        const char* digest;
+    } cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {[] {
+             std::string text;
+             for (int i = 0; i < 8; ++i)
+                 text += "1234567890";
+             return text;
+         }(),
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& c : cases)
+        for (size_t piece : {size_t{1}, size_t{3}, size_t{63}, size_t{64}, size_t{1000}}) {
+            Md5 md5;
+            for (size_t at = 0; at < c.text.size(); at += piece)
+                md5.add(reinterpret_cast<const uint8_t*>(c.text.data()) + at,
+                        std::min(piece, c.text.size() - at));
+            EXPECT_EQ(c.digest, hex(md5.finish())) << "\"" << c.text << "\" in pieces of " << piece;
+        }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // A track's Copy CRC, its CRC without null samples and its AccurateRip
 // checksums, as the rip works them out while the PCM streams past.
 #include "support/checksum_oracle.h"
+#include "support/test_signals.h"
 
+#include "cd_audio.h"
 #include "crc32.h"
 #include "track_checksums.h"
 
@@ -15,12 +17,6 @@ namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& frames) {
-    std::vector<uint8_t> bytes(frames.size() * 4);
-    std::memcpy(bytes.data(), frames.data(), bytes.size());
-    return bytes;
 }
 
 // The PCM fed in blocks of the sizes given, in turn (0: all in one block).
@@ -139,8 +135,9 @@ TEST(TrackChecksums, AccurateRipCountsFramesInsideTheDiscsEdges) {
         for (const SetFrame& set : c.set)
             frames[set.k - 1] = set.word;
         for (const std::vector<size_t>& blocks :
-             {std::vector<size_t>{0}, std::vector<size_t>{4 * 588}, std::vector<size_t>{3, 5}}) {
-            const TrackChecksums sums = checksumsOf(bytesOf(frames), c.edges, blocks);
+             {std::vector<size_t>{0}, std::vector<size_t>{kAudioSectorBytes},
+              std::vector<size_t>{3, 5}}) {
+            const TrackChecksums sums = checksumsOf(pcmBytes(frames), c.edges, blocks);
             EXPECT_EQ(c.v1, sums.accurateRipV1) << "blocks of " << blocks[0] << " bytes";
             EXPECT_EQ(c.v2, sums.accurateRipV2) << "blocks of " << blocks[0] << " bytes";
             EXPECT_EQ(c.frames, sums.frames);
@@ -155,11 +152,11 @@ TEST(TrackChecksums, AccurateRipCountsFramesInsideTheDiscsEdges) {
 struct ThreeMinutes {
     std::vector<uint32_t> frames;
     std::vector<uint8_t> pcm;
-    size_t silenceStart = 44100 * 60 * 4; // bytes
+    size_t silenceStart = 60 * kCdSampleRate * kBytesPerFrame; // bytes
     uint32_t copyCrc = 0;
     uint32_t withoutNullSamples = 0;
 
-    ThreeMinutes() : frames(3 * 60 * 44100) {
+    ThreeMinutes() : frames(3 * 60 * kCdSampleRate) {
         uint32_t noise = 1;
         for (size_t i = 0; i < frames.size(); ++i) {
             noise = noise * 1664525u + 1013904223u;
@@ -167,11 +164,11 @@ struct ThreeMinutes {
             const uint32_t right = static_cast<uint32_t>(i * 170 % 50000) + (noise >> 8 & 0x3FFF);
             frames[i] = (left & 0xFFFF) | right << 16;
         }
-        for (size_t i = 44100 * 60; i < 44100 * 61; ++i)
+        for (size_t i = 60 * kCdSampleRate; i < 61 * kCdSampleRate; ++i)
             frames[i] = 0;
         for (size_t i = 0; i < frames.size(); i += 997)
             frames[i] &= i % 2 ? 0xFFFF0000u : 0x0000FFFFu;
-        pcm = bytesOf(frames);
+        pcm = pcmBytes(frames);
         copyCrc = oracle::bitwiseCrc32(pcm);
         withoutNullSamples = oracle::bitwiseCrc32(oracle::withoutNullSamples(pcm));
     }
@@ -190,7 +187,7 @@ TEST(TrackChecksums, StreamedInAnyBlocksAgreeWithThePlainWorking) {
             oracle::accurateRip(signal.frames, edges.firstAudioTrack, edges.lastAudioTrack);
         // Sectors as the rip reads them, and blocks that split frames and samples.
         for (const std::vector<size_t>& blocks :
-             {std::vector<size_t>{588 * 4}, std::vector<size_t>{1, 4097, 2, 65539, 3}}) {
+             {std::vector<size_t>{kAudioSectorBytes}, std::vector<size_t>{1, 4097, 2, 65539, 3}}) {
             SCOPED_TRACE("first " + std::to_string(edges.firstAudioTrack) + ", last " +
                          std::to_string(edges.lastAudioTrack) + ", blocks from " +
                          std::to_string(blocks[0]) + " bytes");

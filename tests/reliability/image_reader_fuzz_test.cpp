@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr uint64_t kDefaultSeed = 66;
-constexpr uint64_t kDefaultCases = 100000;
-
 const char* const kSheet = "PERFORMER \"Band\"\nFILE \"disc.wav\" WAVE\n  TRACK 01 AUDIO\n"
                            "    INDEX 01 00:00:00\n  TRACK 02 MODE1/2048\n    INDEX 01 00:10:00\n"
                            "  TRACK 03 AUDIO\n    INDEX 00 00:20:00\n    INDEX 01 00:22:00\n";
@@ -167,16 +164,8 @@ size_t givenBytes(SeededRandom& random, size_t size) {
     return random.percent(30) ? random.below(static_cast<uint32_t>(size) + 1) : size;
 }
 
-std::string replay(uint64_t seed, const std::vector<uint8_t>& bytes, size_t given) {
-    return "case seed " + std::to_string(seed) +
-           " (replay: VANTREL_FUZZ_SEED=" + std::to_string(seed) + " VANTREL_FUZZ_CASES=1), " +
-           std::to_string(given) + " of " + std::to_string(bytes.size()) +
-           " bytes: " + printable(bytes);
-}
-
 TEST(ImageReaderFuzz, FlacMetadataGivesAnErrorOrASoundResult) {
-    const SeededRun run = seededRun("flac fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("flac fuzz");
     GuardedArena arena;
     ASSERT_TRUE(arena.usable());
     const std::vector<std::vector<uint8_t>> seeds = flacSeeds();
@@ -217,7 +206,7 @@ TEST(ImageReaderFuzz, FlacMetadataGivesAnErrorOrASoundResult) {
             if (fault.empty())
                 fault = checkTags(imageTagsOf(metadata.comment.fields));
         }
-        ASSERT_EQ("", fault) << replay(run.seed + i, bytes, given);
+        ASSERT_EQ("", fault) << fuzzCase(run.seed + i, bytes, given);
     }
     std::printf("flac fuzz: %llu cases, %llu read whole (%llu of them with a sheet of their own; "
                 "%llu split into tracks), the rest refused with a message or asking for more\n",
@@ -227,8 +216,7 @@ TEST(ImageReaderFuzz, FlacMetadataGivesAnErrorOrASoundResult) {
 }
 
 TEST(ImageReaderFuzz, ApeTagGivesAnErrorOrASoundResult) {
-    const SeededRun run = seededRun("ape fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("ape fuzz");
     GuardedArena arena;
     ASSERT_TRUE(arena.usable());
     const std::vector<std::vector<uint8_t>> seeds = apeSeeds();
@@ -254,7 +242,7 @@ TEST(ImageReaderFuzz, ApeTagGivesAnErrorOrASoundResult) {
             if (fault.empty())
                 fault = checkTags(imageTagsOf(tag.items));
         }
-        ASSERT_EQ("", fault) << replay(run.seed + i, bytes, given);
+        ASSERT_EQ("", fault) << fuzzCase(run.seed + i, bytes, given);
     }
     std::printf("ape fuzz: %llu cases, %llu tags read whole (%llu sheets split into tracks)\n",
                 static_cast<unsigned long long>(run.count), static_cast<unsigned long long>(found),

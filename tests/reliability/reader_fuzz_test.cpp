@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr uint64_t kDefaultSeed = 66;
-constexpr uint64_t kDefaultCases = 100000;
-
 // ---- valid starting files ----
 
 // declaredBytes: what the data chunk's size field says, when not its true size.
@@ -157,8 +154,7 @@ std::string checkToc(const CueSheet& sheet, const std::vector<uint64_t>& fileByt
 }
 
 TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
-    const SeededRun run = seededRun("wav fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("wav fuzz");
     const uint64_t seed = run.seed;
     const uint64_t cases = run.count;
     GuardedArena arena;
@@ -191,10 +187,7 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
         WavInfo again;
         const Outcome repeated = parseWav(start, given, bytes.size(), again);
         const std::string fault = checkWav(result, info, bytes.size());
-        ASSERT_EQ("", fault) << "case seed " << seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
-                             << " VANTREL_FUZZ_CASES=1), " << given << " of " << bytes.size()
-                             << " bytes: " << printable(bytes);
+        ASSERT_EQ("", fault) << fuzzCase(seed + i, bytes, given);
         ASSERT_TRUE(sameWav(result, info, repeated, again))
             << "case seed " << seed + i << ": two readings of the same bytes differ";
         if (result.ok && info.trailerOffset != 0) {
@@ -215,8 +208,7 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
 }
 
 TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
-    const SeededRun run = seededRun("cue fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("cue fuzz");
     const uint64_t seed = run.seed;
     const uint64_t cases = run.count;
     GuardedArena arena;
@@ -273,9 +265,7 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
                 }
             }
         }
-        ASSERT_EQ("", fault) << "case seed " << seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
-                             << " VANTREL_FUZZ_CASES=1): " << printable(bytes);
+        ASSERT_EQ("", fault) << fuzzCase(seed + i, bytes);
         accepted += result.ok;
     }
     std::printf("cue fuzz: %llu cases, %llu read as sound sheets (%llu of them split into "

@@ -20,7 +20,8 @@ const char* const kFixtureDiscSheet = "REM GENRE Rock\n"
                                       "  TRACK 03 AUDIO\n"
                                       "    TITLE \"Three\"\n"
                                       "    INDEX 01 00:05:00\n";
-const uint64_t kFixtureTrackStarts[3] = {0, (2 * 75 + 37) * 588, 5 * 44100};
+const uint64_t kFixtureTrackStarts[3] = {0, (2 * kSectorsPerSecond + 37) * kFramesPerSector,
+                                         5 * kCdSampleRate};
 
 namespace {
 
@@ -53,6 +54,7 @@ const std::vector<Command>& recipe() {
          "TITLE[3]=Not Three",
          "disc.wav"},
         {"metaflac", "--set-tag-from-file=CUESHEET=disc.cue", "tagged.flac"},
+        {"flac", "--silent", "--force", "--no-seektable", "-o", "noseek.flac", "disc.wav"},
         {"flac", "--silent", "--force", "-o", "plain.flac", "-T", "TITLE=Only", "-T", "ARTIST=Solo",
          "single.wav"},
         {"flac", "--silent", "--force", "-o", "bits24.flac", "bits24.wav"},
@@ -61,8 +63,8 @@ const std::vector<Command>& recipe() {
         {"wavpack", "-q", "-y", "-m", "-w", "Cuesheet=@disc.cue", "-w", "Artist=WV Artist", "-w",
          "Album=WV Album", "-w", "Year=2002", "-w", "Title[2]=Two From APE", "disc.wav", "-o",
          "disc.wv"},
-        {"wavpack", "-q", "-y", "-b256", "-c", "disc.wav", "-o", "hybrid.wv"},
-        {"wavpack", "-q", "-y", "-b256", "disc.wav", "-o", "lossy.wv"},
+        {"wavpack", "-q", "-y", "-m", "-b256", "-c", "disc.wav", "-o", "hybrid.wv"},
+        {"wavpack", "-q", "-y", "-m", "-b256", "disc.wav", "-o", "lossy.wv"},
     };
     return commands;
 }

@@ -3,6 +3,7 @@
 #include "cd_audio.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -60,4 +61,22 @@ std::vector<uint32_t> musicLikeFrames(size_t frameCount) {
         frames[i] = left | static_cast<uint32_t>(right) << 16;
     }
     return frames;
+}
+
+namespace {
+// On x86 the samples and frames in memory are the file's bytes already.
+template <typename T> std::vector<uint8_t> bytesInMemory(const std::vector<T>& values) {
+    std::vector<uint8_t> bytes(values.size() * sizeof(T));
+    if (!values.empty())
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+} // namespace
+
+std::vector<uint8_t> pcmBytes(const std::vector<int16_t>& samples) {
+    return bytesInMemory(samples);
+}
+
+std::vector<uint8_t> pcmBytes(const std::vector<uint32_t>& frames) {
+    return bytesInMemory(frames);
 }

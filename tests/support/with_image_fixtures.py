@@ -19,11 +19,9 @@ import subprocess
 import sys
 import tempfile
 
+from wine_paths import windows_path
+
 PROGRAMS = {"flac", "metaflac", "wavpack"}
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def run_recipe(folder):
