@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t kBenchSampleRate = 44100;
-
 // Frames as the host passes them: left in the low 16 bits, right in the high.
 std::vector<uint32_t> synthesiseBenchAudio(double minutes);
 

@@ -10,6 +10,7 @@
 //   encode_bench wav OUT.wav [--minutes M]
 //       writes the benchmark's audio, for encoders outside this process.
 #include "bench_audio.h"
+#include "cd_audio.h"
 #include "encode_paths.h"
 #include "encoder/entry_points.h"
 #include "support/plugin_under_test.h"
@@ -114,13 +115,13 @@ int runAbba(int argc, char** argv) {
     if (!plugIn.open() || !plugIn.encoderEntryPoints(encoder))
         return 1;
     const std::vector<uint32_t> frames = synthesiseBenchAudio(minutes);
-    const double audioSeconds = static_cast<double>(frames.size()) / kBenchSampleRate;
+    const double audioSeconds = static_cast<double>(frames.size()) / kCdSampleRate;
     const std::string outputA = testProgramFolder() + "encode_bench_a.mp3";
     const std::string outputB = testProgramFolder() + "encode_bench_b.mp3";
 
     // One short pass first, so that neither side pays for warming up.
     {
-        const std::vector<uint32_t> warmUp(frames.begin(), frames.begin() + 441000);
+        const std::vector<uint32_t> warmUp(frames.begin(), frames.begin() + 10 * kCdSampleRate);
         PlugInPath a(plugIn.exports(), plugIn.key());
         StraightPath b(encoder);
         if (!runRound(a, b, warmUp, outputA, outputB))

@@ -60,7 +60,7 @@ StraightPath::~StraightPath() {
 bool StraightPath::open(const std::string& outputPath) {
     EncoderConfig config{};
     config.configKind = kConfigKindMp3;
-    config.sampleRate = 44100;
+    config.sampleRate = kCdSampleRate;
     config.mode = kModeJointStereo;
     config.bitrate = 128;
     CallTimer timer(seconds_);

@@ -5,16 +5,16 @@
 #pragma once
 
 #include "bench_clock.h"
+#include "cd_audio.h"
 #include "encoder/entry_points.h"
 #include "plugin/exports.h"
-#include "support/oracle.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-constexpr int32_t kBenchBlockFrames = oracle::kSectorFrames;
+constexpr int32_t kBenchBlockFrames = kFramesPerSector;
 constexpr int32_t kBenchFormatIndex = 16; // 128 kbit/s stereo; joint stereo by default
 
 // Each path: open(), feed() per block, finish(); false after printing what

@@ -5,7 +5,7 @@
 // compiler's inline expansion for the constant block size. All run in turn in
 // one process (A B B A per round), and the medians are compared.
 #include "bench_clock.h"
-#include "support/oracle.h"
+#include "cd_audio.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_registry_key.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kBlockFrames = oracle::kSectorFrames;
+constexpr int32_t kBlockFrames = kFramesPerSector;
 constexpr int kBlocksInSource = 64; // the frames cycle through ~150 KB
 constexpr int kBlocksPerRun = 20000;
 constexpr int kRounds = 7;

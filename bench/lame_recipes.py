@@ -6,7 +6,13 @@ and fed the same blocks in turn, so all meet the same machine; the ratio of
 each to the baseline recipe is the figure that counts. Each recipe's output
 is then decoded with mpg123 and compared with its source: the decoded length
 and the signal-to-noise ratio, on real music (the recordings of Debian's
-asc-music, or WAV files given with --music) and on test tones.
+asc-music, or WAV files given with --music) and on test tones. Other
+BLADEENC.DLLs (an earlier release's, say) join with --library NAME=DLL.
+
+Debian's lame program gets the same music (lame -b 128 -m j --noreplaygain
+-t: no ReplayGain pass, which the plug-in does not make either, and no
+Xing/Info frame, which the library does not write): its SNR beside the
+recipes', and whether its frames are byte for byte the default recipe's.
 """
 import argparse
 import audioop
@@ -14,45 +20,20 @@ import math
 import os
 import subprocess
 import sys
-import wave
 from array import array
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from cd_pcm import decode_mp3, music_files, read_wav, write_wav  # noqa: E402
+from wine_paths import windows_path  # noqa: E402
+
 BASELINE = "o2-ieee754-hack"  # the recipe BLADEENC.DLL was built with before
 DELAY = 576 + 529  # LAME's encoder delay plus mpg123's decoder delay, in frames
-MUSIC_FOLDER = "/usr/share/games/asc/music"
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def write_wav(path, pcm):
-    with wave.open(path, "wb") as out:
-        out.setnchannels(2)
-        out.setsampwidth(2)
-        out.setframerate(44100)
-        out.writeframes(pcm)
-
-
-def decode_to_pcm(mp3):
-    """16-bit little-endian stereo at 44100 Hz, as mpg123 decodes it."""
-    return subprocess.run(["mpg123", "-q", "-s", "-r", "44100", "-e", "s16", "--stereo", mp3],
-                          check=True, capture_output=True).stdout
 
 
 def make_music(work, sources):
-    if not sources:
-        sources = sorted(os.path.join(MUSIC_FOLDER, name) for name in os.listdir(MUSIC_FOLDER))
-    pcm = b""
-    for source in sources:
-        if source.endswith(".wav"):
-            with wave.open(source) as wav:
-                if (wav.getnchannels(), wav.getsampwidth(), wav.getframerate()) != (2, 2, 44100):
-                    sys.exit(f"bench-lame: {source} is not 16-bit stereo at 44100 Hz")
-                pcm += wav.readframes(wav.getnframes())
-        else:
-            pcm += decode_to_pcm(source)
+    pcm = b"".join(read_wav(source, "bench-lame") if source.endswith(".wav") else
+                   decode_mp3(source) for source in sources or music_files())
     path = os.path.join(work, "lame_recipes_music.wav")
     write_wav(path, pcm)
     return path, pcm
@@ -84,7 +65,7 @@ def make_tones(work, seconds=60):
 
 def judge(mp3, source_pcm):
     """(decoded length in frames, SNR in dB against the source)."""
-    decoded = decode_to_pcm(mp3)
+    decoded = decode_mp3(mp3)
     if sys.byteorder != "little":
         sys.exit("bench-lame: the SNR is computed on little-endian samples")
     aligned = decoded[DELAY * 4:DELAY * 4 + len(source_pcm)]
@@ -96,12 +77,23 @@ def judge(mp3, source_pcm):
     return len(decoded) // 4, snr
 
 
-def run_bench(build, recipes, wav, rounds):
-    prefix = os.path.join(build, "bench", "lame_recipes")
+def library_path(build, name, extra):
+    if name in extra:
+        return extra[name]
     # The default recipe's library is the one the build ships.
-    libraries = [windows_path(os.path.join(build, "bin", "BLADEENC.DLL") if name == "default" else
-                              os.path.join(build, "lame-recipes", name, "BLADEENC.DLL"))
-                 for name in recipes]
+    if name == "default":
+        return os.path.join(build, "bin", "BLADEENC.DLL")
+    return os.path.join(build, "lame-recipes", name, "BLADEENC.DLL")
+
+
+def run_lame(wav, mp3):
+    subprocess.run(["lame", "--quiet", "-b", "128", "-m", "j", "--noreplaygain", "-t", wav, mp3],
+                   check=True)
+
+
+def run_bench(build, recipes, extra, wav, rounds):
+    prefix = os.path.join(build, "bench", "lame_recipes")
+    libraries = [windows_path(library_path(build, name, extra)) for name in recipes]
     out = subprocess.run([os.path.join(build, "wine-run"),
                           os.path.join(build, "bench", "recipe_bench.exe"),
                           windows_path(wav), windows_path(prefix), str(rounds), *libraries],
@@ -123,14 +115,18 @@ def main():
     parser.add_argument("--music", nargs="*", default=[], help="MP3 or WAV files instead of "
                         "the asc-music recordings")
     parser.add_argument("--recipes", nargs="*", help="default: every recipe of build-lame")
+    parser.add_argument("--library", action="append", default=[], metavar="NAME=DLL",
+                        help="another BLADEENC.DLL to measure beside the recipes")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     options = parser.parse_args()
+    extra = dict(option.split("=", 1) for option in options.library)
     build = os.path.abspath(options.build)
     recipes = options.recipes or subprocess.run(
         [os.path.join(ROOT, "scripts", "build-lame"), "--recipes"], check=True,
         capture_output=True, text=True).stdout.split()
     if BASELINE not in recipes:
         recipes.insert(0, BASELINE)
+    recipes += [name for name in extra if name not in recipes]
     work = os.path.join(build, "bench")
 
     music_wav, music_pcm = make_music(work, options.music)
@@ -138,11 +134,17 @@ def main():
     minutes = len(music_pcm) / 4 / 44100 / 60
     print(f"== {len(recipes)} recipes side by side, {minutes:.1f} min of music, "
           f"{options.rounds} round(s)", flush=True)
-    seconds, outputs = run_bench(build, recipes, music_wav, options.rounds)
+    seconds, outputs = run_bench(build, recipes, extra, music_wav, options.rounds)
     music = {name: judge(outputs[name], music_pcm) for name in recipes}
     music_bytes = {name: open(outputs[name], "rb").read() for name in recipes}
-    _, outputs = run_bench(build, recipes, tones_wav, 1)
+    _, outputs = run_bench(build, recipes, extra, tones_wav, 1)
     tones = {name: judge(outputs[name], tones_pcm) for name in recipes}
+    lame_mp3 = os.path.join(work, "lame_recipes_lame.mp3")
+    run_lame(music_wav, lame_mp3)
+    lame_music = judge(lame_mp3, music_pcm)
+    lame_bytes = open(lame_mp3, "rb").read()
+    run_lame(tones_wav, lame_mp3)
+    lame_tones = judge(lame_mp3, tones_pcm)
 
     base = sum(seconds[BASELINE])
     print(f"| recipe | seconds a round | x real time | ratio to {BASELINE} | rounds | "
@@ -159,7 +161,20 @@ def main():
               f"{music[name][1]:.4f} | {tones[name][1]:.4f} | "
               f"{'same' if same_length else 'DIFFERENT'} | "
               f"{'identical' if same_bytes else 'differ'} |", flush=True)
-    for path in [music_wav, tones_wav, *outputs.values()]:
+    reference = "default" if "default" in recipes else BASELINE
+    same = lame_bytes == music_bytes[reference]
+    differing = sum(a != b for a, b in zip(lame_bytes, music_bytes[reference]))
+    print(f"| lame program (`-b 128 -m j --noreplaygain -t`) | | | | | {lame_music[1]:.4f} | "
+          f"{lame_tones[1]:.4f} | "
+          f"{'same' if lame_music[0] == music[BASELINE][0] else 'DIFFERENT'} | "
+          f"{'identical' if same else 'differ'} |")
+    print(f"lame program against {reference}: music SNR "
+          f"{music[reference][1] - lame_music[1]:+.4f} dB, tones "
+          f"{tones[reference][1] - lame_tones[1]:+.4f} dB; frames "
+          + ("byte-identical" if same else
+             f"differ ({len(lame_bytes)} and {len(music_bytes[reference])} bytes, "
+             f"{differing} bytes differ in the common length)"))
+    for path in [music_wav, tones_wav, lame_mp3, *outputs.values()]:
         os.remove(path)
 
 

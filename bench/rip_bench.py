@@ -23,32 +23,20 @@ import statistics
 import subprocess
 import sys
 import time
-import wave
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-MUSIC_FOLDER = "/usr/share/games/asc/music"
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from cd_pcm import decode_mp3, music_files, read_wav, write_wav  # noqa: E402
+from wine_paths import windows_path  # noqa: E402
+
 SECTOR = 2352  # bytes of audio per CD sector (588 frames)
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def recordings(wavs):
     """The source audio: 16-bit stereo PCM at 44100 Hz."""
-    pcm = b""
     if wavs:
-        for path in wavs:
-            with wave.open(path) as wav:
-                if (wav.getnchannels(), wav.getsampwidth(), wav.getframerate()) != (2, 2, 44100):
-                    sys.exit(f"bench-rip: {path} is not 16-bit stereo at 44100 Hz")
-                pcm += wav.readframes(wav.getnframes())
-        return pcm
-    for name in sorted(os.listdir(MUSIC_FOLDER)):
-        pcm += subprocess.run(["mpg123", "-q", "-s", "-r", "44100", "-e", "s16", "--stereo",
-                               os.path.join(MUSIC_FOLDER, name)],
-                              check=True, capture_output=True).stdout
-    return pcm
+        return b"".join(read_wav(path, "bench-rip") for path in wavs)
+    return b"".join(decode_mp3(path) for path in music_files())
 
 
 def make_image(folder, pcm, minutes, tracks):
@@ -72,11 +60,7 @@ def make_image(folder, pcm, minutes, tracks):
                   f"    INDEX 01 {minute:02d}:{second:02d}:{frame:02d}"]
         end = starts[number] if number < len(starts) else sectors
         wav_path = os.path.join(folder, f"track{number:02d}.wav")
-        with wave.open(wav_path, "wb") as wav:
-            wav.setnchannels(2)
-            wav.setsampwidth(2)
-            wav.setframerate(44100)
-            wav.writeframes(image[start * SECTOR:end * SECTOR])
+        write_wav(wav_path, image[start * SECTOR:end * SECTOR])
         wavs.append(wav_path)
     with open(os.path.join(folder, "disc.cue"), "w", newline="\r\n") as cue:
         cue.write("\n".join(lines) + "\n")

@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "jobs_option.h"
 #include "output_folder.h"
+#include "output_name.h"
 #include "progress_bar.h"
 #include "settings_key.h"
 #include "track_tags.h"
@@ -156,6 +157,9 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     encoding.tags =
         makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),
                                     optionText(parsed, "--album"), optionText(parsed, "--genre")});
+    if (const std::string* folder = parsed.value("--output-dir"))
+        if (!checkOutputPath(*folder, error))
+            return refusal("encode: " + error);
     const std::vector<FilePair> pairs = filePairs(parsed);
     if (!refuseClashingOutputs(pairs))
         return kExitUsage;

@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "jobs_option.h"
 #include "output_folder.h"
+#include "output_name.h"
 #include "progress_bar.h"
 #include "safe_file_name.h"
 #include "settings_key.h"
@@ -66,9 +67,7 @@ bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& inpu
 void printSheetNotes(const CueInput& input, const Outcome& opened) {
     for (const std::string& warning : opened.warnings)
         printWarning(warning);
-    for (const std::string& warning : input.plan.warnings)
-        printWarning(warning);
-    for (const std::string& note : input.plan.notes)
+    for (const std::string& note : opened.notes)
         printNote(note);
     if (input.plan.hiddenPregapFrames > 0)
         printNote("the " + formatDuration(input.plan.hiddenPregapFrames) + " before track " +

@@ -5,11 +5,10 @@
 
 #include "command_line.h"
 #include "console_messages.h"
-#include "encode_job.h"
+#include "output_name.h"
 #include "temporary_file.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -82,16 +81,13 @@ int runSynthCommand(const Args& args) {
         printError(error);
         return kExitFailed;
     }
-    FILE* file = _wfopen(temporary.path().c_str(), L"r+b");
-    const bool written =
-        file != nullptr && std::fwrite(wav.data(), 1, wav.size(), file) == wav.size();
-    const bool closed = file != nullptr && std::fclose(file) == 0;
-    if (!written || !closed) {
-        printError("cannot write " + path);
+    CompleteFile done;
+    if (!temporary.write(wav, error)) {
+        printError("cannot write " + path + ": " + error);
         return kExitFailed;
     }
-    if (!temporary.putInPlace(path, overwrite, error)) {
-        printError(error);
+    if (!temporary.putInPlace(path, overwrite, MeantContent::exactly(wav.size()), done, error)) {
+        printError(path + " was not written: " + error);
         return kExitFailed;
     }
     printOut("%s: %.2f s of 16-bit stereo at 44100 Hz, %.0f Hz left, %.0f Hz right\n", path.c_str(),

@@ -38,16 +38,6 @@ void ProgressBar::update(uint64_t done) {
     printTo(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, percent);
 }
 
-std::string formatDuration(uint64_t frames) {
-    const uint64_t centiseconds = frames * 100 / 44100;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lu:%02lu.%02lu",
-                  static_cast<unsigned long>(centiseconds / 6000),
-                  static_cast<unsigned long>(centiseconds / 100 % 60),
-                  static_cast<unsigned long>(centiseconds % 100));
-    return text;
-}
-
 void printFileSummary(const std::string& name, uint64_t frames, uint64_t bytes,
                       double elapsedSeconds) {
     const double seconds = static_cast<double>(frames) / 44100.0;

@@ -2,6 +2,8 @@
 // terminal (never into a pipe or a log), and the one-line summary per file.
 #pragma once
 
+#include "duration_text.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,3 @@ class ProgressBar {
 // "name: 3:25.40, 4.9 MB, 42.1x real time" on stdout.
 void printFileSummary(const std::string& name, uint64_t frames, uint64_t bytes,
                       double elapsedSeconds);
-
-// m:ss.cc for a count of 44100 Hz frames.
-std::string formatDuration(uint64_t frames);

@@ -1,9 +1,11 @@
 #include "cue_input.h"
 
-#include "digest.h"
+#include "cd_audio.h"
 #include "file_identity.h"
 #include "file_io.h"
 #include "file_paths.h"
+#include "hex_text.h"
+#include "sha1.h"
 #include "unicode_text.h"
 #include "wav_input.h"
 
@@ -12,14 +14,24 @@ namespace {
 // A cue sheet is a few kilobytes; anything far larger is not one.
 constexpr size_t kMaxCueBytes = 1 << 20;
 
-// What the plan takes from a file it reads, and which file that was.
-void addToDigest(Digest& digest, const PcmSource& source, uint64_t imageBytes) {
+// What the plan takes from a file it reads, and which file that was, as
+// text for the digest.
+std::string factsOf(const PcmSource& source, uint64_t imageBytes) {
     FileIdentity identity;
     identifyFile(source.path, identity);
-    for (const uint64_t value : {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh},
-                                 uint64_t{identity.indexLow}, source.dataOffset, source.frameCount,
-                                 uint64_t{source.bigEndian}, imageBytes})
-        digest.add(value);
+    std::string facts;
+    for (const uint64_t value :
+         {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh}, uint64_t{identity.indexLow},
+          source.dataOffset, source.frameCount, uint64_t{source.bigEndian}, imageBytes})
+        facts += std::to_string(value) + " ";
+    return facts + "\n";
+}
+
+std::string digestText(std::string_view bytes) {
+    std::string text;
+    for (const uint8_t byte : sha1(bytes))
+        text += upperHex(byte, 2);
+    return text;
 }
 
 // The bytes of image data in one of the sheet's files.
@@ -40,7 +52,7 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
         source = wav.source;
         for (std::string& warning : opened.warnings)
             warning += "; ripping what is there";
-        bytes = source.frameCount * 4;
+        bytes = source.frameCount * kBytesPerFrame;
         return opened;
     }
     return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
@@ -70,9 +82,8 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     if (!readable.ok)
         return Outcome::failure(cuePath + ": " + readable.error);
     Outcome opened = Outcome::success();
-    Digest digest;
-    digest.add(uint64_t{sheetBytes.size()});
-    digest.add(sheetBytes);
+    // The sheet first, then each file read, one line each.
+    std::string digested = std::to_string(sheetBytes.size()) + "\n" + std::string(sheetBytes);
     std::vector<uint64_t> fileBytes;
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         const CueFile& file = input.sheet.files[i];
@@ -86,9 +97,8 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
             const Outcome measured = measureFile(file, path, source, imageBytes);
             if (!measured.ok)
                 return Outcome::failure(cuePath + ": " + measured.error);
-            opened.warnings.insert(opened.warnings.end(), measured.warnings.begin(),
-                                   measured.warnings.end());
-            addToDigest(digest, source, imageBytes);
+            opened.addNotices(measured);
+            digested += factsOf(source, imageBytes);
         }
         input.files.push_back(source);
         fileBytes.push_back(imageBytes);
@@ -96,12 +106,13 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     const Outcome planned = planRip(input.sheet, fileBytes, input.plan);
     if (!planned.ok)
         return Outcome::failure(cuePath + ": " + planned.error);
-    input.digest = digest.text();
+    opened.addNotices(planned);
+    input.digest = digestText(digested);
     return opened;
 }
 
 std::string sheetTextInUtf8(const CueSheet& sheet, const std::string& text) {
-    return sheet.textIsUtf8 ? text : ansiToUtf8(text);
+    return sheet.textIsUtf8() ? text : ansiToUtf8(text);
 }
 
 std::vector<PcmSource> trackSources(const CueInput& input, const PlannedTrack& track) {

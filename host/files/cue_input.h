@@ -23,7 +23,8 @@ struct CueInput {
 };
 
 // Fails, naming the sheet, when it cannot be ripped; warns about the files
-// that can be ripped only in part.
+// that can be ripped only in part and where the sheet leaves the audio in
+// doubt; notes what is not ripped (see planRip).
 Outcome openCueInput(const std::string& cuePath, CueInput& input);
 
 // A text of the sheet (a title, a FILE name) in UTF-8, as the host keeps texts.

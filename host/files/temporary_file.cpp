@@ -1,6 +1,7 @@
 #include "temporary_file.h"
 
 #include "file_paths.h"
+#include "output_name.h"
 #include "system_path.h"
 #include "unicode_text.h"
 #include "windows_error.h"
@@ -92,9 +93,10 @@ bool TemporaryFile::create(const std::string& finalPath, std::string& error) {
         const std::wstring path = systemPath(utf8Of(folder + temporaryName()));
         // Read and write shared with the plug-in, which opens the file again;
         // deleting and renaming refused to everyone while the run holds it.
-        const HANDLE file =
-            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Writing lets this handle flush the file and write it itself.
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             path_ = path;
             reservation_ = file;
@@ -138,10 +140,75 @@ uint64_t TemporaryFile::size() const {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
-bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace, std::string& error) {
-    if (reservation_ != INVALID_HANDLE_VALUE)
-        CloseHandle(reservation_);
+bool TemporaryFile::write(const std::vector<uint8_t>& bytes, std::string& error) {
+    // A short count is caught by the check on disk before the rename.
+    DWORD written = 0;
+    if (WriteFile(reservation_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        return true;
+    error = windowsErrorText(GetLastError());
+    return false;
+}
+
+namespace {
+
+std::string lostBytes(uint64_t onDisk, uint64_t meant) {
+    return "the file on disk holds " + std::to_string(onDisk) + " bytes of the " +
+           std::to_string(meant) + " written (is the disk full?)";
+}
+
+bool readEnd(HANDLE file, uint64_t size, std::vector<uint8_t>& bytes) {
+    OVERLAPPED at{};
+    const uint64_t offset = size - bytes.size();
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    return ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, &at) &&
+           got == bytes.size();
+}
+
+} // namespace
+
+bool TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent& meant,
+                                CompleteFile& done, std::string& error) {
+    LARGE_INTEGER size;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!FlushFileBuffers(reservation_) || !GetFileSizeEx(reservation_, &size) ||
+        !GetFileInformationByHandle(reservation_, &information)) {
+        error = "cannot write " + finalPath + ": " + windowsErrorText(GetLastError());
+        return false;
+    }
+    done.bytes = static_cast<uint64_t>(size.QuadPart);
+    done.identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                     information.nFileIndexLow};
+    std::string fault;
+    if (meant.atLeast ? done.bytes < meant.bytes : done.bytes != meant.bytes)
+        fault = lostBytes(done.bytes, meant.bytes);
+    std::vector<uint8_t> ending(meant.ending.size());
+    if (fault.empty() && !ending.empty() &&
+        (done.bytes < ending.size() || !readEnd(reservation_, done.bytes, ending) ||
+         ending != meant.ending))
+        fault = "the file on disk does not end with the " + std::to_string(ending.size()) +
+                " bytes written last (is the disk full?)";
+    if (fault.empty())
+        return true;
+    error = "a write failed: " + fault;
+    return false;
+}
+
+bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace,
+                               const MeantContent& meant, CompleteFile& done, std::string& error) {
+    if (!checkOnDisk(finalPath, meant, done, error)) {
+        remove();
+        return false;
+    }
+    CloseHandle(reservation_);
     reservation_ = INVALID_HANDLE_VALUE;
+    // The rename below refuses a file that is there; this sees links that
+    // lead nowhere too, which a rename without replacing may take over.
+    if (!replace && !checkOutputFree(finalPath, false, error)) {
+        remove();
+        return false;
+    }
     if (!MoveFileExW(path_.c_str(), systemPath(finalPath).c_str(),
                      replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
         const DWORD code = GetLastError();
@@ -151,6 +218,7 @@ bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace, std::
         else
             error = "cannot put the finished file in place as " + finalPath + ": " +
                     windowsErrorText(code);
+        remove();
         return false;
     }
     liveTemporaries().drop(path_);

@@ -5,10 +5,35 @@
 // run is known by that name and is never taken for output.
 #pragma once
 
+#include "file_identity.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// What the writer meant to put in the file, as far as the run knows it: its
+// size, or the least size and the bytes it ends with. Write calls may report
+// success for bytes that never reach the disk (a full disk under Wine), so
+// the file on disk is held against this before it takes its name.
+struct MeantContent {
+    uint64_t bytes = 0;
+    bool atLeast = false;        // `bytes` is the least size, not the size
+    std::vector<uint8_t> ending; // the last bytes, when known
+
+    static MeantContent exactly(uint64_t bytes) { return {bytes, false, {}}; }
+    static MeantContent endingWith(std::vector<uint8_t> ending, uint64_t atLeast) {
+        return {atLeast, true, std::move(ending)};
+    }
+};
+
+// A file put in place: its size on disk as checked, and which file it is
+// (it keeps its identity through the rename).
+struct CompleteFile {
+    uint64_t bytes = 0;
+    FileIdentity identity;
+};
 
 class TemporaryFile {
   public:
@@ -28,17 +53,27 @@ class TemporaryFile {
 
     const std::wstring& path() const { return path_; }
 
-    // The file's size as it is now.
+    // The file's size on disk as it is now.
     uint64_t size() const;
 
-    // Renames the file to finalPath. Without `replace` a file already there
-    // (even one that another run put there meanwhile) makes this fail.
-    bool putInPlace(const std::string& finalPath, bool replace, std::string& error);
+    // Writes bytes through the run's own handle, after those it wrote before.
+    bool write(const std::vector<uint8_t>& bytes, std::string& error);
+
+    // Flushes the file to disk, checks it against `meant` through the run's
+    // own handle, and renames it to finalPath; `done` then says what was put
+    // in place. A file that is not what was meant fails as a write error and
+    // is removed. Without `replace` anything already at finalPath (even what
+    // another run put there meanwhile) makes this fail.
+    bool putInPlace(const std::string& finalPath, bool replace, const MeantContent& meant,
+                    CompleteFile& done, std::string& error);
 
     // Deletes the file now.
     void remove();
 
   private:
+    bool checkOnDisk(const std::string& finalPath, const MeantContent& meant, CompleteFile& done,
+                     std::string& error);
+
     std::wstring path_; // absolute, as the wide calls take it
     HANDLE reservation_ = INVALID_HANDLE_VALUE;
 };

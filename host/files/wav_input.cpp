@@ -1,12 +1,19 @@
 #include "wav_input.h"
 
+#include "conversion_commands.h"
 #include "file_io.h"
 
 #include <vector>
 
 namespace {
+
 // Enough for the chunks before the audio data of any ordinary WAV file.
 constexpr size_t kWavHeadBytes = 1 << 20;
+
+std::string soxCommand(const std::string& path) {
+    return soxConversionCommand(path, "converted.wav");
+}
+
 } // namespace
 
 Outcome openWavInput(const std::string& path, WavInput& input) {
@@ -28,12 +35,21 @@ Outcome openWavInput(const std::string& path, WavInput& input) {
             return Outcome::failure(error);
         checkWavTrailer(trailer.data(), trailer.size(), fileSize, info, parsed);
     }
+    const std::string frameFault = info.frameFault();
+    if (!frameFault.empty())
+        return Outcome::failure(path + " cannot be used: " + frameFault +
+                                ". If its samples are as it says, sox writes them again, as "
+                                "16-bit stereo PCM at 44100 Hz under a header that agrees: " +
+                                soxCommand(path));
     if (!info.isCdAudio())
-        return Outcome::failure(
-            path + " is " + info.describe() +
-            "; Vantrel takes 16-bit stereo PCM at 44100 Hz. Convert it first, for example "
-            "with sox: sox \"" +
-            path + "\" -b 16 -c 2 -r 44100 -e signed-integer converted.wav");
+        return Outcome::failure(path + " is " + info.describe() +
+                                "; Vantrel takes 16-bit stereo PCM at 44100 Hz. Convert it first, "
+                                "for example with sox: " +
+                                soxCommand(path));
+    const std::string rateFault = info.rateFault();
+    if (!rateFault.empty())
+        parsed.warnings.push_back(rateFault + " (its rate, " + std::to_string(info.sampleRate) +
+                                  " Hz, is taken)");
     Outcome opened = Outcome::success();
     if (!parsed.warnings.empty())
         opened.warnings.push_back(path + ": " + parsed.warningText());

@@ -1,5 +1,6 @@
 #include "cue_sheet.h"
 
+#include "cd_audio.h"
 #include "track_modes.h"
 
 #include <cctype>
@@ -17,17 +18,9 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Takes the next blank-separated word off the front of `rest`.
 std::string_view nextWord(std::string_view& rest) {
-    rest = trim(rest);
+    rest = trimBlanks(rest);
     size_t end = 0;
     while (end < rest.size() && !isBlank(rest[end]))
         ++end;
@@ -39,7 +32,7 @@ std::string_view nextWord(std::string_view& rest) {
 // A value that may be quoted ("a b") or bare; a bare value runs to the end
 // of the line. False for a quote that is never closed.
 bool takeValue(std::string_view& rest, std::string& value, bool toEndOfLine) {
-    rest = trim(rest);
+    rest = trimBlanks(rest);
     if (!rest.empty() && rest.front() == '"') {
         const size_t close = rest.find('"', 1);
         if (close == std::string_view::npos)
@@ -67,7 +60,7 @@ bool parseNumber(std::string_view digits, uint32_t limit, uint32_t& value) {
 }
 
 // mm:ss:ff, where ff counts 1/75 s; minutes may pass 99 in long images.
-bool parseTime(std::string_view text, uint32_t& cdFrame, std::string& why) {
+bool parseTime(std::string_view text, uint32_t& sector, std::string& why) {
     const size_t first = text.find(':');
     const size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
     uint32_t minutes = 0, seconds = 0, frames = 0;
@@ -77,12 +70,12 @@ bool parseTime(std::string_view text, uint32_t& cdFrame, std::string& why) {
         why = "the time '" + std::string(text) + "' is not mm:ss:ff";
         return false;
     }
-    if (seconds >= 60 || frames >= kCdFramesPerSecond) {
+    if (seconds >= 60 || frames >= kSectorsPerSecond) {
         why = "the time '" + std::string(text) +
               "' is out of range (seconds must be below 60, frames below 75)";
         return false;
     }
-    cdFrame = (minutes * 60 + seconds) * kCdFramesPerSecond + frames;
+    sector = (minutes * 60 + seconds) * kSectorsPerSecond + frames;
     return true;
 }
 
@@ -112,22 +105,15 @@ class CueParser {
 
 Outcome CueParser::run(std::string_view bytes) {
     sheet_ = CueSheet{};
-    const CueText decoded = decodeCueText(bytes);
-    if (!decoded.ok)
-        return Outcome::failure(decoded.error);
+    CueText decoded;
+    const Outcome readable = decodeCueText(bytes, decoded);
+    if (!readable.ok)
+        return readable;
     sheet_.encoding = decoded.encoding;
-    sheet_.textIsUtf8 = decoded.encoding != CueTextEncoding::Ansi;
     std::string_view text = decoded.text;
     while (!text.empty()) {
         ++lineNumber_;
-        const size_t end = text.find_first_of("\r\n");
-        const std::string_view current = text.substr(0, end);
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() &&
-            text[next] == '\n')
-            ++next; // CRLF is one line end
-        text.remove_prefix(next);
-        if (!line(current))
+        if (!line(takeLine(text)))
             return Outcome::failure(error_);
     }
     if (!finishTrack())
@@ -159,20 +145,34 @@ bool CueParser::line(std::string_view text) {
         return true;
     }
     if (keyword == "REM") {
-        if (upper(nextWord(rest)) == "GENRE") {
+        const std::string remark = upper(nextWord(rest));
+        if (remark == "GENRE") {
             if (!takeValue(rest, value, true))
                 return fail("the quote after REM GENRE is never closed");
             (current ? current->genre : sheet_.genre) = value;
         }
+        // A date or a disc number is the disc's; a broken one names nothing.
+        if (current == nullptr && (remark == "DATE" || remark == "DISCNUMBER") &&
+            takeValue(rest, value, true))
+            (remark == "DATE" ? sheet_.date : sheet_.discNumber) = value;
         return true;
     }
-    // CATALOG, ISRC, FLAGS, SONGWRITER, PREGAP, POSTGAP, CDTEXTFILE and the
-    // like change no track boundary that is in the files: they are not needed.
+    if ((keyword == "PREGAP" || keyword == "POSTGAP") && current != nullptr) {
+        std::string why;
+        uint32_t length = 0;
+        if (parseTime(nextWord(rest), length, why))
+            (keyword == "PREGAP" ? current->pregap : current->postgap) = length;
+        else if (current->gapFault.empty())
+            current->gapFault = "line " + std::to_string(lineNumber_) + ": " + keyword + ": " + why;
+        return true;
+    }
+    // CATALOG, ISRC, FLAGS, SONGWRITER, CDTEXTFILE and the like change no
+    // track boundary: they are not needed.
     return true;
 }
 
 bool CueParser::file(std::string_view rest) {
-    rest = trim(rest);
+    rest = trimBlanks(rest);
     CueFile entry;
     entry.line = lineNumber_;
     if (!rest.empty() && rest.front() == '"') {
@@ -184,8 +184,8 @@ bool CueParser::file(std::string_view rest) {
         const size_t lastBlank = rest.find_last_of(" \t");
         if (lastBlank == std::string_view::npos)
             return fail("FILE needs a name and a type, e.g. FILE \"disc.bin\" BINARY");
-        entry.name = std::string(trim(rest.substr(0, lastBlank)));
-        entry.type = upper(trim(rest.substr(lastBlank + 1)));
+        entry.name = std::string(trimBlanks(rest.substr(0, lastBlank)));
+        entry.type = upper(trimBlanks(rest.substr(lastBlank + 1)));
     }
     if (entry.name.empty() || entry.type.empty())
         return fail("FILE needs a name and a type, e.g. FILE \"disc.bin\" BINARY");
@@ -221,7 +221,7 @@ bool CueParser::track(std::string_view rest) {
 }
 
 bool CueParser::indexFault(CueTrack& track, const std::string& why) {
-    if (track.isAudio())
+    if (track.audio)
         return fail(why);
     if (track.ignoredFault.empty())
         track.ignoredFault = "line " + std::to_string(lineNumber_) + ": " + why;
@@ -242,7 +242,7 @@ bool CueParser::index(std::string_view rest) {
     entry.fileIndex = sheet_.files.size() - 1;
     entry.line = lineNumber_;
     std::string why;
-    if (!parseTime(nextWord(rest), entry.cdFrame, why))
+    if (!parseTime(nextWord(rest), entry.sector, why))
         return indexFault(current, why);
     if (!current.indexes.empty()) {
         const CueIndex& previous = current.indexes.back();
@@ -250,7 +250,7 @@ bool CueParser::index(std::string_view rest) {
             return indexFault(current, "INDEX " + std::to_string(number) + " of track " +
                                            std::to_string(current.number) + " comes after INDEX " +
                                            std::to_string(previous.number));
-        if (entry.fileIndex == previous.fileIndex && entry.cdFrame < previous.cdFrame)
+        if (entry.fileIndex == previous.fileIndex && entry.sector < previous.sector)
             return indexFault(current, "INDEX " + std::to_string(number) + " of track " +
                                            std::to_string(current.number) +
                                            " lies before its INDEX " +
@@ -264,7 +264,7 @@ bool CueParser::finishTrack() {
     if (sheet_.tracks.empty())
         return true;
     const CueTrack& last = sheet_.tracks.back();
-    if (last.isAudio() && last.index(1) == nullptr) {
+    if (last.audio && last.index(1) == nullptr) {
         error_ = "line " + std::to_string(last.line) + ": track " + std::to_string(last.number) +
                  " has no INDEX 01, so where it starts is unknown";
         return false;

@@ -1,5 +1,6 @@
 // Reads a CD image's cue sheet: its FILE, TRACK and INDEX lines and the texts
-// (TITLE, PERFORMER, REM GENRE) at disc and track level. Takes the sheet's
+// (TITLE, PERFORMER, REM GENRE) at disc and track level, REM DATE and REM
+// DISCNUMBER at disc level. Takes the sheet's
 // bytes, not a file, so that it can be tested and fuzzed without Windows.
 #pragma once
 
@@ -11,9 +12,6 @@
 #include <string_view>
 #include <vector>
 
-constexpr uint32_t kCdFramesPerSecond = 75;
-constexpr uint32_t kSampleFramesPerCdFrame = 588; // 44100 / 75
-
 struct CueFile {
     std::string name; // as written in the sheet; relative to the sheet's folder
     std::string type; // BINARY, MOTOROLA, WAVE, ... upper-cased
@@ -23,7 +21,7 @@ struct CueFile {
 struct CueIndex {
     int number = 0;
     size_t fileIndex = 0; // the FILE in force at the INDEX line
-    uint32_t cdFrame = 0; // position in that file, in 1/75 s
+    uint32_t sector = 0;  // position in that file, in sectors (1/75 s)
     int line = 0;
 };
 
@@ -31,8 +29,8 @@ struct CueTrack {
     int number = 0;
     std::string mode;         // AUDIO, MODE1/2352, ... upper-cased
     uint32_t sectorBytes = 0; // bytes per sector in the image; 0 for a mode not known
-    bool audio = false;
-    size_t fileIndex = 0; // the FILE in force at the TRACK line
+    bool audio = false;       // of the mode AUDIO, the one that is ripped (track_modes.h)
+    size_t fileIndex = 0;     // the FILE in force at the TRACK line
     std::string title;
     std::string performer;
     std::string genre;             // REM GENRE inside the track; the disc's applies when empty
@@ -41,8 +39,14 @@ struct CueTrack {
     // A data track is skipped whatever its INDEX lines say: a broken one is
     // left out of `indexes` and the first such fault kept here ("line 9: ...").
     std::string ignoredFault;
+    // PREGAP and POSTGAP: silence on the disc before the track's INDEX 01 and
+    // after its end that the files do not hold, in sectors. They move the
+    // disc's track offsets, not the image's bytes. A time that cannot be
+    // read leaves its value 0, and the fault is kept here.
+    uint32_t pregap = 0;
+    uint32_t postgap = 0;
+    std::string gapFault;
 
-    bool isAudio() const { return audio; }
     const CueIndex* index(int wanted) const;
 };
 
@@ -50,12 +54,15 @@ struct CueSheet {
     std::string title;
     std::string performer;
     std::string genre;
+    std::string date;       // REM DATE: a year, or a date that starts with one
+    std::string discNumber; // REM DISCNUMBER
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;
-    // How the sheet's bytes were read (see cue_text.h). The texts are UTF-8
-    // for a Unicode sheet, otherwise in the ANSI code page.
+    // How the sheet's bytes were read (see cue_text.h).
     CueTextEncoding encoding = CueTextEncoding::Ansi;
-    bool textIsUtf8 = false;
+
+    // The texts are UTF-8 for a Unicode sheet, otherwise in the ANSI code page.
+    bool textIsUtf8() const { return encoding != CueTextEncoding::Ansi; }
 };
 
 // Quoted or unquoted values, CR, LF or CRLF line ends (mixed), the encodings

@@ -114,54 +114,49 @@ bool looksLikeUtf16(std::string_view bytes, bool& bigEndian) {
     return false;
 }
 
-CueText refuseUtf32(bool bigEndian) {
-    CueText result;
-    result.error = std::string("the sheet is in UTF-32 (") +
-                   (bigEndian ? "big-endian" : "little-endian") +
-                   "), which is not read; save it as UTF-8 or UTF-16";
-    return result;
+Outcome refuseUtf32(bool bigEndian) {
+    return Outcome::failure(std::string("the sheet is in UTF-32 (") +
+                            (bigEndian ? "big-endian" : "little-endian") +
+                            "), which is not read; save it as UTF-8 or UTF-16");
 }
 
-CueText utf16Sheet(std::string_view bytes, bool bigEndian, bool mark) {
-    CueText result;
-    result.ok = true;
-    result.text = utf16ToUtf8(bytes, bigEndian);
-    result.encoding =
+Outcome utf16Sheet(std::string_view bytes, bool bigEndian, bool mark, CueText& decoded) {
+    decoded.text = utf16ToUtf8(bytes, bigEndian);
+    decoded.encoding =
         bigEndian ? CueTextEncoding::Utf16BigEndian : CueTextEncoding::Utf16LittleEndian;
-    result.byteOrderMark = mark;
-    return result;
+    decoded.byteOrderMark = mark;
+    return Outcome::success();
 }
 
 } // namespace
 
-CueText decodeCueText(std::string_view bytes) {
+Outcome decodeCueText(std::string_view bytes, CueText& decoded) {
+    decoded = CueText{};
     if (startsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)))
         return refuseUtf32(false);
     if (startsWith(bytes, std::string_view("\0\0\xFE\xFF", 4)))
         return refuseUtf32(true);
     if (startsWith(bytes, "\xFF\xFE"))
-        return utf16Sheet(bytes.substr(2), false, true);
+        return utf16Sheet(bytes.substr(2), false, true, decoded);
     if (startsWith(bytes, "\xFE\xFF"))
-        return utf16Sheet(bytes.substr(2), true, true);
+        return utf16Sheet(bytes.substr(2), true, true, decoded);
     bool bigEndian = false;
     if (looksLikeUtf32(bytes, bigEndian))
         return refuseUtf32(bigEndian);
     if (looksLikeUtf16(bytes, bigEndian))
-        return utf16Sheet(bytes, bigEndian, false);
+        return utf16Sheet(bytes, bigEndian, false, decoded);
 
-    CueText result;
-    result.ok = true;
     if (startsWith(bytes, "\xEF\xBB\xBF")) {
-        result.encoding = CueTextEncoding::Utf8;
-        result.byteOrderMark = true;
-        result.text = std::string(bytes.substr(3));
-        return result;
+        decoded.encoding = CueTextEncoding::Utf8;
+        decoded.byteOrderMark = true;
+        decoded.text = std::string(bytes.substr(3));
+        return Outcome::success();
     }
     bool beyondAscii = false;
-    result.encoding = validUtf8(bytes, beyondAscii) && beyondAscii ? CueTextEncoding::Utf8
-                                                                   : CueTextEncoding::Ansi;
-    result.text = std::string(bytes);
-    return result;
+    decoded.encoding = validUtf8(bytes, beyondAscii) && beyondAscii ? CueTextEncoding::Utf8
+                                                                    : CueTextEncoding::Ansi;
+    decoded.text = std::string(bytes);
+    return Outcome::success();
 }
 
 const char* cueTextEncodingName(CueTextEncoding encoding) {
@@ -176,4 +171,24 @@ const char* cueTextEncodingName(CueTextEncoding encoding) {
         break;
     }
     return "the ANSI code page";
+}
+
+std::string_view takeLine(std::string_view& text) {
+    const size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() &&
+        text[next] == '\n')
+        ++next; // CRLF is one line end
+    text.remove_prefix(next);
+    return line;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }

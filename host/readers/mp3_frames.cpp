@@ -71,26 +71,38 @@ bool parseMp3FrameHeader(const uint8_t* bytes, size_t available, Mp3FrameHeader&
     return true;
 }
 
+namespace {
+
+// Takes an ID3v1 tag off the end of the file's first `end` bytes, when they
+// end in one; false when those bytes cannot be read.
+bool takeTag(const Mp3ByteSource& read, uint64_t& end, Mp3Scan& scan) {
+    if (end < kTagBytes)
+        return true;
+    uint8_t tag[kTagBytes];
+    if (!read(end - kTagBytes, tag, kTagBytes)) {
+        scan.problem = "cannot read the last " + std::to_string(kTagBytes) + " bytes";
+        return false;
+    }
+    if (std::memcmp(tag, "TAG", 3) != 0)
+        return true;
+    scan.hasId3v1Tag = true;
+    scan.tag.title = tagText(tag + 3, 30);
+    scan.tag.artist = tagText(tag + 33, 30);
+    scan.tag.album = tagText(tag + 63, 30);
+    scan.tag.year = tagText(tag + 93, 4);
+    scan.tag.comment = tagText(tag + 97, 30);
+    scan.tag.genre = tag[127];
+    end -= kTagBytes;
+    return true;
+}
+
+} // namespace
+
 Mp3Scan scanMp3File(uint64_t size, const Mp3ByteSource& read, const Mp3FrameVisitor& visit) {
     Mp3Scan scan;
     uint64_t end = size;
-    uint8_t tag[kTagBytes];
-    if (end >= kTagBytes) {
-        if (!read(end - kTagBytes, tag, kTagBytes)) {
-            scan.problem = "cannot read the last " + std::to_string(kTagBytes) + " bytes";
-            return scan;
-        }
-        if (std::memcmp(tag, "TAG", 3) == 0) {
-            scan.hasId3v1Tag = true;
-            scan.tag.title = tagText(tag + 3, 30);
-            scan.tag.artist = tagText(tag + 33, 30);
-            scan.tag.album = tagText(tag + 63, 30);
-            scan.tag.year = tagText(tag + 93, 4);
-            scan.tag.comment = tagText(tag + 97, 30);
-            scan.tag.genre = tag[127];
-            end -= kTagBytes;
-        }
-    }
+    if (!takeTag(read, end, scan))
+        return scan;
 
     uint64_t offset = 0;
     while (offset < end) {

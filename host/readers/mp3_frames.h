@@ -46,8 +46,10 @@ struct Mp3FileLayout {
     size_t audioBytes = 0; // bytes covered by whole frames from offset 0
     bool hasId3v1Tag = false;
     Id3v1Fields tag{};
-    // Empty when the file is frames from byte 0, then at most the tag, with
-    // nothing before, between or after; else what was found instead.
+    // A finding about the file, not a failure of the reading: empty when the
+    // file is frames from byte 0, then at most the tag, with nothing before,
+    // between or after; else what was found instead. What was read up to
+    // there is in the fields above either way.
     std::string problem;
 };
 
@@ -63,7 +65,9 @@ struct Mp3Scan {
     uint64_t audioBytes = 0;
     bool hasId3v1Tag = false;
     Id3v1Fields tag{};
-    std::string problem; // as in Mp3FileLayout, or that the source failed to read
+    // A finding about the file as in Mp3FileLayout (the frames before it are
+    // counted); or that the source failed to read, where the walk stopped.
+    std::string problem;
 };
 
 Mp3Scan scanMp3File(uint64_t size, const Mp3ByteSource& read, const Mp3FrameVisitor& visit);

@@ -44,8 +44,6 @@ struct RipPlan {
     std::vector<PlannedTrack> tracks; // the audio tracks, in order
     uint64_t hiddenPregapFrames = 0;  // audio before the first track, not ripped
     std::vector<PregapAfterData> pregapsAfterData;
-    std::vector<std::string> notes;    // skipped data tracks
-    std::vector<std::string> warnings; // where the sheet leaves the audio in doubt
 };
 
 // Which of the sheet's files a rip reads: those that audio tracks start in or
@@ -55,6 +53,13 @@ Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read);
 
 // fileBytes[i]: bytes of image data in sheet.files[i] (a WAVE file's data
 // chunk, whole frames), for each file that filesToRead marks; the others are
-// not looked at. Fails for a fault in the audio tracks; the plan's own
-// warnings say where the sheet leaves the audio in doubt.
+// not looked at. Fails for a fault in the audio tracks; warns where the
+// sheet leaves the audio in doubt and of bytes that make no whole frame;
+// notes the tracks and files that are not ripped.
 Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan);
+
+// How many sectors `bytes` bytes of image data in sheet.files[fileIndex]
+// hold, each region at the sector size of its track's mode: the file's
+// length on the disc. Fails when that size is not known for a region it
+// reaches; warns of bytes at the end that make no whole sector.
+Outcome sectorsInFile(const CueSheet& sheet, size_t fileIndex, uint64_t bytes, uint64_t& sectors);

@@ -1,6 +1,7 @@
 #include "safe_file_name.h"
 
-#include <cctype>
+#include "device_names.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -26,24 +27,6 @@ size_t utf8PrefixBytes(const std::string& text, size_t characters) {
 }
 
 } // namespace
-
-bool isDeviceName(const std::string& name) {
-    std::string stem = name.substr(0, name.find('.'));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.pop_back();
-    for (char& c : stem)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
-        stem == "CONOUT$")
-        return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-           stem[3] >= '0' && stem[3] <= '9';
-}
-
-bool pathNamesDevice(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return isDeviceName(slash == std::string::npos ? path : path.substr(slash + 1));
-}
 
 std::string safeFileNamePart(const std::string& text, size_t maxLength) {
     std::string name;

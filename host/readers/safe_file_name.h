@@ -10,15 +10,9 @@ constexpr size_t kMaxTitleInFileName = 120;
 
 // Replaces path separators, the characters Windows reserves (<>:"/\|?*) and
 // control characters with '_', drops leading blanks and trailing dots and
-// blanks, cuts to maxLength characters, and prefixes '_' to a reserved device name
-// (CON, NUL, COM1, ...). May return "" when nothing usable is left.
+// blanks, cuts to maxLength characters, and prefixes '_' to a name Windows
+// opens as a device (device_names.h). May return "" when nothing usable is left.
 std::string safeFileNamePart(const std::string& text, size_t maxLength = kMaxTitleInFileName);
 
 // "07 - Title.mp3", or "07.mp3" when the title leaves nothing usable.
 std::string trackFileName(int trackNumber, const std::string& title);
-
-// A name Windows opens as a device whatever extension follows it: CON, PRN,
-// AUX, NUL, COM0-COM9, LPT0-LPT9, CONIN$, CONOUT$ ("nul.mp3", "COM1 .txt").
-bool isDeviceName(const std::string& name);
-// The same for the last part of a path ("out\\com1.mp3").
-bool pathNamesDevice(const std::string& path);

@@ -2,6 +2,8 @@
 // sector (1/75 s) of each takes in an image file.
 #pragma once
 
+#include "cd_audio.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -13,5 +15,3 @@ struct TrackMode {
 
 // The mode named `name` (upper case), or nullptr for one this host does not know.
 const TrackMode* findTrackMode(std::string_view name);
-
-constexpr uint32_t kAudioSectorBytes = 2352;

@@ -1,13 +1,11 @@
 #include "encode_job.h"
 
-#include "file_identity.h"
 #include "interrupt.h"
+#include "output_name.h"
 #include "progress_bar.h"
 #include "result_names.h"
-#include "safe_file_name.h"
-#include "system_path.h"
 #include "temporary_file.h"
-#include "unicode_text.h"
+#include "track_tags.h"
 #include "worker_link.h"
 #include "plugin/result_code.h"
 
@@ -56,31 +54,6 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
 
 } // namespace
 
-bool checkOutputPath(const std::string& outputPath, std::string& error) {
-    if (!pathNamesDevice(outputPath))
-        return true;
-    error = "the output " + outputPath +
-            " names a device of Windows, not a file (CON, PRN, AUX, NUL, COM1-9 and LPT1-9 are "
-            "devices with any extension): choose another name";
-    return false;
-}
-
-bool checkOutputFree(const std::string& outputPath, bool overwrite, std::string& error) {
-    const DWORD attributes = GetFileAttributesW(systemPath(outputPath).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return true;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        error = "cannot write " + outputPath + ": it is a folder";
-        return false;
-    }
-    if (!overwrite) {
-        error = outputPath + " already exists and was left as it is: give --overwrite to "
-                             "replace it";
-        return false;
-    }
-    return true;
-}
-
 EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const EncodeJob& job,
                            const std::string& progressLabel) {
     EncodeOutcome outcome;
@@ -112,25 +85,27 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
         outcome.ok = feedFrames(api, stream, job, progress, outcome.frames, outcome.error);
     }
     // The stream is closed whatever happened: that releases the plug-in's
-    // encoder stream and closes its file so the temporary can go.
+    // encoder stream and closes its file so the temporary can go. The close
+    // adds the last frames and the tag to what is on disk already.
+    const uint64_t beforeClose = temporary.size();
     const int32_t closed = api.closeStream(&stream);
     if (outcome.ok && closed != Ok) {
         outcome.ok = false;
         outcome.error = "MVR_CloseStream failed: " + describeResult(closed);
     }
-    outcome.bytes = temporary.size();
-    // A worker proves its file to its parent by the identity it had while it
-    // was still surely this run's own.
-    FinishedFile finished{job.outputPath, outcome.bytes, {}};
-    if (outcome.ok && runningAsWorker() &&
-        !identifyFile(utf8Of(temporary.path()), finished.identity)) {
+    const Id3v1Tag tag = tagOf(job.tags);
+    const auto* tagBytes = reinterpret_cast<const uint8_t*>(&tag);
+    const MeantContent meant = MeantContent::endingWith(
+        std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag);
+    CompleteFile done;
+    if (outcome.ok &&
+        !temporary.putInPlace(job.outputPath, job.overwrite, meant, done, outcome.error))
         outcome.ok = false;
-        outcome.error = "cannot identify the finished file " + utf8Of(temporary.path());
-    }
-    if (outcome.ok && !temporary.putInPlace(job.outputPath, job.overwrite, outcome.error))
-        outcome.ok = false;
+    outcome.bytes = done.bytes;
+    outcome.identity = done.identity;
+    // A worker's parent counts the file only on this report.
     if (outcome.ok)
-        reportWorkerFinished(finished);
+        reportWorkerFinished(FinishedFile{job.outputPath, done.bytes, done.identity});
     outcome.elapsedSeconds = secondsSince(start);
     return outcome;
 }

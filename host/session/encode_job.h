@@ -3,10 +3,15 @@
 // MVR_CloseStream. The plug-in writes to a temporary of this run's own beside
 // the target (temporary_file.h), which takes the final name only once the
 // file is complete, so a failure never leaves a half-written file under the
-// name the user asked for. An existing file of that name is replaced only
-// when the job says so, and then only by a complete new file.
+// name the user asked for: it must end with the tag made from the job's
+// texts, after all that was on disk before the close. What is at the output's
+// name (output_name.h) is looked at before any encoding starts, so that the
+// user hears at once what is in the way rather than after the whole file; an
+// existing file is replaced only when the job says so, and then only by a
+// complete new file.
 #pragma once
 
+#include "file_identity.h"
 #include "pcm_source.h"
 #include "plugin_library.h"
 
@@ -28,20 +33,12 @@ struct EncodeOutcome {
     bool ok = false;
     std::string error; // what went wrong, for the user
     uint64_t frames = 0;
-    uint64_t bytes = 0; // size of the finished file
+    uint64_t bytes = 0;    // size of the finished file on disk, as checked
+    FileIdentity identity; // which file it is, once in place
     double elapsedSeconds = 0;
 };
 
 constexpr int32_t kFramesPerBlock = 588;
-
-// False, with the reason, for an output path whose name Windows opens as a
-// device (NUL, COM1, ... with any extension) rather than as a file.
-bool checkOutputPath(const std::string& outputPath, std::string& error);
-
-// False, with the reason, when a folder or (unless `overwrite`) a file is in
-// the output's place already: checked before any encoding starts, so that the
-// user hears at once what is in the way rather than after the whole file.
-bool checkOutputFree(const std::string& outputPath, bool overwrite, std::string& error);
 
 EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const EncodeJob& job,
                            const std::string& progressLabel);

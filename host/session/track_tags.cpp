@@ -39,3 +39,8 @@ TrackTagInfo makeTrackTagInfo(const TrackTexts& texts) {
 bool genreFitsTag(const std::string& genre) {
     return genre.empty() || genreIndex(utf8ToAnsi(genre).c_str()) != kNoGenre;
 }
+
+Id3v1Tag tagOf(const TrackTagInfo& info) {
+    const bool withGenre = info.recordSize != kTrackTagInfoSizeWithoutGenre;
+    return buildId3v1Tag(info.title, info.artist, info.album, withGenre ? info.genre : "");
+}

@@ -2,6 +2,7 @@
 // fields, each NUL-terminated, made from the host's UTF-8 texts.
 #pragma once
 
+#include "id3v1_tag.h"
 #include "plugin/host_interface.h"
 
 #include <string>
@@ -21,3 +22,7 @@ bool genreFitsTag(const std::string& genre);
 // 259 bytes at a character boundary (a double-byte character is never
 // split), with the genre field present.
 TrackTagInfo makeTrackTagInfo(const TrackTexts& texts);
+
+// The tag the plug-in appends for these texts: the last 128 bytes of a
+// complete output.
+Id3v1Tag tagOf(const TrackTagInfo& info);

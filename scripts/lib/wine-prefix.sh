@@ -9,6 +9,15 @@ wine_server_record() {
     echo "$WINEPREFIX/.vantrel-server-display"
 }
 
+# Ends the prefix's server, if one runs, waits until it has gone, and records
+# whose the next one is (the record's forms above).
+end_wine_server_for() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    mkdir -p "$WINEPREFIX"
+    echo "$1" >"$(wine_server_record)"
+}
+
 # Run once a server is started, before any program of the caller's: the first
 # Wine program of a server starts Wine's own background programs, which take
 # its standard handles with them and keep them open as long as the server

@@ -20,6 +20,9 @@ import tempfile
 import wave
 from array import array
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from wine_paths import windows_path  # noqa: E402
+
 SAMPLE_RATE = 44100
 FRAME = 1152
 DELAY = 576 + 529  # LAME's encoder delay plus mpg123's decoder delay
@@ -34,10 +37,6 @@ def least_snr_db(bitrate):
     if bitrate < 256:
         return 27.0
     return 60.0
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def expected_tone(tone, count):

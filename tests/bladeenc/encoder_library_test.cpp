@@ -3,7 +3,9 @@
 #include "bladeenc/real_encoder_library.h"
 #include "support/test_signals.h"
 #include "mp3_frames.h"
+#include "support/module_exports.h"
 #include "support/oracle.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,18 @@ MpegChannelMode headerModeOf(uint8_t mode) {
     default:
         return MpegChannelMode::JointStereo;
     }
+}
+
+// What any plug-in written for a BLADEENC.DLL looks up: these five names and
+// nothing by ordinal alone.
+TEST(EncoderLibraryImage, ExportsExactlyTheFiveEntryPoints) {
+    const ModuleExports exports = readModuleExports(realEncoderLibraryPath());
+    ASSERT_TRUE(exports.mapped) << "cannot map " << realEncoderLibraryPath();
+    std::vector<std::string> expected(std::begin(oracle::kEncoderEntryPoints),
+                                      std::end(oracle::kEncoderEntryPoints));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, exports.names);
+    EXPECT_EQ(5u, exports.functionCount) << "exports by ordinal only";
 }
 
 class EncoderLibrary : public ::testing::Test {
@@ -114,9 +128,9 @@ TEST_F(EncoderLibrary, VersionFillsEveryFieldWithTheBuiltEngine) {
 
     EXPECT_EQ(1, version.dllMajorVersion);
     EXPECT_EQ(0, version.dllMinorVersion);
-    // The pinned LAME sources are 3.99.
+    // The pinned LAME sources are 3.100.
     EXPECT_EQ(3, version.engineMajorVersion);
-    EXPECT_EQ(99, version.engineMinorVersion);
+    EXPECT_EQ(100, version.engineMinorVersion);
     EXPECT_EQ(18, version.releaseDay);
     EXPECT_EQ(12, version.releaseMonth);
     EXPECT_EQ(2026, version.releaseYear);

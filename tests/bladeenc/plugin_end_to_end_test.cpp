@@ -4,6 +4,7 @@
 //
 // With VANTREL_E2E_OUTPUT set to a folder, the files stay there with a
 // manifest.txt describing each, for decode_check.py to decode with mpg123.
+#include "cd_audio.h"
 #include "support/test_signals.h"
 #include "mp3_frames.h"
 #include "support/oracle.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kHostBlockFrames = oracle::kSectorFrames;
+constexpr int32_t kHostBlockFrames = kFramesPerSector;
 
 struct Settings {
     uint32_t stereoMode, copyright, crc, original, privateBit;

@@ -2,11 +2,6 @@
 
 #include "support/test_paths.h"
 
-std::string realEncoderLibraryPath() {
-    const std::string plugIn = vantrelDllPath();
-    return plugIn.substr(0, plugIn.find_last_of('\\') + 1) + kEncoderLibraryName;
-}
-
 RealEncoderLibrary::RealEncoderLibrary() {
     const std::string path = realEncoderLibraryPath();
     module_ = LoadLibraryA(path.c_str());

@@ -8,8 +8,6 @@
 
 #include <string>
 
-std::string realEncoderLibraryPath(); // build\bin\BLADEENC.DLL
-
 class RealEncoderLibrary {
   public:
     RealEncoderLibrary();

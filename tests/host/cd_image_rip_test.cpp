@@ -4,9 +4,11 @@
 // region of an image has content of its own (audio numbered from its own
 // seed, data sectors in a pattern of their own), so a byte taken from the
 // wrong region shows in the comparison.
+#include "cd_audio.h"
 #include "host/expected_output.h"
 #include "host/host_install.h"
 #include "support/utf16_text.h"
+#include "support/wide_text.h"
 
 #include "support/wav_builder.h"
 
@@ -15,8 +17,6 @@
 #include <windows.h>
 
 namespace {
-
-constexpr size_t kAudioSectorBytes = 2352;
 
 Bytes dataSectors(size_t sectors, size_t sectorBytes) {
     Bytes bytes(sectors * sectorBytes);
@@ -196,23 +196,12 @@ TEST(CdImageRip, OneFileWithDataAndAudioSectors) {
 }
 
 // The sheet's text in each encoding rippers use, with CRLF, LF or CR alone.
-// The sheet's text in each encoding rippers use, with CRLF, LF or CR alone.
 Bytes utf16(const std::u16string& text, bool bigEndian, bool mark) {
     return textBytes(utf16Bytes(text, bigEndian, mark));
 }
 
-// Latin-1 characters only, as the tests' texts are.
 Bytes utf8(const std::u16string& text) {
-    Bytes bytes;
-    for (char16_t unit : text) {
-        if (unit < 0x80) {
-            bytes.push_back(static_cast<uint8_t>(unit));
-        } else {
-            bytes.push_back(static_cast<uint8_t>(0xC0 | unit >> 6));
-            bytes.push_back(static_cast<uint8_t>(0x80 | (unit & 0x3F)));
-        }
-    }
-    return bytes;
+    return textBytes(utf8Text(std::wstring(text.begin(), text.end())));
 }
 
 Bytes windows1252(const std::u16string& text) {

@@ -1,7 +1,9 @@
 // The cue sheet reader, the split of an image into tracks, and file names
 // made from track titles.
+#include "cd_audio.h"
 #include "cue_sheet.h"
 #include "cue_text.h"
+#include "device_names.h"
 #include "rip_plan.h"
 #include "safe_file_name.h"
 #include "support/utf16_text.h"
@@ -20,6 +22,7 @@ CueSheet parseOk(const std::string& text) {
 TEST(CueSheet, ReadsDiscAndTrackTextsQuotedAndBare) {
     const CueSheet sheet = parseOk("\xEF\xBB\xBFREM GENRE \"Hard Rock\"\r\n"
                                    "REM DATE 1999\r\n"
+                                   "REM DISCNUMBER 2\r\n"
                                    "PERFORMER \"The Band\"\r\n"
                                    "TITLE Greatest Hits Live\r\n"
                                    "FILE \"my disc.bin\" BINARY\r\n"
@@ -30,13 +33,16 @@ TEST(CueSheet, ReadsDiscAndTrackTextsQuotedAndBare) {
                                    "    TITLE Second Song  \r\n"
                                    "    PERFORMER \"Guest\"\r\n"
                                    "    REM GENRE Jazz\r\n"
+                                   "    REM DATE 2005\r\n"
                                    "    FLAGS DCP\r\n"
                                    "    INDEX 00 03:58:70\r\n"
                                    "    INDEX 01 04:00:00\r\n");
-    EXPECT_TRUE(sheet.textIsUtf8) << "a byte-order mark says UTF-8";
+    EXPECT_TRUE(sheet.textIsUtf8()) << "a byte-order mark says UTF-8";
     EXPECT_EQ("The Band", sheet.performer);
     EXPECT_EQ("Greatest Hits Live", sheet.title);
     EXPECT_EQ("Hard Rock", sheet.genre);
+    EXPECT_EQ("1999", sheet.date) << "a date is the disc's";
+    EXPECT_EQ("2", sheet.discNumber);
     ASSERT_EQ(1u, sheet.files.size());
     EXPECT_EQ("my disc.bin", sheet.files[0].name);
     EXPECT_EQ("BINARY", sheet.files[0].type);
@@ -46,21 +52,21 @@ TEST(CueSheet, ReadsDiscAndTrackTextsQuotedAndBare) {
     EXPECT_EQ("Second Song", sheet.tracks[1].title);
     EXPECT_EQ("Guest", sheet.tracks[1].performer);
     EXPECT_EQ("Jazz", sheet.tracks[1].genre);
-    EXPECT_TRUE(sheet.tracks[1].isAudio());
+    EXPECT_TRUE(sheet.tracks[1].audio);
     ASSERT_NE(nullptr, sheet.tracks[1].index(0));
-    EXPECT_EQ((3u * 60 + 58) * 75 + 70, sheet.tracks[1].index(0)->cdFrame);
-    EXPECT_EQ(4u * 60 * 75, sheet.tracks[1].index(1)->cdFrame);
+    EXPECT_EQ((3u * 60 + 58) * 75 + 70, sheet.tracks[1].index(0)->sector);
+    EXPECT_EQ(4u * 60 * 75, sheet.tracks[1].index(1)->sector);
 }
 
 TEST(CueSheet, BareFileNameWithBlanksAndTextEncoding) {
     const CueSheet sheet = parseOk("FILE my disc.wav WAVE\nTRACK 1 AUDIO\nINDEX 1 0:0:0\n");
     EXPECT_EQ("my disc.wav", sheet.files[0].name);
     EXPECT_EQ("WAVE", sheet.files[0].type);
-    EXPECT_FALSE(sheet.textIsUtf8);
+    EXPECT_FALSE(sheet.textIsUtf8());
     EXPECT_TRUE(parseOk("TITLE \"Caf\xC3\xA9\"\nFILE a.bin BINARY\nTRACK 1 AUDIO\nINDEX 1 0:0:0\n")
-                    .textIsUtf8);
-    EXPECT_FALSE(
-        parseOk("TITLE \"Caf\xE9\"\nFILE a.bin BINARY\nTRACK 1 AUDIO\nINDEX 1 0:0:0\n").textIsUtf8)
+                    .textIsUtf8());
+    EXPECT_FALSE(parseOk("TITLE \"Caf\xE9\"\nFILE a.bin BINARY\nTRACK 1 AUDIO\nINDEX 1 0:0:0\n")
+                     .textIsUtf8())
         << "a lone CP1252 byte is no UTF-8";
 }
 
@@ -126,7 +132,7 @@ TEST(CueSheet, EveryPrefixOfASheetIsHandled) {
         const Outcome result = parseCueSheet(std::string_view(text).substr(0, size), sheet);
         if (result.ok)
             for (const CueTrack& track : sheet.tracks) // a mode cut short is one not known
-                EXPECT_TRUE(!track.isAudio() || track.index(1) != nullptr) << size << " bytes";
+                EXPECT_TRUE(!track.audio || track.index(1) != nullptr) << size << " bytes";
         else
             EXPECT_FALSE(result.error.empty()) << size << " bytes";
     }
@@ -149,7 +155,7 @@ TEST(CueSheet, TrackModesGiveTheirSectorSizes) {
             parseOk(std::string("FILE a.bin BINARY\nTRACK 01 ") + c.mode + "\nINDEX 01 00:00:00\n");
         ASSERT_EQ(1u, sheet.tracks.size()) << c.mode;
         EXPECT_EQ(c.sectorBytes, sheet.tracks[0].sectorBytes) << c.mode;
-        EXPECT_EQ(c.audio, sheet.tracks[0].isAudio()) << c.mode;
+        EXPECT_EQ(c.audio, sheet.tracks[0].audio) << c.mode;
     }
 }
 
@@ -220,14 +226,14 @@ TEST(CueSheet, ReadsEveryEncodingAndLineEnd) {
         const Outcome result = parseCueSheet(c.bytes, parsed);
         ASSERT_TRUE(result.ok) << c.what << ": " << result.error;
         EXPECT_EQ(c.encoding, parsed.encoding) << c.what;
-        EXPECT_EQ(c.encoding != CueTextEncoding::Ansi, parsed.textIsUtf8) << c.what;
+        EXPECT_EQ(c.encoding != CueTextEncoding::Ansi, parsed.textIsUtf8()) << c.what;
         EXPECT_EQ("Album", parsed.title) << c.what;
         ASSERT_EQ(1u, parsed.files.size()) << c.what;
         EXPECT_EQ("a b.bin", parsed.files[0].name) << c.what;
         ASSERT_EQ(2u, parsed.tracks.size()) << c.what;
         EXPECT_EQ("One", parsed.tracks[0].title) << c.what;
         EXPECT_EQ(c.title, parsed.tracks[1].title) << c.what;
-        EXPECT_EQ(75u, parsed.tracks[1].index(1)->cdFrame) << c.what;
+        EXPECT_EQ(75u, parsed.tracks[1].index(1)->sector) << c.what;
         EXPECT_EQ(9, parsed.tracks[1].index(1)->line)
             << c.what << ": CR, LF and CRLF each end one line";
     }
@@ -256,29 +262,30 @@ TEST(CueSheet, RefusesUtf32AndKeepsLineNumbersInOtherEncodings) {
 
 TEST(CueText, OddUtf16IsReplacedNotLost) {
     // A lone high surrogate, a lone low one, and a last byte without its pair.
-    const CueText text = decodeCueText(std::string("\xFF\xFEZ\0\x00\xD8Y\0\x00\xDCX", 11));
-    ASSERT_TRUE(text.ok);
+    CueText text;
+    const Outcome decoded = decodeCueText(std::string("\xFF\xFEZ\0\x00\xD8Y\0\x00\xDCX", 11), text);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ("Z\xEF\xBF\xBDY\xEF\xBF\xBD\xEF\xBF\xBD", text.text);
     EXPECT_TRUE(text.byteOrderMark);
 }
 
 // --- splitting the image into tracks ---
 
-constexpr uint64_t kSector = kSampleFramesPerCdFrame; // frames
-constexpr uint64_t kAudioSector = 2352;               // bytes
+constexpr uint64_t kSector = kFramesPerSector;       // frames
+constexpr uint64_t kAudioSector = kAudioSectorBytes; // bytes
 
 // The plan points into its sheet; moving both together keeps the pointers valid.
 struct PlannedSheet {
     CueSheet sheet;
     RipPlan plan;
+    Outcome outcome; // the plan's warnings and notes
 };
 
 PlannedSheet planOk(const std::string& text, const std::vector<uint64_t>& fileBytes) {
     PlannedSheet result;
-    const Outcome parsed = parseCueSheet(text, result.sheet);
-    EXPECT_TRUE(parsed.ok) << parsed.error;
-    const Outcome planned = planRip(result.sheet, fileBytes, result.plan);
-    EXPECT_TRUE(planned.ok) << planned.error;
+    result.sheet = parseOk(text);
+    result.outcome = planRip(result.sheet, fileBytes, result.plan);
+    EXPECT_TRUE(result.outcome.ok) << result.outcome.error;
     return result;
 }
 
@@ -299,8 +306,7 @@ void expectSegments(const PlannedTrack& track, const std::vector<AudioSegment>& 
 }
 
 std::vector<bool> readFiles(const std::string& text) {
-    CueSheet sheet;
-    EXPECT_TRUE(parseCueSheet(text, sheet).ok);
+    const CueSheet sheet = parseOk(text);
     std::vector<bool> read;
     const Outcome readable = filesToRead(sheet, read);
     EXPECT_TRUE(readable.ok) << readable.error;
@@ -319,9 +325,10 @@ TEST(RipPlan, PregapsStayWithThePreviousTrack) {
     expectSegments(plan.tracks[1], {{0, 85 * kAudioSector, 70 * kSector}});
     expectSegments(plan.tracks[2], {{0, 155 * kAudioSector, 45 * kSector + 17}});
     EXPECT_EQ(0u, plan.hiddenPregapFrames);
-    ASSERT_EQ(1u, plan.warnings.size());
-    EXPECT_EQ("a.bin ends with 3 bytes that make no whole sample frame; they are left out",
-              plan.warnings[0]);
+    EXPECT_EQ((std::vector<std::string>{
+                  "a.bin ends with 3 bytes that make no whole sample frame; they are left out"}),
+              planned.outcome.warnings);
+    EXPECT_TRUE(planned.outcome.notes.empty());
 }
 
 TEST(RipPlan, AudioBeforeTheFirstTrackBelongsToNone) {
@@ -342,7 +349,7 @@ TEST(RipPlan, AHiddenPregapInAFileOfItsOwnIsNotRead) {
     EXPECT_EQ((std::vector<std::string>{
                   "00 - pregap.wav holds only the pregap before track 1's INDEX 01 and is not "
                   "ripped"}),
-              planned.plan.notes);
+              planned.outcome.notes);
 }
 
 TEST(RipPlan, PregapAtTheEndOfThePreviousFile) {
@@ -491,7 +498,7 @@ TEST(RipPlan, DataTracksNeverCostAudio) {
             EXPECT_EQ(c.pregaps[i].trackNumber, plan.pregapsAfterData[i].trackNumber);
             EXPECT_EQ(c.pregaps[i].frames, plan.pregapsAfterData[i].frames);
         }
-        EXPECT_EQ(planned.sheet.tracks.size() - c.tracks.size(), plan.notes.size());
+        EXPECT_EQ(planned.sheet.tracks.size() - c.tracks.size(), planned.outcome.notes.size());
     }
 }
 
@@ -510,13 +517,13 @@ TEST(RipPlan, NotesSayWhichTracksAreSkippedAndWarnsOfUncertainEnds) {
                   "track 4 is a CD+G track (audio with graphics in its subcode), which is not "
                   "ripped",
                   "track 5 is of the mode FOO, which is not known, and is not ripped"}),
-              plan.notes);
+              planned.outcome.notes);
     EXPECT_EQ((std::vector<std::string>{
                   "track 2 (MODE1/2048) has no INDEX line that can be read, so track 1 is taken "
                   "to run to the end of a.bin",
                   "track 4 (CDG) has no INDEX line that can be read, so track 3 is taken to run "
                   "to the end of b.bin"}),
-              plan.warnings);
+              planned.outcome.warnings);
     expectSegments(plan.tracks[0], {{0, 0, 10 * kSector}});
     expectSegments(plan.tracks[1], {{1, 0, 20 * kSector}});
 }
@@ -598,6 +605,9 @@ TEST(SafeFileName, TitlesNeverLeaveTheOutputFolder) {
         {"CON", "03 - _CON.mp3"},
         {"lpt1.txt", "03 - _lpt1.txt.mp3"},
         {"COM10", "03 - COM10.mp3"},
+        {"NUL:", "03 - NUL_.mp3"},
+        {"nul. .", "03 - _nul.mp3"},
+        {"COM\xC2\xB2", "03 - _COM\xC2\xB2.mp3"},
         {"Caf\xE9", "03 - Caf\xE9.mp3"},
         {"Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A", "03 - Caf\xC3\xA9 \xE5\xA4\x9C_\xD0\x9A.mp3"},
     };
@@ -605,24 +615,72 @@ TEST(SafeFileName, TitlesNeverLeaveTheOutputFolder) {
         EXPECT_EQ(c.name, trackFileName(3, c.title)) << "title \"" << c.title << "\"";
 }
 
+// A title gives at most 120 characters of a file name, as the README says.
 TEST(SafeFileName, LongTitlesAreCutAndStillEndCleanly) {
-    const std::string title = std::string(kMaxTitleInFileName - 1, 'x') + " .yyyy";
+    const std::string title = std::string(119, 'x') + " .yyyy";
     const std::string part = safeFileNamePart(title);
-    EXPECT_EQ(std::string(kMaxTitleInFileName - 1, 'x'), part)
+    EXPECT_EQ(std::string(119, 'x'), part)
         << "cut at the limit, then the blank and dot left at the end dropped";
 
     std::string japanese;
-    for (size_t i = 0; i < kMaxTitleInFileName + 10; ++i)
+    for (size_t i = 0; i < 120 + 10; ++i)
         japanese += "\xE5\xA4\x9C"; // three bytes, one character
-    EXPECT_EQ(japanese.substr(0, 3 * kMaxTitleInFileName), safeFileNamePart(japanese))
+    EXPECT_EQ(japanese.substr(0, 3 * 120), safeFileNamePart(japanese))
         << "the limit counts characters, and none is split";
 }
 
-TEST(SafeFileName, DeviceNamesAreKnownWithAnyExtension) {
-    for (const char* name : {"CON", "nul.mp3", "Com1.tar.gz", "LPT9", "aux .txt", "PRN"})
-        EXPECT_TRUE(pathNamesDevice(std::string("out\\") + name)) << name;
-    for (const char* name : {"CONSOLE.mp3", "COM10", "nul_.mp3", "xnul", "LPT"})
-        EXPECT_FALSE(pathNamesDevice(std::string("out/") + name)) << name;
+// Every spelling Windows opens as a device, and near misses that are files.
+TEST(DeviceNames, AreKnownInEverySpelling) {
+    const char* const devices[] = {
+        "CON",
+        "nul.mp3",
+        "Com1.tar.gz",
+        "LPT9",
+        "aux .txt",
+        "PRN",
+        "NUL:",
+        "CON:",
+        "c:con",
+        "nul.",
+        "nul. .",
+        "CON   ",
+        "conin$",
+        "CONOUT$.txt",
+        "COM0",
+        "lpt0.mp3",
+        "COM\xC2\xB9",
+        "lpt\xC2\xB3.mp3",
+        "Com\xC2\xB2 .wav",
+        "sub\\lpt9.mp3",
+        "c:\\music\\nul.mp3",
+        "out/com2.mp3",
+        "\\\\.\\NUL",
+        "\\\\?\\COM1",
+        "//./nul",
+        "\\??\\CON",
+        "\\\\.\\pipe\\anything",
+        "\\\\?\\C:\\x\\aux.mp3",
+        "\\\\.\\C:",
+    };
+    for (const char* path : devices)
+        EXPECT_TRUE(pathNamesDevice(path)) << path;
+    const char* const files[] = {
+        "CONSOLE.mp3",
+        "COM10",
+        "nul_.mp3",
+        "xnul",
+        "LPT",
+        "COM",
+        "COM\xC2\xB4",
+        "COM\xC2\xB9\xC2\xB9",
+        " nulx",
+        "c:\\con\\x.mp3",
+        "\\\\.\\C:\\music\\in.wav",
+        "\\\\?\\UNC\\server\\share\\x.mp3",
+        "music\\con.d\\x",
+    };
+    for (const char* path : files)
+        EXPECT_FALSE(pathNamesDevice(path)) << path;
 }
 
 } // namespace

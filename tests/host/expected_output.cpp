@@ -6,9 +6,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
           uint8_t genre) {
@@ -16,8 +14,8 @@ Bytes tag(const std::string& title, const std::string& artist, const std::string
 }
 
 Bytes frames(const Bytes& pcm, size_t first, size_t count) {
-    return Bytes(pcm.begin() + static_cast<long>(first * 4),
-                 pcm.begin() + static_cast<long>((first + count) * 4));
+    return Bytes(pcm.begin() + static_cast<long>(first * kBytesPerFrame),
+                 pcm.begin() + static_cast<long>((first + count) * kBytesPerFrame));
 }
 
 Bytes operator+(Bytes a, const Bytes& b) {
@@ -30,7 +28,15 @@ Bytes textBytes(const std::string& text) {
 }
 
 Bytes cdWav(const Bytes& pcm) {
-    return WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
+    return WavBuilder().fmt(1, kCdChannels, kCdSampleRate, 8 * kBytesPerSample).data(pcm).bytes();
+}
+
+std::string cueTime(size_t sectors) {
+    const size_t seconds = sectors / kSectorsPerSecond;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02zu:%02zu:%02zu", seconds / 60, seconds % 60,
+                  sectors % kSectorsPerSecond);
+    return text;
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -38,11 +44,7 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 bool writeSilentWav(const std::string& path, uint32_t dataBytes) {
-    Bytes header = cdWav({});
-    for (int i = 0; i < 4; ++i) {
-        header[4 + i] = static_cast<uint8_t>((dataBytes + 36) >> (8 * i));
-        header[40 + i] = static_cast<uint8_t>(dataBytes >> (8 * i));
-    }
+    const Bytes header = cdWavHeader(dataBytes);
     writeFileBytes(path, header);
     const HANDLE file =
         CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -56,11 +58,8 @@ bool writeSilentWav(const std::string& path, uint32_t dataBytes) {
 }
 
 std::string cueTrack(size_t number, const std::string& title, size_t firstSector) {
-    char index[16];
-    std::snprintf(index, sizeof index, "%02zu:%02zu:%02zu", firstSector / 4500,
-                  firstSector / 75 % 60, firstSector % 75);
     char track[16];
     std::snprintf(track, sizeof track, "%02zu", number);
     return std::string("  TRACK ") + track + " AUDIO\n    TITLE \"" + title + "\"\n    INDEX 01 " +
-           index + "\n";
+           cueTime(firstSector) + "\n";
 }

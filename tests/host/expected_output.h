@@ -3,6 +3,7 @@
 // bytes from the input files' regions.
 #pragma once
 
+#include "cd_audio.h"
 #include "support/oracle.h"
 
 #include <cstddef>
@@ -12,19 +13,21 @@
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t kSector = oracle::kSectorFrames;
+constexpr size_t kSector = kFramesPerSector; // frames
 constexpr uint8_t kGenreRock = 17;
 constexpr uint8_t kNoGenre = oracle::kNoGenre;
 
 // The 128-byte tag with the texts cut to their 30-byte fields.
 Bytes tag(const std::string& title, const std::string& artist, const std::string& album,
           uint8_t genre);
-// `count` frames of 4 bytes from frame `first` on.
+// `count` frames from frame `first` on.
 Bytes frames(const Bytes& pcm, size_t first, size_t count);
 Bytes operator+(Bytes a, const Bytes& b);
 Bytes textBytes(const std::string& text);
 // 16-bit stereo PCM at 44100 Hz as a canonical WAV file.
 Bytes cdWav(const Bytes& pcm);
+// A position of `sectors` sectors as a cue sheet's INDEX line gives it: mm:ss:ff.
+std::string cueTime(size_t sectors);
 
 bool contains(const std::string& text, const std::string& part);
 

@@ -5,6 +5,7 @@
 #include "host/host_install.h"
 #include "support/wav_builder.h"
 #include "support/oracle.h"
+#include "support/scratch_registry_key.h"
 #include "wav_header.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,22 @@ TEST(EncodeCommand, WavDeclaringLessThanItHoldsIsTakenAsDeclaredWithAWarning) {
     }
 }
 
+// The bytes per second are a figure players work out again: a wrong one is
+// said, and the audio read at its rate.
+TEST(EncodeCommand, WavWithWrongBytesPerSecondIsEncodedWithAWarning) {
+    HostInstall host;
+    const Bytes pcm = numberedPcm(kSector);
+    writeFileBytes(host.file("in.wav"),
+                   WavBuilder().fmtFields(1, 2, 44100, 88200, 4, 16).data(pcm).bytes());
+    const HostRun run = host.run({"encode", "in.wav", "out.mp3"});
+    ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_TRUE(contains(run.err, "in.wav: its fmt chunk gives 88200 bytes per second, but 16-bit "
+                                  "stereo PCM at 44100 Hz takes 176400 (its rate, 44100 Hz, is "
+                                  "taken)"))
+        << run.err;
+    EXPECT_EQ(pcm + tag("", "", "", kNoGenre), readFileBytes(host.file("out.mp3")));
+}
+
 TEST(EncodeCommand, RefusesInputItCannotUseAndSaysWhy) {
     const Bytes good = cdWav(numberedPcm(10));
     const struct {
@@ -148,6 +165,17 @@ TEST(EncodeCommand, RefusesInputItCannotUseAndSaysWhy) {
         {"float",
          WavBuilder().fmtExtensible(3, 2, 44100, 32).data({}).bytes(),
          {"32-bit stereo floating-point", "sox"}},
+        {"block align 1",
+         WavBuilder().fmtFields(1, 2, 44100, 44100, 1, 16).data(Bytes(100, 1)).bytes(),
+         {"in.wav cannot be used: its fmt chunk says 16-bit stereo PCM, which takes 4 bytes a "
+          "frame, but gives a frame size (block align) of 1",
+          "sox \"in.wav\" -b 16 -c 2 -r 44100 -e signed-integer converted.wav"}},
+        {"block align 8",
+         WavBuilder().fmtFields(1, 2, 44100, 352800, 8, 16).data(Bytes(100, 1)).bytes(),
+         {"gives a frame size (block align) of 8", "sox"}},
+        {"16 bits in 32",
+         WavBuilder().fmtExtensible(1, 2, 44100, 32, 16).data({}).bytes(),
+         {"is 16-bit stereo PCM in 32-bit containers at 44100 Hz", "sox"}},
         {"not RIFF", Bytes{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0, 0}, {"not a RIFF file"}},
         {"header cut", Bytes(good.begin(), good.begin() + 30), {"cannot be read as a WAV", "fmt"}},
     };
@@ -159,6 +187,9 @@ TEST(EncodeCommand, RefusesInputItCannotUseAndSaysWhy) {
         for (const char* part : c.errorParts)
             EXPECT_TRUE(contains(run.err, part)) << c.what << ": no \"" << part << "\" in\n"
                                                  << run.err;
+        EXPECT_FALSE(contains(run.err, "is 16-bit stereo PCM at 44100 Hz;"))
+            << c.what << ": what it is, said as what is wanted\n"
+            << run.err;
         EXPECT_FALSE(fileExists(host.file("out.mp3"))) << c.what;
         EXPECT_FALSE(fileExists(host.file("out.mp3.partial"))) << c.what;
     }
@@ -382,22 +413,28 @@ TEST(RipCommand, RefusesBrokenSheetsAndImagesWithAReason) {
 
 // --- settings, inspect, synth ---
 
+struct StoredSetting {
+    const char* name;
+    uint32_t value;
+};
+
+void expectStored(const ScratchRegistryKey& key, const std::vector<StoredSetting>& expected) {
+    for (const StoredSetting& e : expected) {
+        uint32_t value = 0xBAD;
+        EXPECT_TRUE(key.readDword(e.name, value)) << e.name;
+        EXPECT_EQ(e.value, value) << e.name;
+    }
+}
+
 TEST(ConfigCommand, SetsAndShowsTheFiveValuesUnderTheHostsKey) {
     HostInstall host;
     host.settings().setDword("Private", 7);
     HostRun run =
         host.run({"config", "StereoMode=two-channel", "crc=on", "Copyright=1", "Original=off"});
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
-    const struct {
-        const char* name;
-        uint32_t value;
-    } expected[] = {
-        {"StereoMode", 1}, {"CRC", 1}, {"Copyright", 1}, {"Original", 0}, {"Private", 7}};
-    for (const auto& e : expected) {
-        uint32_t value = 0xBAD;
-        EXPECT_TRUE(host.settings().readDword(e.name, value)) << e.name;
-        EXPECT_EQ(e.value, value) << e.name;
-    }
+    expectStored(
+        host.settings(),
+        {{"StereoMode", 1}, {"CRC", 1}, {"Copyright", 1}, {"Original", 0}, {"Private", 7}});
     EXPECT_TRUE(contains(run.out, "StereoMode = 1  (two-channel stereo)")) << run.out;
     EXPECT_TRUE(contains(run.out, "Private    = 7  (on)")) << run.out;
 
@@ -424,16 +461,9 @@ TEST(DialogCommands, SettingsDialogWorksOnTheHostsKey) {
         contains(run.out, "Settings saved under HKEY_CURRENT_USER\\" + host.settings().path()))
         << run.out;
     // OK stores all five as 0 or 1, starting from what the key held.
-    const struct {
-        const char* name;
-        uint32_t value;
-    } expected[] = {
-        {"StereoMode", 0}, {"Copyright", 0}, {"CRC", 1}, {"Original", 0}, {"Private", 0}};
-    for (const auto& e : expected) {
-        uint32_t value = 0xBAD;
-        EXPECT_TRUE(host.settings().readDword(e.name, value)) << e.name;
-        EXPECT_EQ(e.value, value) << e.name;
-    }
+    expectStored(
+        host.settings(),
+        {{"StereoMode", 0}, {"Copyright", 0}, {"CRC", 1}, {"Original", 0}, {"Private", 0}});
 }
 
 TEST(DialogCommands, AboutDialogOpensAndCloses) {

@@ -42,11 +42,6 @@ std::string expectedTestDoubleLines(const std::string& path) {
            "              in the program's folder, the system folders, then PATH\n";
 }
 
-std::string realEncoderLibraryPath() {
-    const std::string dll = vantrelDllPath();
-    return dll.substr(0, dll.find_last_of('\\') + 1) + "BLADEENC.DLL";
-}
-
 // The lines after the format list: the report on the encoder library.
 std::string encoderLines(const std::string& out) {
     const size_t at = out.find("Encoder:");
@@ -104,7 +99,7 @@ TEST(InfoCommand, NamesVantrelsOwnEncoderLibrary) {
     const std::string lines = encoderLines(withoutCarriageReturns(run.out));
     const std::string expectedStart = "Encoder:      " + host.file("BLADEENC.DLL") +
                                       "\n"
-                                      "  beVersion:  1.0, engine 3.";
+                                      "  beVersion:  1.0, engine 3.100, ";
     EXPECT_EQ(expectedStart, lines.substr(0, expectedStart.size())) << lines;
     const std::string expectedEnd = "\n  build:      Vantrel's own, version " VANTREL_VERSION "\n";
     ASSERT_GE(lines.size(), expectedEnd.size()) << lines;
@@ -117,7 +112,7 @@ TEST(InfoCommand, NamesTheLibraryThatPathOrderFoundFirst) {
     const std::string testDouble = fakeEncoderFolder("complete") + "BLADEENC.DLL";
     const std::string ours = realEncoderLibraryPath();
     const std::string testDoubleFolder = fakeEncoderFolder("complete");
-    const std::string ourFolder = ours.substr(0, ours.find_last_of('\\') + 1);
+    const std::string ourFolder = binFolder();
     struct Case {
         std::string path;
         std::string loaded;

@@ -3,6 +3,7 @@
 #include "host/linux_call.h"
 #include "support/process_dialog.h"
 #include "support/test_paths.h"
+#include "support/wide_text.h"
 
 #include <windows.h>
 
@@ -77,8 +78,7 @@ std::string describeRun(const HostRun& run) {
 }
 
 HostInstall::HostInstall(bool withEncoderLibrary) {
-    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
-    CopyFileA((bin + "vantrel-host.exe").c_str(), file("vantrel-host.exe").c_str(), FALSE);
+    CopyFileA((binFolder() + "vantrel-host.exe").c_str(), file("vantrel-host.exe").c_str(), FALSE);
     CopyFileA(vantrelDllPath().c_str(), file("Vantrel.dll").c_str(), FALSE);
     if (withEncoderLibrary)
         CopyFileA((fakeEncoderFolder("complete") + "BLADEENC.DLL").c_str(),
@@ -228,12 +228,7 @@ std::vector<std::string> filesIn(const std::string& folder) {
         const std::wstring wide = entry.cFileName;
         if (wide == L"." || wide == L"..")
             continue;
-        const int length = WideCharToMultiByte(
-            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        std::string name(static_cast<size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &name[0],
-                            length, nullptr, nullptr);
-        names.push_back(name);
+        names.push_back(utf8Text(wide));
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     std::sort(names.begin(), names.end());
@@ -259,20 +254,58 @@ std::string unixPath(const std::string& path) {
     return result;
 }
 
-long linuxPathCall(long number, const char* first, const char* second) {
-    return linuxCall(number, reinterpret_cast<long>(first), reinterpret_cast<long>(second));
-}
+constexpr long kDetach = 2; // MNT_DETACH: even while files on it are open
 
 } // namespace
 
 SymbolicLink::SymbolicLink(const std::string& target, const std::string& link)
     : link_(link), made_(false) {
     const std::string name = unixPath(link);
-    made_ = !name.empty() && linuxPathCall(kLinuxSymlink, target.c_str(), name.c_str()) == 0;
+    made_ = !name.empty() && linuxCall(kLinuxSymlink, target.c_str(), name.c_str()) == 0;
 }
 
 SymbolicLink::~SymbolicLink() {
     const std::string name = unixPath(link_);
     if (!name.empty())
-        linuxPathCall(kLinuxUnlink, name.c_str(), nullptr);
+        linuxCall(kLinuxUnlink, name.c_str(), nullptr);
+}
+
+std::string SymbolicLink::target() const {
+    const std::string name = unixPath(link_);
+    char target[4096];
+    const long length = name.empty() ? -1
+                                     : linuxCall(kLinuxReadlink, name.c_str(), target,
+                                                 reinterpret_cast<const void*>(sizeof target));
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+SmallDisk::SmallDisk(const std::string& folder, uint32_t bytes) : folder_(folder) {
+    CreateDirectoryW(widePath(folder).c_str(), nullptr);
+    unixFolder_ = unixPath(folder);
+    const std::string options = "size=" + std::to_string(bytes);
+    const long result = unixFolder_.empty() ? -1
+                                            : linuxCall(kLinuxMount, "tmpfs", unixFolder_.c_str(),
+                                                        "tmpfs", 0, options.c_str());
+    if (result != 0) {
+        problem_ = "no tmpfs could be mounted at " + folder + " (Linux error " +
+                   std::to_string(-result) +
+                   "): the test needs root on a system that lets it mount";
+        unixFolder_.clear();
+    }
+}
+
+SmallDisk::~SmallDisk() {
+    if (!unixFolder_.empty())
+        linuxCall(kLinuxUmount2, unixFolder_.c_str(), reinterpret_cast<const void*>(kDetach));
+}
+
+bool SmallDisk::fillLeaving(uint64_t bytes) const {
+    ULARGE_INTEGER free;
+    if (!problem_.empty() ||
+        !GetDiskFreeSpaceExW(widePath(folder_ + "\\").c_str(), &free, nullptr, nullptr) ||
+        free.QuadPart < bytes)
+        return false;
+    writeFileBytes(folder_ + "\\filler", std::vector<uint8_t>(free.QuadPart - bytes, 0x55));
+    return GetDiskFreeSpaceExW(widePath(folder_ + "\\").c_str(), &free, nullptr, nullptr) &&
+           free.QuadPart <= bytes;
 }

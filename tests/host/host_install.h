@@ -76,8 +76,32 @@ class SymbolicLink {
     SymbolicLink(const SymbolicLink&) = delete;
     SymbolicLink& operator=(const SymbolicLink&) = delete;
     bool made() const { return made_; }
+    // What is at the link's name now points at, or "" when it is no link.
+    std::string target() const;
 
   private:
     std::string link_;
     bool made_;
+};
+
+// A disk that fills up: a tmpfs of `bytes` mounted on the Unix side at
+// `folder` (a Windows path, made here), where the machine lets the test
+// mount one (as root). Unmounted, with whatever is on it, when the object
+// goes: declare it after the HostInstall it lives in.
+class SmallDisk {
+  public:
+    SmallDisk(const std::string& folder, uint32_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    // "" once mounted; else why not, for the skip message.
+    const std::string& problem() const { return problem_; }
+    // Takes all but about `bytes` of its free space with a file of its own
+    // ("filler"); false if it cannot.
+    bool fillLeaving(uint64_t bytes) const;
+
+  private:
+    std::string folder_;
+    std::string unixFolder_;
+    std::string problem_;
 };

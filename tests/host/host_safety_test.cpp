@@ -8,6 +8,7 @@
 #include "support/wav_builder.h"
 #include "mp3_frames.h"
 #include "support/test_paths.h"
+#include "support/wide_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,10 @@ size_t lineCount(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-std::string utf8(const std::wstring& wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length,
-                        nullptr, nullptr);
-    return text;
-}
-
 std::string shortName(const std::string& path) {
     wchar_t shortPath[MAX_PATH] = L"";
     GetShortPathNameW(widePath(path).c_str(), shortPath, MAX_PATH);
-    const std::string full = utf8(shortPath);
+    const std::string full = utf8Text(shortPath);
     return full.substr(full.find_last_of('\\') + 1);
 }
 
@@ -257,6 +249,153 @@ TEST(NoClobber, AnExistingOutputIsReplacedOnlyWithOverwrite) {
     }
 }
 
+// One output of each command that writes files, with the inputs it reads.
+struct OutputCase {
+    const char* what;
+    std::vector<std::string> args; // without --overwrite
+    std::string output;            // the file written, in the install folder
+};
+
+const Bytes kOutputPcm = numberedPcm(200 * kSector);
+
+std::vector<OutputCase> outputCases(const std::string& folder) {
+    const std::string prefix = folder.empty() ? "" : folder + "\\";
+    std::vector<std::string> rip = {"rip", "disc.cue"};
+    if (!folder.empty())
+        rip.insert(rip.end(), {"--output-dir", folder});
+    return {
+        {"synth", {"synth", prefix + "out.wav", "--seconds", "5"}, prefix + "out.wav"},
+        {"encode", {"encode", "in.wav", prefix + "out.mp3"}, prefix + "out.mp3"},
+        {"rip", rip, prefix + "01 - A.mp3"},
+    };
+}
+
+void writeOutputInputs(const HostInstall& host) {
+    writeFileBytes(host.file("in.wav"), cdWav(kOutputPcm));
+    writeFileBytes(host.file("disc.bin"), kOutputPcm);
+    writeFileBytes(host.file("disc.cue"),
+                   textBytes("FILE disc.bin BINARY\n"
+                             "TRACK 01 AUDIO\nTITLE A\nINDEX 01 00:00:00\n"
+                             "TRACK 02 AUDIO\nTITLE B\nINDEX 01 00:01:00\n"));
+}
+
+std::vector<std::string> withOverwrite(std::vector<std::string> args) {
+    args.push_back("--overwrite");
+    return args;
+}
+
+// A link that leads nowhere is something at the output's name: only
+// --overwrite replaces it, and then the link itself, never creating what it
+// pointed at. (Wine makes no junctions; a link to a folder that has gone is
+// what a broken one is there.)
+TEST(NoClobber, LinksThatLeadNowhereAreReplacedOnlyWithOverwrite) {
+    const struct {
+        const char* what;
+        const char* target;
+        bool toFolder;
+    } links[] = {
+        {"a dangling link", "gone.txt", false},
+        {"a broken junction", "gone folder", true},
+    };
+    for (const auto& link : links) {
+        for (const OutputCase& c : outputCases("")) {
+            const std::string what = std::string(link.what) + ", " + c.what;
+            HostInstall host;
+            writeOutputInputs(host);
+            if (link.toFolder)
+                CreateDirectoryA(host.file(link.target).c_str(), nullptr);
+            const SymbolicLink symbolicLink(link.target, host.file(c.output));
+            ASSERT_TRUE(symbolicLink.made()) << what;
+            if (link.toFolder)
+                RemoveDirectoryA(host.file(link.target).c_str());
+
+            HostRun run = host.run(c.args);
+            EXPECT_EQ(1u, run.exitCode) << what << "\n" << describeRun(run);
+            EXPECT_TRUE(contains(run.err, "already exists and was left as it is: give "
+                                          "--overwrite to replace it"))
+                << what << "\n"
+                << run.err;
+            EXPECT_EQ(link.target, symbolicLink.target()) << what;
+
+            run = host.run(withOverwrite(c.args));
+            EXPECT_EQ(0u, run.exitCode) << what << "\n" << describeRun(run);
+            EXPECT_EQ("", symbolicLink.target()) << what << ": the link is still there";
+            EXPECT_GT(readFileBytes(host.file(c.output)).size(), 128u) << what;
+            EXPECT_FALSE(fileExists(host.file(link.target))) << what << ": written through";
+            EXPECT_TRUE(temporariesIn(host.file("")).empty()) << what;
+        }
+    }
+}
+
+// Removing or replacing a link to a folder could reach the folder (under
+// Wine every call that would do it acts on the folder), so none is touched,
+// --overwrite or not.
+TEST(NoClobber, ALinkToAFolderIsLeftAsItIs) {
+    for (const OutputCase& c : outputCases("")) {
+        for (const bool overwrite : {false, true}) {
+            const std::string what = std::string(c.what) + (overwrite ? " --overwrite" : "");
+            HostInstall host;
+            writeOutputInputs(host);
+            CreateDirectoryA(host.file("folder").c_str(), nullptr);
+            writeFileBytes(host.file("folder\\kept.txt"), textBytes("kept\n"));
+            const SymbolicLink link("folder", host.file(c.output));
+            ASSERT_TRUE(link.made()) << what;
+
+            const HostRun run = host.run(overwrite ? withOverwrite(c.args) : c.args);
+            EXPECT_EQ(1u, run.exitCode) << what << "\n" << describeRun(run);
+            EXPECT_TRUE(contains(run.err, "it is a link to a folder, which is left as it is"))
+                << what << "\n"
+                << run.err;
+            EXPECT_EQ("folder", link.target()) << what;
+            EXPECT_EQ(std::vector<std::string>{"kept.txt"}, filesIn(host.file("folder"))) << what;
+            EXPECT_EQ(textBytes("kept\n"), readFileBytes(host.file("folder\\kept.txt"))) << what;
+            EXPECT_TRUE(temporariesIn(host.file("")).empty()) << what;
+        }
+    }
+}
+
+// --- a disk that fills up ---
+
+// Write calls may report success for bytes the disk never took (under Wine,
+// on a full tmpfs): each file is held against what was meant before it takes
+// its name, so the old file stays, nothing is left behind, and the same run
+// goes through once there is room.
+TEST(FullDisk, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    const Bytes old = textBytes("the good file from before\n");
+    std::vector<OutputCase> cases = outputCases("disk");
+    OutputCase parallel = cases.back();
+    parallel.what = "rip -j 2";
+    parallel.args.insert(parallel.args.end(), {"-j", "2"});
+    cases.push_back(parallel);
+    for (const OutputCase& c : cases) {
+        HostInstall host;
+        const SmallDisk disk(host.file("disk"), 1u << 20);
+        if (!disk.problem().empty())
+            GTEST_SKIP() << disk.problem();
+        writeOutputInputs(host);
+        writeFileBytes(host.file(c.output), old);
+        ASSERT_TRUE(disk.fillLeaving(64u << 10)) << c.what;
+
+        HostRun run = host.run(withOverwrite(c.args));
+        EXPECT_EQ(1u, run.exitCode) << c.what << "\n" << describeRun(run);
+        // The plug-in sees its own writes fail; the host sees what the disk
+        // holds of its own.
+        EXPECT_TRUE(contains(run.err, "was not written: a write failed: the file on disk") ||
+                    (c.what != std::string("synth") &&
+                     contains(run.err, "was not written: MVR_WriteBuffer failed: WriteError")))
+            << c.what << "\n"
+            << run.err;
+        EXPECT_EQ(old, readFileBytes(host.file(c.output))) << c.what;
+        EXPECT_TRUE(temporariesIn(host.file("disk")).empty()) << c.what;
+        EXPECT_FALSE(fileExists(host.file("disk\\02 - B.mp3"))) << c.what;
+
+        DeleteFileA(host.file("disk\\filler").c_str());
+        run = host.run(withOverwrite(c.args));
+        EXPECT_EQ(0u, run.exitCode) << c.what << " with room\n" << describeRun(run);
+        EXPECT_NE(old, readFileBytes(host.file(c.output))) << c.what;
+    }
+}
+
 TEST(NoClobber, ARipLeavesAnExistingTrackFileAndWritesTheOthers) {
     HostInstall host;
     const Bytes pcm = numberedPcm(6 * kSector);
@@ -292,9 +431,8 @@ TEST(NoClobber, AParallelRipWithOverwriteReplacesEveryTrackFile) {
     std::string sheet = "FILE disc.bin BINARY\n";
     auto name = [](int i) { return (i < 10 ? "0" : "") + std::to_string(i); };
     for (int i = 1; i <= kTracks; ++i) {
-        const int start = i - 1;
-        sheet += "TRACK " + name(i) + " AUDIO\nTITLE T" + std::to_string(i) +
-                 "\nINDEX 01 00:" + name(start / 75) + ":" + name(start % 75) + "\n";
+        sheet += "TRACK " + name(i) + " AUDIO\nTITLE T" + std::to_string(i) + "\nINDEX 01 " +
+                 cueTime(static_cast<size_t>(i - 1)) + "\n";
         writeFileBytes(host.file(name(i) + " - T" + std::to_string(i) + ".mp3"),
                        textBytes("kept\n"));
     }
@@ -356,12 +494,11 @@ TEST(NoClobber, RunsAtOnceOnOneOutputNeverMix) {
 
 TEST(LibrarySearch, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
     HostInstall host(false);
-    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
     CreateDirectoryA(host.file("work").c_str(), nullptr);
     CreateDirectoryA(host.file("lib").c_str(), nullptr);
     CopyFileA((fakeEncoderFolder("complete") + "BLADEENC.DLL").c_str(),
               host.file("work\\BLADEENC.DLL").c_str(), FALSE);
-    CopyFileA((bin + "BLADEENC.DLL").c_str(), host.file("lib\\BLADEENC.DLL").c_str(), FALSE);
+    CopyFileA(realEncoderLibraryPath().c_str(), host.file("lib\\BLADEENC.DLL").c_str(), FALSE);
     const Bytes pcm = numberedPcm(20 * kSector);
     writeFileBytes(host.file("work\\song.wav"), cdWav(pcm));
 
@@ -391,24 +528,69 @@ TEST(DeviceNames, AreRefusedForEveryOutputBeforeEncoding) {
     writeFileBytes(host.file("disc.cue"),
                    textBytes("FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
     const std::vector<std::string> before = filesIn(host.file(""));
+    const std::string com1 = "COM\xC2\xB9"; // superscript one
     const std::vector<std::vector<std::string>> cases = {
         {"encode", "in.wav", "com1.mp3"},
         {"encode", "in.wav", "nul.mp3"},
         {"encode", "in.wav", "NUL"},
+        {"encode", "in.wav", "NUL:"},
+        {"encode", "in.wav", "CON:"},
+        {"encode", "in.wav", "c:con"},
+        {"encode", "in.wav", "\\\\.\\NUL"},
+        {"encode", "in.wav", com1},
+        {"encode", "in.wav", com1 + ".mp3"},
+        {"encode", "in.wav", "nul."},
+        {"encode", "in.wav", "con  "},
+        {"encode", "in.wav", "Nul. .mp3"},
         {"encode", "in.wav", "con .mp3"},
         {"encode", "in.wav", "sub\\lpt9.mp3"},
+        {"encode", "in.wav", "C:\\windows\\conout$.mp3"},
         {"encode", "in.wav", "Aux.tar.gz", "--overwrite"},
+        {"encode", "in.wav", "--output-dir", "NUL:"},
         {"rip", "disc.cue", "--output-dir", "prn"},
+        {"rip", "disc.cue", "--output-dir", "NUL:"},
+        {"rip", "disc.cue", "--output-dir", "c:con"},
+        {"rip", "disc.cue", "--output-dir", "\\\\.\\NUL"},
+        {"rip", "disc.cue", "--output-dir", "LPT\xC2\xB3"},
         {"synth", "com9.wav"},
+        {"synth", "NUL:"},
+        {"synth", "\\\\.\\NUL"},
+        {"synth", "LPT\xC2\xB2.wav", "--overwrite"},
     };
     for (const auto& args : cases) {
+        std::string what;
+        for (const std::string& arg : args)
+            what += arg + " ";
         const HostRun run = host.run(args);
-        EXPECT_EQ(2u, run.exitCode) << args[2] << "\n" << describeRun(run);
-        EXPECT_TRUE(contains(run.err, "names a device of Windows, not a file")) << run.err;
-        EXPECT_TRUE(contains(run.err, "choose another name")) << run.err;
-        EXPECT_EQ(1u, lineCount(run.err)) << run.err;
-        EXPECT_EQ(before, filesIn(host.file(""))) << args[2];
+        EXPECT_EQ(2u, run.exitCode) << what << "\n" << describeRun(run);
+        EXPECT_TRUE(contains(run.err, "names a device of Windows, not a file (CON, PRN, AUX, NUL, "
+                                      "CONIN$ and CONOUT$, and COM or LPT followed by a digit"))
+            << what << "\n"
+            << run.err;
+        EXPECT_TRUE(contains(run.err, "choose another name")) << what << "\n" << run.err;
+        EXPECT_EQ(1u, lineCount(run.err)) << what << "\n" << run.err;
+        EXPECT_EQ(before, filesIn(host.file(""))) << what;
     }
+}
+
+// Titles are made into names that are files whatever device they spell.
+TEST(DeviceNames, TitlesThatSpellDevicesGiveFiles) {
+    HostInstall host;
+    const Bytes pcm = numberedPcm(4 * kSector);
+    writeFileBytes(host.file("d.bin"), pcm);
+    const char* const titles[] = {"NUL:", "c:con", "COM\xC2\xB9", "\\\\.\\NUL"};
+    std::string sheet = "FILE d.bin BINARY\n";
+    for (int i = 0; i < 4; ++i)
+        sheet += "TRACK 0" + std::to_string(i + 1) + " AUDIO\nTITLE \"" + titles[i] +
+                 "\"\nINDEX 01 00:00:0" + std::to_string(i) + "\n";
+    writeFileBytes(host.file("disc.cue"), textBytes(sheet));
+    const HostRun run = host.run({"rip", "disc.cue", "--output-dir", "out"});
+    ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_EQ((std::vector<std::string>{"01 - NUL_.mp3", "02 - c_con.mp3", "03 - _COM\xC2\xB9.mp3",
+                                        "04 - __._NUL.mp3"}),
+              filesIn(host.file("out")));
+    EXPECT_EQ(frames(pcm, 2 * kSector, kSector) + tag("COM\xB9", "", "", kNoGenre),
+              readFileBytes(host.file("out\\03 - _COM\xC2\xB9.mp3")));
 }
 
 // --- Unicode and long names ---
@@ -487,12 +669,7 @@ TEST(LongOutputs, AreEncodedAndInspectedWhateverTheirSize) {
         block = block + frame;
     const uint64_t blocks = 300ull * 1024 * 1024 / block.size();
     const uint64_t dataBytes = blocks * block.size();
-    Bytes header =
-        WavBuilder().fmt(1, 2, 44100, 16).data({}, static_cast<int64_t>(dataBytes)).bytes();
-    header[4] = static_cast<uint8_t>((dataBytes + 36) & 0xFF);
-    header[5] = static_cast<uint8_t>((dataBytes + 36) >> 8);
-    header[6] = static_cast<uint8_t>((dataBytes + 36) >> 16);
-    header[7] = static_cast<uint8_t>((dataBytes + 36) >> 24);
+    const Bytes header = cdWavHeader(static_cast<uint32_t>(dataBytes));
     FILE* wav = _wfopen(widePath(host.file("long.wav")).c_str(), L"wb");
     ASSERT_NE(nullptr, wav);
     std::fwrite(header.data(), 1, header.size(), wav);

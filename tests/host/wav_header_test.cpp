@@ -15,7 +15,7 @@ TEST(WavReader, CanonicalCdAudio) {
     const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
     WavInfo info;
     const Outcome result = parse(file, info);
-    ASSERT_EQ(WavStatus::Ok, info.status) << result.error;
+    ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(info.isCdAudio());
     EXPECT_EQ(44u, info.dataOffset);
     EXPECT_EQ(40u, info.dataBytes);
@@ -32,7 +32,7 @@ TEST(WavReader, SkipsOtherChunksWithTheirPadByte) {
                           .bytes();
     WavInfo info;
     const Outcome result = parse(file, info);
-    ASSERT_EQ(WavStatus::Ok, info.status) << result.error;
+    ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(12u + 8 + 4 + 24 + 8 + 6 + 8, info.dataOffset);
     EXPECT_EQ(12u, info.dataBytes);
 }
@@ -73,48 +73,87 @@ TEST(WavReader, DescribesWhatIsNotCdAudio) {
     }
 }
 
+// Fields that contradict the shape they describe: the frame size is what the
+// samples are read by, the bytes per second a figure players recompute.
+TEST(WavReader, NamesTheFieldsOfAFmtChunkThatContradictsItself) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* frameFault;
+        const char* rateFault;
+    } cases[] = {
+        {"block align 1", WavBuilder().fmtFields(1, 2, 44100, 44100, 1, 16).data({}).bytes(),
+         "its fmt chunk says 16-bit stereo PCM, which takes 4 bytes a frame, but gives a frame "
+         "size (block align) of 1",
+         ""},
+        {"block align 8", WavBuilder().fmtFields(1, 2, 44100, 352800, 8, 16).data({}).bytes(),
+         "16-bit stereo PCM, which takes 4 bytes a frame, but gives a frame size (block align) "
+         "of 8",
+         ""},
+        {"8-bit mono, block align 4",
+         WavBuilder().fmtFields(1, 1, 22050, 88200, 4, 8).data({}).bytes(),
+         "8-bit mono PCM, which takes 1 byte a frame, but gives a frame size (block align) of 4",
+         ""},
+        {"bytes per second", WavBuilder().fmtFields(1, 2, 44100, 88200, 4, 16).data({}).bytes(), "",
+         "its fmt chunk gives 88200 bytes per second, but 16-bit stereo PCM at 44100 Hz takes "
+         "176400"},
+        {"float, as it should be", WavBuilder().fmt(3, 2, 44100, 32).data({}).bytes(), "", ""},
+        {"16-bit samples in 32-bit containers",
+         WavBuilder().fmtExtensible(1, 2, 44100, 32, 16).data({}).bytes(), "", ""},
+        {"ADPCM, whose frames are blocks",
+         WavBuilder().fmtFields(2, 2, 44100, 44359, 2048, 4).data({}).bytes(), "", ""},
+    };
+    for (const auto& c : cases) {
+        WavInfo info;
+        ASSERT_TRUE(parse(c.file, info).ok) << c.what;
+        EXPECT_EQ(c.frameFault == std::string(), info.frameFault().empty())
+            << c.what << ": " << info.frameFault();
+        EXPECT_NE(std::string::npos, info.frameFault().find(c.frameFault))
+            << c.what << ": the fault was \"" << info.frameFault() << "\"";
+        EXPECT_EQ(c.rateFault, info.rateFault()) << c.what;
+    }
+    WavInfo info;
+    ASSERT_TRUE(parse(WavBuilder().fmtExtensible(1, 2, 44100, 32, 16).data({}).bytes(), info).ok);
+    EXPECT_EQ("16-bit stereo PCM in 32-bit containers at 44100 Hz", info.describe());
+}
+
 struct BrokenCase {
     const char* what;
     std::vector<uint8_t> file;
-    WavStatus status;
     const char* errorPart;
 };
 
 TEST(WavReader, RefusesBrokenFilesWithAReason) {
     const std::vector<uint8_t> good = WavBuilder().fmt(1, 2, 44100, 16).data({}).bytes();
     const BrokenCase cases[] = {
-        {"empty", {}, WavStatus::NotRiff, "not a RIFF"},
-        {"RIFX", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, WavStatus::NotRiff, "RIFF"},
-        {"AVI", WavBuilder().bytes("AVI "), WavStatus::NotWave, "\"AVI \""},
-        {"header only", WavBuilder().bytes(), WavStatus::Malformed, "no fmt chunk"},
-        {"no data", WavBuilder().fmt(1, 2, 44100, 16).bytes(), WavStatus::Malformed,
-         "no data chunk"},
-        {"data before fmt", WavBuilder().data({}).fmt(1, 2, 44100, 16).bytes(),
-         WavStatus::Malformed, "before any fmt"},
+        {"empty", {}, "not a RIFF file"},
+        {"RIFX", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "not a RIFF file"},
+        {"AVI", WavBuilder().bytes("AVI "), "not WAVE audio (type \"AVI \")"},
+        {"header only", WavBuilder().bytes(), "no fmt chunk"},
+        {"no data", WavBuilder().fmt(1, 2, 44100, 16).bytes(), "no data chunk"},
+        {"data before fmt", WavBuilder().data({}).fmt(1, 2, 44100, 16).bytes(), "before any fmt"},
         {"short fmt", WavBuilder().chunk("fmt ", std::vector<uint8_t>(14, 1)).data({}).bytes(),
-         WavStatus::Malformed, "too short"},
+         "too short"},
         {"two fmt", WavBuilder().fmt(1, 2, 44100, 16).fmt(1, 2, 44100, 16).data({}).bytes(),
-         WavStatus::Malformed, "two fmt"},
+         "two fmt"},
         {"short extensible",
          WavBuilder()
              .chunk("fmt ", {0xFE, 0xFF, 2, 0, 0x44, 0xAC, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0, 0, 0})
              .data({})
              .bytes(),
-         WavStatus::Malformed, "EXTENSIBLE"},
-        {"block align 0", WavBuilder().fmt(1, 0, 44100, 16).data({}).bytes(), WavStatus::Malformed,
-         "block align"},
+         "EXTENSIBLE"},
+        {"block align 0", WavBuilder().fmt(1, 0, 44100, 16).data({}).bytes(), "block align"},
         {"chunk past the end",
          WavBuilder().fmt(1, 2, 44100, 16).rawChunkHeader("LIST", 100).bytes(),
-         WavStatus::Malformed, "\"LIST\" chunk at byte 36 runs past the end"},
+         "\"LIST\" chunk at byte 36 runs past the end"},
         {"huge chunk size", WavBuilder().rawChunkHeader("junk", 0xFFFFFFFF).bytes(),
-         WavStatus::Malformed, "runs past the end"},
+         "runs past the end"},
         {"fmt cut short", std::vector<uint8_t>(good.begin(), good.begin() + 30),
-         WavStatus::Malformed, "runs past the end"},
+         "runs past the end"},
     };
     for (const BrokenCase& c : cases) {
         WavInfo info;
         const Outcome result = parse(c.file, info);
-        EXPECT_EQ(c.status, info.status) << c.what << ": " << result.error;
         EXPECT_FALSE(result.ok) << c.what;
         EXPECT_NE(std::string::npos, result.error.find(c.errorPart))
             << c.what << ": the error was \"" << result.error << "\"";
@@ -126,7 +165,7 @@ TEST(WavReader, TruncatedDataIsReadAsFarAsItGoesWithAWarning) {
     file.resize(file.size() - 10); // 97.5 frames left
     WavInfo info;
     const Outcome result = parse(file, info);
-    ASSERT_EQ(WavStatus::Ok, info.status);
+    ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(400u, info.declaredBytes);
     EXPECT_EQ(97u * 4, info.dataBytes) << "whole frames only";
     EXPECT_NE(std::string::npos, result.warningText().find("truncated")) << result.warningText();
@@ -167,8 +206,9 @@ TEST(WavReader, DataChunkDeclaringLessThanFollowsIsTakenAsDeclared) {
     };
     for (const auto& c : cases) {
         WavInfo info;
-        const std::string warning = parse(c.file, info).warningText();
-        ASSERT_EQ(WavStatus::Ok, info.status) << c.what;
+        const Outcome result = parse(c.file, info);
+        ASSERT_TRUE(result.ok) << c.what << ": " << result.error;
+        const std::string warning = result.warningText();
         EXPECT_EQ(c.dataBytes, info.dataBytes) << c.what;
         EXPECT_NE(std::string::npos, warning.find(c.warning))
             << c.what << ": the warning was \"" << warning << "\"";
@@ -180,7 +220,7 @@ TEST(WavReader, DataChunkDeclaringLessThanFollowsIsTakenAsDeclared) {
     const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm, 0).bytes();
     WavInfo info;
     Outcome parsed = parseWav(file.data(), 44, file.size(), info);
-    ASSERT_EQ(WavStatus::Ok, info.status);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ("", parsed.warningText());
     ASSERT_EQ(44u, info.trailerOffset);
     checkWavTrailer(file.data() + 44, 8, file.size(), info, parsed);
@@ -194,7 +234,7 @@ TEST(WavReader, PartialLastFrameIsLeftOut) {
     const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(pcm).bytes();
     WavInfo info;
     const Outcome result = parse(file, info);
-    ASSERT_EQ(WavStatus::Ok, info.status);
+    ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(20u, info.dataBytes);
     EXPECT_NE(std::string::npos, result.warningText().find("partial frame"))
         << result.warningText();
@@ -209,10 +249,9 @@ TEST(WavReader, EveryPrefixOfAFileIsHandled) {
         WavInfo info;
         const Outcome result = parse(prefix, info);
         if (size < headerBytes) {
-            EXPECT_NE(WavStatus::Ok, info.status) << size << " bytes";
             EXPECT_FALSE(result.ok) << size << " bytes";
         } else {
-            ASSERT_EQ(WavStatus::Ok, info.status) << size << " bytes: " << result.error;
+            ASSERT_TRUE(result.ok) << size << " bytes: " << result.error;
             EXPECT_EQ((size - headerBytes) / 4 * 4, info.dataBytes) << size << " bytes";
             EXPECT_EQ(size < file.size(), !result.warnings.empty()) << size << " bytes";
         }
@@ -223,7 +262,7 @@ TEST(WavReader, HeaderAloneSufficesWhenTheFileSizeIsKnown) {
     const auto file = WavBuilder().fmt(1, 2, 44100, 16).data(numberedPcm(1000)).bytes();
     WavInfo info;
     const Outcome result = parseWav(file.data(), 44, file.size(), info);
-    ASSERT_EQ(WavStatus::Ok, info.status) << result.error;
+    ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(4000u, info.dataBytes);
     EXPECT_EQ("", result.warningText());
 }

@@ -6,10 +6,15 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr long kSigKill = 9;
+
+const void* linuxArgument(long value) {
+    return reinterpret_cast<const void*>(static_cast<intptr_t>(value));
+}
 
 // A process's arguments from Wine's Z: drive view of /proc, or none.
 std::vector<std::string> linuxArguments(const std::wstring& processFolder) {
@@ -87,7 +92,7 @@ bool killFromLinux(const std::string& program, const std::vector<std::string>& w
         if (!process.args.empty() && sameText(process.args[0], program) &&
             holdsInARow(process.args, words))
             matching.push_back(process.id);
-    return matching.size() == 1 && linuxCall(kLinuxKill, matching[0], kSigKill) == 0;
+    return matching.size() == 1 && linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(kSigKill)) == 0;
 }
 
 HeldProcess::HeldProcess(DWORD processId) {
@@ -131,7 +136,7 @@ size_t endLeftoversFromLinux(const std::string& program) {
         // A process still in Wine's loader has the loader as its first argument.
         const bool ours = (!process.args.empty() && sameText(process.args[0], program)) ||
                           (process.args.size() > 1 && sameText(process.args[1], program));
-        if (ours && linuxCall(kLinuxKill, process.id, kSigKill) == 0)
+        if (ours && linuxCall(kLinuxKill, linuxArgument(process.id), linuxArgument(kSigKill)) == 0)
             ++ended;
     }
     return ended;

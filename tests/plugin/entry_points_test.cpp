@@ -1,11 +1,12 @@
 // The module's state table and every guard of the ten entry points, driven
 // through the exports as a host calls them.
-#include "encoder/entry_points.h"
+#include "encoder/encoder_library.h"
 #include "support/message_box_expectation.h"
 #include "support/oracle.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_registry_key.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,12 @@ TEST_F(EntryPoints, MissingLibraryThenFoundLater) {
 class IncompleteLibrary : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(IncompleteLibrary, IsRefusedAndReleased) {
-    PlugInUnderTest plugIn(std::string("without-") + GetParam());
+    const std::string variant = std::string("without-") + GetParam();
+    // A variant named after a misspelt entry point would not exist, and a
+    // missing library is refused too: the test would pass for nothing.
+    ASSERT_TRUE(fileExists(fakeEncoderFolder(variant) + kEncoderLibraryName))
+        << "no test double is built without " << GetParam();
+    PlugInUnderTest plugIn(variant);
     ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
     EXPECT_EQ(0, plugIn.api().initPlugInDll());
     EXPECT_FALSE(PlugInUnderTest::encoderLibraryLoaded()) << "library kept after a refusal";
@@ -98,7 +104,7 @@ TEST_P(IncompleteLibrary, IsRefusedAndReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEntryPoint, IncompleteLibrary,
-                         ::testing::ValuesIn(kEncoderEntryPointNames));
+                         ::testing::ValuesIn(oracle::kEncoderEntryPoints));
 
 TEST_F(EntryPoints, QueriesRefuseWhileUnloadedAndLeaveRecordsUntouched) {
     PlugInInfo info;

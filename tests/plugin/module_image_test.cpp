@@ -1,7 +1,7 @@
-// Vantrel.dll as a file: exactly the ten exports of the host interface's list
-// by undecorated name, and imports from system DLLs only. Read from the PE
-// headers of the loaded image.
-#include "plugin/exports.h"
+// Vantrel.dll as a file: exactly the ten exports a host binds by undecorated
+// name, and imports from system DLLs only. Read from the PE headers of the
+// loaded image.
+#include "support/module_exports.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -46,20 +46,24 @@ TEST_F(ModuleImage, IsA32BitDll) {
     EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_DLL);
 }
 
+// The names Movrane looks up, spelt here rather than taken from the list the
+// module's .def is made from, so that a misspelt name in that list fails.
 TEST_F(ModuleImage, ExportsExactlyTheTenEntryPoints) {
-    const IMAGE_DATA_DIRECTORY& dir = directory(IMAGE_DIRECTORY_ENTRY_EXPORT);
-    ASSERT_NE(0u, dir.VirtualAddress);
-    const auto* exports = at<IMAGE_EXPORT_DIRECTORY>(dir.VirtualAddress);
-    const DWORD* names = at<DWORD>(exports->AddressOfNames);
-    std::vector<std::string> found;
-    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
-        found.push_back(at<char>(names[i]));
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> expected(std::begin(kPlugInExportNames), std::end(kPlugInExportNames));
-    ASSERT_EQ(10u, expected.size());
+    const ModuleExports exports = readModuleExports(vantrelDllPath());
+    ASSERT_TRUE(exports.mapped) << "cannot map " << vantrelDllPath();
+    std::vector<std::string> expected = {"MVR_GetPlugInSupportInfo",
+                                         "MVR_InitPlugInDLL",
+                                         "MVR_ClosePlugInDLL",
+                                         "MVR_GetPlugInInfo",
+                                         "MVR_DisplayAboutDlg",
+                                         "MVR_GetFormatInfo",
+                                         "MVR_DisplayAdvancedConfigDlg",
+                                         "MVR_InitStream",
+                                         "MVR_WriteBuffer",
+                                         "MVR_CloseStream"};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(expected, found);
-    EXPECT_EQ(10u, exports->NumberOfFunctions) << "exports by ordinal only";
+    EXPECT_EQ(expected, exports.names);
+    EXPECT_EQ(10u, exports.functionCount) << "exports by ordinal only";
 }
 
 TEST_F(ModuleImage, ImportsOnlySystemDlls) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 GuardedArena::GuardedArena() {
     SYSTEM_INFO system;
@@ -130,4 +131,19 @@ std::string printable(const std::vector<uint8_t>& bytes) {
         }
     }
     return text;
+}
+
+SeededRun fuzzRun(const char* what) {
+    return seededRun(what, "VANTREL_FUZZ_SEED", 66, "VANTREL_FUZZ_CASES", 100000, "cases");
+}
+
+std::string fuzzCase(uint64_t caseSeed, const std::vector<uint8_t>& bytes, size_t given) {
+    const std::string seed = std::to_string(caseSeed);
+    return "case seed " + seed + " (replay: VANTREL_FUZZ_SEED=" + seed +
+           " VANTREL_FUZZ_CASES=1), " + std::to_string(given) + " of " +
+           std::to_string(bytes.size()) + " bytes: " + printable(bytes);
+}
+
+std::string fuzzCase(uint64_t caseSeed, const std::vector<uint8_t>& bytes) {
+    return fuzzCase(caseSeed, bytes, bytes.size());
 }

@@ -1,5 +1,6 @@
-// What the host's reader fuzzers share: inputs placed to end at a page that
-// may not be read, and the mutations that turn valid files into odd ones.
+// What the host's reader fuzzers share: their run's size, inputs placed to
+// end at a page that may not be read, the mutations that turn valid files
+// into odd ones, and the report of a failing case.
 #pragma once
 
 #include "reliability/reliability_options.h"
@@ -10,6 +11,10 @@
 #include <vector>
 
 constexpr size_t kArenaBytes = 1 << 20;
+
+// VANTREL_FUZZ_SEED (default 66; case i uses the seed plus i) and
+// VANTREL_FUZZ_CASES (default 100000 a reader), printed under `what`.
+SeededRun fuzzRun(const char* what);
 
 // Inputs end where an inaccessible page begins.
 class GuardedArena {
@@ -39,3 +44,8 @@ void mutate(std::vector<uint8_t>& bytes, SeededRandom& random,
 
 // The first 400 bytes, escaped, for a failure message.
 std::string printable(const std::vector<uint8_t>& bytes);
+
+// A failing case for its message: the case's seed, the settings that replay
+// it alone, how many of its bytes the reader was given, and the bytes.
+std::string fuzzCase(uint64_t caseSeed, const std::vector<uint8_t>& bytes, size_t given);
+std::string fuzzCase(uint64_t caseSeed, const std::vector<uint8_t>& bytes);

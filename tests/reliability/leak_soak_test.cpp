@@ -7,6 +7,7 @@
 //   VANTREL_SOAK_STREAMS=n        streams opened and closed (default 10000)
 //   VANTREL_SOAK_AUDIO_SECONDS=n  audio through the real encoder (default 120; 3600 for the hour)
 #include "reliability/reliability_options.h"
+#include "cd_audio.h"
 
 #include "support/message_box_catcher.h"
 #include "support/plugin_under_test.h"
@@ -51,8 +52,7 @@ void expectFlat(const ProcessFigures& first, const ProcessFigures& last, const c
 }
 
 bool realEncoderBuilt() {
-    const std::string bin = vantrelDllPath().substr(0, vantrelDllPath().find_last_of('\\') + 1);
-    return fileExists(bin + "BLADEENC.DLL");
+    return fileExists(realEncoderLibraryPath());
 }
 
 // Each pair loads and releases BLADEENC.DLL: the double, and the real library.
@@ -115,7 +115,7 @@ class StreamSoak {
         MessageBoxCatcher catcher;
         for (int block = 0; block < 3; ++block)
             for (uint32_t i = 0; i < kStreamsAtOnce; ++i)
-                api_.writeBuffer(&slots[i], 588 + block * 300, frames_.data());
+                api_.writeBuffer(&slots[i], kFramesPerSector + block * 300, frames_.data());
         EXPECT_EQ(number % kRoundsPerEncoderFailure == 0 ? 1u : 0u, catcher.boxes().size())
             << "round " << number;
         for (uint32_t i = 0; i < kStreamsAtOnce; ++i)
@@ -179,7 +179,7 @@ TEST(LeakSoak, TenThousandStreamsLeaveNothingBehind) {
 
 // A repeatable test signal: two tones and some noise, different per channel.
 uint32_t audioFrame(uint64_t index) {
-    const double t = static_cast<double>(index) / 44100.0;
+    const double t = static_cast<double>(index) / kCdSampleRate;
     uint32_t noise = static_cast<uint32_t>(index * 2654435761u) >> 20;
     const double left = 9000.0 * std::sin(6.283185307179586 * 440.0 * t) + noise;
     const double right =
@@ -229,7 +229,7 @@ TEST(RealEncoderSoak, RandomBlocksGiveTheSameFileAsSectors) {
     const uint64_t seed = optionFromEnvironment("VANTREL_SOAK_SEED", 6);
     std::printf("real encoder: %llu s of audio, block seed %llu\n",
                 static_cast<unsigned long long>(seconds), static_cast<unsigned long long>(seed));
-    const uint64_t total = seconds * 44100;
+    const uint64_t total = seconds * kCdSampleRate;
 
     PlugInUnderTest plugIn("");
     ASSERT_TRUE(plugIn.loaded()) << plugIn.error();
@@ -256,7 +256,7 @@ TEST(RealEncoderSoak, RandomBlocksGiveTheSameFileAsSectors) {
     while (sectorPosition < total || randomPosition < total) {
         if (sectorPosition < total) {
             const auto count =
-                static_cast<int32_t>(std::min<uint64_t>(588, total - sectorPosition));
+                static_cast<int32_t>(std::min<uint64_t>(kFramesPerSector, total - sectorPosition));
             ASSERT_EQ(0, feed(plugIn.api(), sectors, sectorPosition, count, buffer))
                 << "sector block at frame " << sectorPosition;
         }

@@ -5,6 +5,7 @@
 // handed to ModelComparator.
 #include "reliability/model_driver.h"
 
+#include "cd_audio.h"
 #include "encoder/entry_points.h"
 #include "reliability/model_comparator.h"
 #include "support/oracle.h"
@@ -397,7 +398,7 @@ class ModelSequence {
         if (roll < 5)
             return 0;
         if (roll < 10) {
-            const int32_t negative[] = {-1, -588, INT_MIN,
+            const int32_t negative[] = {-1, -static_cast<int32_t>(kFramesPerSector), INT_MIN,
                                         -static_cast<int32_t>(random_.below(5000)) - 1};
             return negative[random_.below(4)];
         }
@@ -407,7 +408,7 @@ class ModelSequence {
             return std::max<int32_t>(1, static_cast<int32_t>(chunkFrames) - 1 +
                                             static_cast<int32_t>(random_.below(3)));
         if (roll < 55)
-            return 588;
+            return kFramesPerSector; // a host's block
         return 1 +
                static_cast<int32_t>(random_.below(std::min<uint32_t>(3 * chunkFrames + 5, 20000)));
     }

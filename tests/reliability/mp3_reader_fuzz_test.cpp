@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint64_t kDefaultSeed = 66;
-constexpr uint64_t kDefaultCases = 100000;
 constexpr size_t kTagBytes = 128;
 
 struct FrameShape {
@@ -154,8 +152,7 @@ std::string checkWalk(const Walk& walk, const std::vector<uint8_t>& bytes) {
 }
 
 TEST(ReaderFuzz, Mp3ReaderNamesAProblemOrCoversTheFile) {
-    const SeededRun run = seededRun("mp3 fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("mp3 fuzz");
     GuardedArena arena;
     ASSERT_TRUE(arena.usable());
     const std::vector<std::vector<uint8_t>> seeds = mp3Seeds();
@@ -177,9 +174,7 @@ TEST(ReaderFuzz, Mp3ReaderNamesAProblemOrCoversTheFile) {
             mutate(bytes, random, seeds, MutationKinds::Plain);
         const Walk result = walk(arena.place(bytes), bytes.size());
         const std::string fault = checkWalk(result, bytes);
-        ASSERT_EQ("", fault) << "case seed " << run.seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << run.seed + i
-                             << " VANTREL_FUZZ_CASES=1): " << printable(bytes);
+        ASSERT_EQ("", fault) << fuzzCase(run.seed + i, bytes);
         // The whole-file reader that the tests use walks the same way.
         const Mp3FileLayout layout = readMp3File(bytes);
         ASSERT_EQ(result.frames.size(), layout.frames.size()) << "case seed " << run.seed + i;

@@ -1,22 +1,24 @@
 // A seeded mutation fuzzer for the host program's readers of outside input,
 // the WAV header reader and the cue sheet reader with the split of its image
-// into tracks. It starts from valid files (cue sheets of every track mode, in
-// UTF-8, UTF-16 and the ANSI code page, with any line ends) and mutates them
-// (bit flips, byte inserts and deletes, chunk size edits, truncation,
-// splicing, line edits); every case must give a clear error or a result that
-// holds together. Each input is placed so that it ends exactly at a page the
-// process may not read: a read past its end crashes the test.
+// into tracks and the disc's table of contents. It starts from valid files (cue sheets of every
+// track mode, in UTF-8, UTF-16 and the ANSI code page, with any line ends) and mutates them (bit
+// flips, byte inserts and deletes, chunk size edits, truncation, splicing, line edits); every case
+// must give a clear error or a result that holds together. Each input is placed so that it ends
+// exactly at a page the process may not read: a read past its end crashes the test.
 //
 //   VANTREL_FUZZ_SEED=n   the first seed (case i uses n + i)
 //   VANTREL_FUZZ_CASES=n  cases per reader (default 100000; a million for the long run)
 #include "reliability/fuzz_inputs.h"
 #include "reliability/reliability_options.h"
+#include "reliability/sheet_checks.h"
 #include "support/utf16_text.h"
 #include "support/wav_builder.h"
 
+#include "cd_audio.h"
 #include "cue_sheet.h"
+#include "disc_ids.h"
+#include "disc_toc_from_sheet.h"
 #include "rip_plan.h"
-#include "track_modes.h"
 #include "wav_header.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +28,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint64_t kDefaultSeed = 66;
-constexpr uint64_t kDefaultCases = 100000;
 
 // ---- valid starting files ----
 
@@ -55,14 +54,15 @@ std::vector<uint8_t> wavFile(uint16_t formatTag, uint16_t channels, uint32_t rat
 
 std::vector<std::vector<uint8_t>> wavSeeds() {
     return {
-        wavFile(1, 2, 44100, 16, 588 * 4 * 3, false),
+        wavFile(1, 2, 44100, 16, 3 * kAudioSectorBytes, false),
         wavFile(1, 2, 44100, 16, 4 * 1000 + 2, true), // a partial last frame
         wavFile(1, 1, 48000, 24, 3 * 101, true),      // odd data size, padded
         wavFile(0xFFFE, 2, 44100, 16, 4 * 64, false),
         wavFile(3, 2, 44100, 32, 8 * 16, true),
         wavFile(1, 2, 44100, 16, 0, false),
-        wavFile(1, 2, 44100, 16, 588 * 4, true, 0),   // declares 0, the audio follows
-        wavFile(1, 2, 44100, 16, 588 * 40, false, 4), // declares a frame, the audio follows
+        wavFile(1, 2, 44100, 16, kAudioSectorBytes, true, 0), // declares 0, the audio follows
+        wavFile(1, 2, 44100, 16, 10 * kAudioSectorBytes, false,
+                4), // declares a frame, the audio follows
     };
 }
 
@@ -100,8 +100,6 @@ std::vector<std::string> cueSeeds() {
 // ---- what a result must satisfy ----
 
 std::string checkWav(const Outcome& result, const WavInfo& info, uint64_t fileSize) {
-    if (result.ok != (info.status == WavStatus::Ok))
-        return "the outcome and the status disagree";
     if (!result.ok)
         return result.error.empty() ? "a refusal without a message" : "";
     if (!result.error.empty())
@@ -126,84 +124,37 @@ std::string checkWav(const Outcome& result, const WavInfo& info, uint64_t fileSi
 }
 
 bool sameWav(const Outcome& a, const WavInfo& x, const Outcome& b, const WavInfo& y) {
-    return a.ok == b.ok && x.status == y.status && a.error == b.error && a.warnings == b.warnings &&
+    return a.ok == b.ok && a.error == b.error && a.warnings == b.warnings &&
            x.formatTag == y.formatTag && x.channels == y.channels && x.sampleRate == y.sampleRate &&
            x.blockAlign == y.blockAlign && x.bitsPerSample == y.bitsPerSample &&
            x.dataOffset == y.dataOffset && x.dataBytes == y.dataBytes &&
            x.declaredBytes == y.declaredBytes && x.trailerOffset == y.trailerOffset;
 }
 
-std::string checkCue(const Outcome& result, const CueSheet& sheet) {
-    if (!result.ok)
-        return result.error.empty() ? "a refusal without a message" : "";
-    if (sheet.tracks.empty())
-        return "ok without tracks";
-    for (size_t t = 0; t < sheet.tracks.size(); ++t) {
-        const CueTrack& track = sheet.tracks[t];
-        if (t > 0 && track.number <= sheet.tracks[t - 1].number)
-            return "track " + std::to_string(track.number) + " after track " +
-                   std::to_string(sheet.tracks[t - 1].number);
-        if (track.isAudio() && track.index(1) == nullptr)
-            return "audio track " + std::to_string(track.number) + " without INDEX 01";
-        const TrackMode* mode = findTrackMode(track.mode);
-        if (track.sectorBytes != (mode ? mode->sectorBytes : 0) ||
-            track.isAudio() != (mode && mode->audio))
-            return "track " + std::to_string(track.number) + " of mode " + track.mode +
-                   " with the wrong sector size or kind";
-        if (track.fileIndex >= sheet.files.size())
-            return "a TRACK in FILE " + std::to_string(track.fileIndex) + " of " +
-                   std::to_string(sheet.files.size());
-        for (size_t i = 0; i < track.indexes.size(); ++i) {
-            const CueIndex& index = track.indexes[i];
-            if (index.fileIndex >= sheet.files.size())
-                return "an index in FILE " + std::to_string(index.fileIndex) + " of " +
-                       std::to_string(sheet.files.size());
-            if (i > 0 && index.number <= track.indexes[i - 1].number)
-                return "index numbers out of order in track " + std::to_string(track.number);
-        }
-    }
-    return "";
-}
-
-// The split of a sound sheet's image, for files of the given sizes: each
-// audio track's segments lie in files that are read, inside them, in whole
-// frames; data tracks are never ripped.
-std::string checkPlan(const CueSheet& sheet, const std::vector<bool>& read,
-                      const std::vector<uint64_t>& fileBytes, bool planned, const RipPlan& plan,
-                      const std::string& error) {
-    if (!planned)
-        return error.empty() ? "a refused plan without a message" : "";
-    size_t audioTracks = 0;
-    for (const CueTrack& track : sheet.tracks)
-        audioTracks += track.isAudio();
-    if (plan.tracks.size() != audioTracks)
-        return std::to_string(plan.tracks.size()) + " tracks planned of " +
-               std::to_string(audioTracks) + " audio tracks";
-    for (const PlannedTrack& track : plan.tracks) {
-        if (track.track == nullptr || !track.track->isAudio())
-            return "a planned track that is not audio";
-        uint64_t total = 0;
-        for (const AudioSegment& segment : track.segments) {
-            if (segment.fileIndex >= read.size() || !read[segment.fileIndex])
-                return "track " + std::to_string(track.track->number) +
-                       " reads a file that is not to be read";
-            if (segment.firstByte % 4 != 0 || segment.frameCount == 0 ||
-                segment.firstByte + segment.frameCount * 4 > fileBytes[segment.fileIndex])
-                return "track " + std::to_string(track.track->number) + " has a segment of " +
-                       std::to_string(segment.frameCount) + " frames from byte " +
-                       std::to_string(segment.firstByte) + " in a file of " +
-                       std::to_string(fileBytes[segment.fileIndex]) + " bytes";
-            total += segment.frameCount;
-        }
-        if (total != track.frameCount)
-            return "segments that do not add up to the track's frames";
-    }
+// A sheet's disc layout holds together, and its IDs are worked out only
+// where all they need is known.
+std::string checkToc(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes) {
+    DiscToc toc;
+    const Outcome laidOut = discTocFromSheet(sheet, fileBytes, toc);
+    if (!laidOut.ok)
+        return laidOut.error.empty() ? "a table of contents refused without a message" : "";
+    if (toc.tracks.size() != sheet.tracks.size())
+        return "a table of " + std::to_string(toc.tracks.size()) + " tracks for a sheet of " +
+               std::to_string(sheet.tracks.size());
+    if (!tocHoldsTogether(toc))
+        return "a table of contents that does not hold together";
+    const DiscIds ids = discIds(toc);
+    if (ids.freedbKnown != toc.leadOutKnown())
+        return "a FreeDB ID " +
+               std::string(ids.freedbKnown ? "worked out without" : "not worked out with") +
+               " the lead-out";
+    if (!ids.freedbKnown && ids.notes.empty())
+        return "IDs not worked out without a note";
     return "";
 }
 
 TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
-    const SeededRun run = seededRun("wav fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("wav fuzz");
     const uint64_t seed = run.seed;
     const uint64_t cases = run.count;
     GuardedArena arena;
@@ -236,10 +187,7 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
         WavInfo again;
         const Outcome repeated = parseWav(start, given, bytes.size(), again);
         const std::string fault = checkWav(result, info, bytes.size());
-        ASSERT_EQ("", fault) << "case seed " << seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
-                             << " VANTREL_FUZZ_CASES=1), " << given << " of " << bytes.size()
-                             << " bytes: " << printable(bytes);
+        ASSERT_EQ("", fault) << fuzzCase(seed + i, bytes, given);
         ASSERT_TRUE(sameWav(result, info, repeated, again))
             << "case seed " << seed + i << ": two readings of the same bytes differ";
         if (result.ok && info.trailerOffset != 0) {
@@ -260,8 +208,7 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
 }
 
 TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
-    const SeededRun run = seededRun("cue fuzz", "VANTREL_FUZZ_SEED", kDefaultSeed,
-                                    "VANTREL_FUZZ_CASES", kDefaultCases, "cases");
+    const SeededRun run = fuzzRun("cue fuzz");
     const uint64_t seed = run.seed;
     const uint64_t cases = run.count;
     GuardedArena arena;
@@ -307,11 +254,18 @@ TEST(ReaderFuzz, CueReaderGivesAnErrorOrASoundSheet) {
                 const bool planned = planning.ok;
                 fault = checkPlan(sheet, read, fileBytes, planned, plan, planning.error);
                 plansMade += planned;
+                if (fault.empty() && planned) {
+                    // The disc's table from the same sizes, the data files' sizes
+                    // not known or anything.
+                    for (size_t f = 0; f < fileBytes.size(); ++f)
+                        if (!read[f])
+                            fileBytes[f] = random.percent(50) ? kUnknownFileSize
+                                                              : random.next() % (1ull << 32);
+                    fault = checkToc(sheet, fileBytes);
+                }
             }
         }
-        ASSERT_EQ("", fault) << "case seed " << seed + i
-                             << " (replay: VANTREL_FUZZ_SEED=" << seed + i
-                             << " VANTREL_FUZZ_CASES=1): " << printable(bytes);
+        ASSERT_EQ("", fault) << fuzzCase(seed + i, bytes);
         accepted += result.ok;
     }
     std::printf("cue fuzz: %llu cases, %llu read as sound sheets (%llu of them split into "

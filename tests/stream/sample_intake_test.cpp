@@ -5,6 +5,9 @@
 
 #include "support/message_box_expectation.h"
 #include "support/oracle.h"
+#include "support/test_signals.h"
+
+#include "cd_audio.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,13 +32,6 @@ std::vector<int16_t> interleaved(const std::vector<uint32_t>& frames) {
         samples.push_back(static_cast<int16_t>(frame >> 16));
     }
     return samples;
-}
-
-std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> bytes(samples.size() * 2);
-    if (!samples.empty())
-        std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
 }
 
 using SampleIntake = StreamTest;
@@ -80,7 +76,7 @@ TEST_F(SampleIntake, ChunksAreEncodedInTheCallInWhichTheyFill) {
         // chunk's output in order before the tag.
         const std::vector<FakeCall> encodes = callsOf(kFakeEncodeChunk);
         EXPECT_EQ(2 * (delivered - 4 * chunks), encodes.back().sampleCount) << test.label;
-        EXPECT_EQ(bytesOf(expected), withoutTag(outputBytes())) << test.label;
+        EXPECT_EQ(pcmBytes(expected), withoutTag(outputBytes())) << test.label;
     }
 }
 
@@ -134,7 +130,7 @@ TEST_F(SampleIntake, MonoMixHoldsForASweepOfEveryLeftValue) {
             frames.push_back(stereoFrame(static_cast<int16_t>(left), static_cast<int16_t>(right)));
             expected.push_back(oracle::monoMix(left, right));
         }
-        ASSERT_EQ(0, writeBlocks(frames, {1, 7, 588, 13, 4099, 3}));
+        ASSERT_EQ(0, writeBlocks(frames, {1, 7, kFramesPerSector, 13, 4099, 3}));
         ASSERT_EQ(encodes + 1, callsOf(kFakeEncodeChunk).size());
         const std::vector<int16_t> mixed = encodedSamples(encodes++);
         ASSERT_EQ(expected.size(), mixed.size());
@@ -153,7 +149,7 @@ TEST_F(SampleIntake, EmptyAndNegativeBlocksDoNothing) {
     ASSERT_EQ(4, write(numberedFrames(4))) << "a failed chunk stays pending";
     const uint32_t encodesBefore = static_cast<uint32_t>(callsOf(kFakeEncodeChunk).size());
     const uint32_t frames[4] = {};
-    for (int32_t count : {0, -1, -588, INT32_MIN})
+    for (int32_t count : {0, -1, -static_cast<int32_t>(kFramesPerSector), INT32_MIN})
         EXPECT_EQ(0, api().writeBuffer(&slot, count, frames)) << "frame count " << count;
     EXPECT_EQ(encodesBefore, callsOf(kFakeEncodeChunk).size())
         << "an empty block encoded the pending chunk";
@@ -189,7 +185,7 @@ TEST_F(SampleIntake, EncoderFailuresShowTheirMessageAndKeepTheChunkPending) {
         std::vector<int16_t> written = firstChunk;
         const std::vector<int16_t> rest = interleaved(numberedFrames(5, 200));
         written.insert(written.end(), rest.begin(), rest.end());
-        EXPECT_EQ(bytesOf(written), withoutTag(outputBytes()));
+        EXPECT_EQ(pcmBytes(written), withoutTag(outputBytes()));
         EXPECT_EQ(2u, callsOf(kFakeEncodeChunk).back().sampleCount)
             << "the close's final chunk is frame 204";
     }
@@ -236,7 +232,8 @@ TEST_F(SampleIntake, AFailedWriteShowsNoMessageAndEncodesTheChunkAgain) {
 }
 
 TEST_F(SampleIntake, OutputDoesNotDependOnBlockSizes) {
-    const std::vector<std::vector<size_t>> cuts = {{1}, {588}, {7, 13, 1, 1000}, {100000}};
+    const std::vector<std::vector<size_t>> cuts = {
+        {1}, {kFramesPerSector}, {7, 13, 1, 1000}, {100000}};
     const uint8_t flush[] = {0xF1, 0xF2, 0xF3};
     std::vector<uint32_t> frames;
     uint32_t noise = 12345;
@@ -276,12 +273,12 @@ TEST_F(SampleIntake, StreamsOpenAtOnceKeepTheirOwnSamplesAndFiles) {
     ASSERT_EQ(0, api().writeBuffer(&other, static_cast<int32_t>(second.size()), second.data()));
     EXPECT_EQ(0, api().closeStream(&other));
     EXPECT_EQ(0, closeStream());
-    EXPECT_EQ(bytesOf(interleaved(first)), withoutTag(outputBytes()));
+    EXPECT_EQ(pcmBytes(interleaved(first)), withoutTag(outputBytes()));
     std::vector<int16_t> mixed;
     for (uint32_t frame : second)
         mixed.push_back(oracle::monoMix(static_cast<int16_t>(frame & 0xFFFF),
                                         static_cast<int16_t>(frame >> 16)));
-    EXPECT_EQ(bytesOf(mixed), withoutTag(readFileBytes(otherOutput)));
+    EXPECT_EQ(pcmBytes(mixed), withoutTag(readFileBytes(otherOutput)));
     EXPECT_EQ(0u, fake.openStreams());
 }
 

@@ -2,6 +2,7 @@
 // the result of every failure on the way, on real files and a full disk.
 #include "stream/stream_fixture.h"
 #include "support/oracle.h"
+#include "support/test_signals.h"
 
 #include <cstring>
 
@@ -20,12 +21,6 @@ std::vector<uint32_t> someFrames(size_t count) {
     for (size_t i = 0; i < count; ++i)
         frames.push_back(0x00010001u * static_cast<uint32_t>(i + 1));
     return frames;
-}
-
-std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& frames) {
-    std::vector<uint8_t> bytes(frames.size() * 4);
-    std::memcpy(bytes.data(), frames.data(), bytes.size());
-    return bytes;
 }
 
 std::vector<uint8_t> joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
@@ -91,7 +86,7 @@ TEST_F(StreamClose, TheFinalChunkIsWhateverTheIntakeLeft) {
         ASSERT_EQ(0, write(frames));
         EXPECT_EQ(0, closeStream());
         EXPECT_EQ(test.finalSamples, callsOf(kFakeEncodeChunk).back().sampleCount);
-        EXPECT_EQ(joined(bytesOf(frames), kFlush), withoutTag(outputBytes()));
+        EXPECT_EQ(joined(pcmBytes(frames), kFlush), withoutTag(outputBytes()));
     }
 }
 
@@ -138,7 +133,7 @@ TEST_F(StreamClose, EachLibraryFailureGivesWriteErrorAndTheRestStillRuns) {
         EXPECT_EQ(0u, fake.openStreams());
         std::vector<uint8_t> mp3;
         if (row.finalEncode == 0)
-            mp3 = bytesOf(remainder);
+            mp3 = pcmBytes(remainder);
         if (row.finalEncode == 0 && row.flush == 0)
             mp3 = joined(mp3, kFlush);
         const std::vector<uint8_t> file = outputBytes();

@@ -1,7 +1,7 @@
 // What the tests expect, written down apart from the product's own tables so
 // that a mistake in one of them cannot agree with itself: the catalogue's
-// bitrates, the host's block size, the mono mix, the ID3v1 tag's bytes, the
-// genre names and the texts of the plug-in's message boxes.
+// bitrates, the encoder library's entry points, the mono mix, the ID3v1 tag's
+// bytes, the genre names and the texts of the plug-in's message boxes.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,9 @@ constexpr bool isStereo(int32_t formatIndex) {
     return formatIndex % 2 == 0;
 }
 
-// One CD sector: the block a host hands over in one MVR_WriteBuffer call.
-constexpr int32_t kSectorFrames = 588;
+// The five entry points a BLADEENC.DLL exports and the plug-in binds by name.
+constexpr const char* kEncoderEntryPoints[] = {"beInitStream", "beEncodeChunk", "beDeinitStream",
+                                               "beCloseStream", "beVersion"};
 
 // floor((left + right) / 2): a mono format's sample for one stereo frame.
 int16_t monoMix(int16_t left, int16_t right);

@@ -23,12 +23,7 @@ PlugInUnderTest::~PlugInUnderTest() {
 }
 
 void PlugInUnderTest::useEncoderVariant(const std::string& variant) {
-    if (variant.empty()) {
-        std::string bin = vantrelDllPath();
-        SetDllDirectoryA(bin.substr(0, bin.find_last_of('\\')).c_str());
-    } else {
-        SetDllDirectoryA(fakeEncoderFolder(variant).c_str());
-    }
+    SetDllDirectoryA((variant.empty() ? binFolder() : fakeEncoderFolder(variant)).c_str());
 }
 
 bool PlugInUnderTest::encoderLibraryLoaded() {

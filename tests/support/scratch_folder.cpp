@@ -1,6 +1,7 @@
 #include "support/scratch_folder.h"
 
 #include "support/test_paths.h"
+#include "support/wide_text.h"
 
 #include <windows.h>
 
@@ -39,16 +40,6 @@ void removeTree(const std::string& folder) {
 }
 
 } // namespace
-
-std::wstring wideText(const std::string& utf8) {
-    if (utf8.empty())
-        return std::wstring();
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], length);
-    return wide;
-}
 
 std::wstring widePath(const std::string& utf8) {
     std::wstring wide = wideText(utf8);

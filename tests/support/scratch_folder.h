@@ -26,6 +26,5 @@ std::vector<uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // True while some handle keeps the file open (an exclusive open is refused).
 bool fileHeldOpen(const std::string& path);
-std::wstring wideText(const std::string& utf8);
 // A UTF-8 path as the wide calls take it (with \\?\ when it is long and absolute).
 std::wstring widePath(const std::string& utf8);

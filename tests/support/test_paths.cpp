@@ -1,5 +1,7 @@
 #include "support/test_paths.h"
 
+#include "encoder/encoder_library.h"
+
 #include <windows.h>
 
 std::string testProgramFolder() {
@@ -17,8 +19,16 @@ std::string buildFolder() {
 }
 } // namespace
 
+std::string binFolder() {
+    return buildFolder() + "bin\\";
+}
+
 std::string vantrelDllPath() {
-    return buildFolder() + "bin\\Vantrel.dll";
+    return binFolder() + "Vantrel.dll";
+}
+
+std::string realEncoderLibraryPath() {
+    return binFolder() + kEncoderLibraryName;
 }
 
 std::string fakeEncoderFolder(const std::string& variant) {

@@ -5,6 +5,10 @@
 #include <string>
 
 std::string testProgramFolder(); // build\tests\, with a trailing backslash
-std::string vantrelDllPath();    // build\bin\Vantrel.dll
+// build\bin\, with a trailing backslash: Vantrel.dll, our BLADEENC.DLL and
+// vantrel-host.exe, as they ship.
+std::string binFolder();
+std::string vantrelDllPath();         // build\bin\Vantrel.dll
+std::string realEncoderLibraryPath(); // build\bin\BLADEENC.DLL
 // build\fakes\<variant>\: "complete", "without-beVersion", ..., "missing".
 std::string fakeEncoderFolder(const std::string& variant);

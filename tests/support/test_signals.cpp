@@ -1,10 +1,13 @@
 #include "support/test_signals.h"
 
+#include "cd_audio.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-constexpr double kSampleRate = 44100.0;
+constexpr double kSampleRate = kCdSampleRate;
 
 // A pure tone is far easier to code than music and white noise far harder;
 // three partials that change every quarter second, over faint noise, make
@@ -31,7 +34,7 @@ std::vector<int16_t> sineSamples(uint32_t frames, const Tone* tones, int channel
         for (int channel = 0; channel < channels; ++channel) {
             const Tone& tone = tones[channel];
             const double value =
-                tone.amplitude * 32767.0 * std::sin(twoPi * tone.frequency * frame / 44100.0);
+                tone.amplitude * 32767.0 * std::sin(twoPi * tone.frequency * frame / kSampleRate);
             samples[static_cast<size_t>(frame) * channels + channel] =
                 static_cast<int16_t>(std::lround(value));
         }
@@ -58,4 +61,22 @@ std::vector<uint32_t> musicLikeFrames(size_t frameCount) {
         frames[i] = left | static_cast<uint32_t>(right) << 16;
     }
     return frames;
+}
+
+namespace {
+// On x86 the samples and frames in memory are the file's bytes already.
+template <typename T> std::vector<uint8_t> bytesInMemory(const std::vector<T>& values) {
+    std::vector<uint8_t> bytes(values.size() * sizeof(T));
+    if (!values.empty())
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+} // namespace
+
+std::vector<uint8_t> pcmBytes(const std::vector<int16_t>& samples) {
+    return bytesInMemory(samples);
+}
+
+std::vector<uint8_t> pcmBytes(const std::vector<uint32_t>& frames) {
+    return bytesInMemory(frames);
 }

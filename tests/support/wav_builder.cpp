@@ -1,5 +1,7 @@
 #include "support/wav_builder.h"
 
+#include "cd_audio.h"
+
 #include <algorithm>
 
 namespace {
@@ -15,30 +17,42 @@ void putId(std::vector<uint8_t>& out, const char id[4]) {
 
 } // namespace
 
-WavBuilder& WavBuilder::fmt(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits) {
+namespace {
+
+std::vector<uint8_t> fmtBody(uint16_t formatTag, uint16_t channels, uint32_t rate,
+                             uint32_t bytesPerSecond, uint16_t blockAlign, uint16_t bits) {
     std::vector<uint8_t> body;
-    const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
     put(body, formatTag, 2);
     put(body, channels, 2);
     put(body, rate, 4);
-    put(body, rate * align, 4);
-    put(body, align, 2);
+    put(body, bytesPerSecond, 4);
+    put(body, blockAlign, 2);
     put(body, bits, 2);
-    return chunk("fmt ", body);
+    return body;
+}
+
+uint16_t alignOf(uint16_t channels, uint16_t bits) {
+    return static_cast<uint16_t>(channels * bits / 8);
+}
+
+} // namespace
+
+WavBuilder& WavBuilder::fmt(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits) {
+    const uint16_t align = alignOf(channels, bits);
+    return fmtFields(formatTag, channels, rate, rate * align, align, bits);
+}
+
+WavBuilder& WavBuilder::fmtFields(uint16_t formatTag, uint16_t channels, uint32_t rate,
+                                  uint32_t bytesPerSecond, uint16_t blockAlign, uint16_t bits) {
+    return chunk("fmt ", fmtBody(formatTag, channels, rate, bytesPerSecond, blockAlign, bits));
 }
 
 WavBuilder& WavBuilder::fmtExtensible(uint16_t subFormat, uint16_t channels, uint32_t rate,
-                                      uint16_t bits) {
-    std::vector<uint8_t> body;
-    const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
-    put(body, 0xFFFE, 2);
-    put(body, channels, 2);
-    put(body, rate, 4);
-    put(body, rate * align, 4);
-    put(body, align, 2);
-    put(body, bits, 2);
-    put(body, 22, 2);   // cbSize
-    put(body, bits, 2); // valid bits
+                                      uint16_t bits, uint16_t validBits) {
+    const uint16_t align = alignOf(channels, bits);
+    std::vector<uint8_t> body = fmtBody(0xFFFE, channels, rate, rate * align, align, bits);
+    put(body, 22, 2); // cbSize
+    put(body, validBits != 0 ? validBits : bits, 2);
     put(body, channels == 2 ? 3 : 4, 4);
     put(body, subFormat, 2);
     const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -79,8 +93,10 @@ std::vector<uint8_t> WavBuilder::bytes(const char riffType[4]) const {
 }
 
 std::vector<uint8_t> cdWavHeader(uint32_t dataBytes) {
-    std::vector<uint8_t> header =
-        WavBuilder().fmt(1, 2, 44100, 16).rawChunkHeader("data", dataBytes).bytes();
+    std::vector<uint8_t> header = WavBuilder()
+                                      .fmt(1, kCdChannels, kCdSampleRate, 8 * kBytesPerSample)
+                                      .rawChunkHeader("data", dataBytes)
+                                      .bytes();
     // The RIFF size counts the data that follows the header too.
     std::vector<uint8_t> riffSize;
     put(riffSize, static_cast<uint32_t>(header.size() - 8 + dataBytes), 4);

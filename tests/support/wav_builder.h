@@ -10,8 +10,13 @@ class WavBuilder {
   public:
     // A canonical fmt chunk (16 bytes) of the given shape.
     WavBuilder& fmt(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits);
-    // WAVE_FORMAT_EXTENSIBLE with the sub-format's tag (1 PCM, 3 float).
-    WavBuilder& fmtExtensible(uint16_t subFormat, uint16_t channels, uint32_t rate, uint16_t bits);
+    // The same with its frame size and bytes per second as given, true or not.
+    WavBuilder& fmtFields(uint16_t formatTag, uint16_t channels, uint32_t rate,
+                          uint32_t bytesPerSecond, uint16_t blockAlign, uint16_t bits);
+    // WAVE_FORMAT_EXTENSIBLE with the sub-format's tag (1 PCM, 3 float), its
+    // samples of `validBits` (0: all of them) in containers of `bits`.
+    WavBuilder& fmtExtensible(uint16_t subFormat, uint16_t channels, uint32_t rate, uint16_t bits,
+                              uint16_t validBits = 0);
     // Any chunk; an odd-sized body gets its pad byte.
     WavBuilder& chunk(const char id[4], const std::vector<uint8_t>& body);
     // A data chunk holding `pcm`, announcing `declaredSize` bytes (default: the true size).

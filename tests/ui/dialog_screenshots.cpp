@@ -35,9 +35,7 @@ std::vector<DialogStep> captureScript(const std::string& path, bool& saved) {
 }
 
 bool realEncoderBuilt() {
-    std::string bin = vantrelDllPath();
-    bin = bin.substr(0, bin.find_last_of('\\') + 1);
-    return GetFileAttributesA((bin + "BLADEENC.DLL").c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesA(realEncoderLibraryPath().c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace
