@@ -18,17 +18,9 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Takes the next blank-separated word off the front of `rest`.
 std::string_view nextWord(std::string_view& rest) {
-    rest = trim(rest);
+    rest = trimBlanks(rest);
     size_t end = 0;
     while (end < rest.size() && !isBlank(rest[end]))
         ++end;
@@ -40,7 +32,7 @@ std::string_view nextWord(std::string_view& rest) {
 // A value that may be quoted ("a b") or bare; a bare value runs to the end
 // of the line. False for a quote that is never closed.
 bool takeValue(std::string_view& rest, std::string& value, bool toEndOfLine) {
-    rest = trim(rest);
+    rest = trimBlanks(rest);
     if (!rest.empty() && rest.front() == '"') {
         const size_t close = rest.find('"', 1);
         if (close == std::string_view::npos)
@@ -121,14 +113,7 @@ Outcome CueParser::run(std::string_view bytes) {
     std::string_view text = decoded.text;
     while (!text.empty()) {
         ++lineNumber_;
-        const size_t end = text.find_first_of("\r\n");
-        const std::string_view current = text.substr(0, end);
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() &&
-            text[next] == '\n')
-            ++next; // CRLF is one line end
-        text.remove_prefix(next);
-        if (!line(current))
+        if (!line(takeLine(text)))
             return Outcome::failure(error_);
     }
     if (!finishTrack())
@@ -187,7 +172,7 @@ bool CueParser::line(std::string_view text) {
 }
 
 bool CueParser::file(std::string_view rest) {
-    rest = trim(rest);
+    rest = trimBlanks(rest);
     CueFile entry;
     entry.line = lineNumber_;
     if (!rest.empty() && rest.front() == '"') {
@@ -199,8 +184,8 @@ bool CueParser::file(std::string_view rest) {
         const size_t lastBlank = rest.find_last_of(" \t");
         if (lastBlank == std::string_view::npos)
             return fail("FILE needs a name and a type, e.g. FILE \"disc.bin\" BINARY");
-        entry.name = std::string(trim(rest.substr(0, lastBlank)));
-        entry.type = upper(trim(rest.substr(lastBlank + 1)));
+        entry.name = std::string(trimBlanks(rest.substr(0, lastBlank)));
+        entry.type = upper(trimBlanks(rest.substr(lastBlank + 1)));
     }
     if (entry.name.empty() || entry.type.empty())
         return fail("FILE needs a name and a type, e.g. FILE \"disc.bin\" BINARY");

@@ -25,3 +25,10 @@ Outcome decodeCueText(std::string_view bytes, CueText& decoded);
 
 // "UTF-16 little-endian", "UTF-8", "the ANSI code page", ...
 const char* cueTextEncodingName(CueTextEncoding encoding);
+
+// Takes the next line off the front of `text`: up to a CR, an LF or a CRLF
+// (mixed line ends are all read), without the line end.
+std::string_view takeLine(std::string_view& text);
+
+// Without the spaces and tabs at either end.
+std::string_view trimBlanks(std::string_view text);

@@ -1,8 +1,8 @@
 #include "disc_ids.h"
 
+#include "cd_audio.h"
+#include "hex_text.h"
 #include "sha1.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr int kMusicBrainzTrackSlots = 99;
 
 // An offset as disc time, in whole seconds.
 uint32_t startSecond(uint32_t offset) {
-    return (offset + kTimeOfSectorZero) / 75;
+    return (offset + kTimeOfSectorZero) / kSectorsPerSecond;
 }
 
 uint32_t digitSum(uint32_t value) {
@@ -22,12 +22,6 @@ uint32_t digitSum(uint32_t value) {
 
 bool allKnown(const DiscToc& toc) {
     return !toc.tracks.empty() && toc.leadOutKnown();
-}
-
-std::string upperHex(uint32_t value, int digits) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
 }
 
 // Base64 with the letters that fit a URL and a file name.
@@ -49,12 +43,6 @@ std::string musicBrainzBase64(const Sha1Digest& digest) {
 }
 
 } // namespace
-
-std::string lowerHex(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
 
 bool accurateRipDiscId(const DiscToc& toc, AccurateRipDiscId& id) {
     id = AccurateRipDiscId{};

@@ -40,6 +40,3 @@ struct DiscIds {
 };
 
 DiscIds discIds(const DiscToc& toc);
-
-// "%08x": the spelling of the IDs in AccurateRip's file names and FreeDB.
-std::string lowerHex(uint32_t value);

@@ -37,10 +37,10 @@ FileStarts::FileStarts(const CueSheet& sheet, const std::vector<uint64_t>& fileB
             return;
         }
         const Outcome counted = sectorsInFile(sheet, f, fileBytes[f], sectors);
-        outcome.warnings.insert(outcome.warnings.end(), counted.warnings.begin(),
-                                counted.warnings.end());
+        outcome.addNotices(counted);
         if (!counted.ok) {
-            outcome.warnings.push_back(counted.error);
+            // The disc IDs are then not guessed, which discIds() says.
+            outcome.notes.push_back(counted.error);
             unknownFile_ = f;
             return;
         }

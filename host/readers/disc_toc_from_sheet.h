@@ -17,9 +17,10 @@
 constexpr uint64_t kUnknownFileSize = UINT64_MAX;
 
 // fileBytes[i]: bytes of image data in sheet.files[i] as for planRip (a
-// WAVE file's data chunk), or kUnknownFileSize. A file whose size is not
-// known leaves the disc after it unknown (toc.unknownLengthTrack). Fails
-// where the sheet cannot place its tracks on the disc at all; warns where
-// it places them with doubt.
+// WAVE file's data chunk), or kUnknownFileSize. A file whose length on the
+// disc is not known (its size, or its sector size) leaves the disc after it
+// unknown (toc.unknownLengthTrack), and a note says why. Fails where the
+// sheet cannot place its tracks on the disc at all; warns of files that end
+// in part of a sector.
 Outcome discTocFromSheet(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes,
                          DiscToc& toc);

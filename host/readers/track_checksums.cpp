@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-constexpr uint32_t kFrameBytes = 4;
-
 TrackChecksummer::TrackChecksummer(uint64_t frameCount, DiscEdges edges) {
     firstCounted_ = edges.firstAudioTrack ? kAccurateRipEdgeFrames : 1;
     if (!edges.lastAudioTrack)
@@ -19,26 +17,26 @@ TrackChecksummer::TrackChecksummer(uint64_t frameCount, DiscEdges edges) {
 
 void TrackChecksummer::add(const uint8_t* bytes, size_t size) {
     if (partialBytes_ > 0) {
-        const size_t taken = std::min(size, kFrameBytes - partialBytes_);
+        const size_t taken = std::min(size, kBytesPerFrame - partialBytes_);
         std::memcpy(partial_ + partialBytes_, bytes, taken);
         partialBytes_ += taken;
         bytes += taken;
         size -= taken;
-        if (partialBytes_ < kFrameBytes)
+        if (partialBytes_ < kBytesPerFrame)
             return;
         addFrames(partial_, 1);
         partialBytes_ = 0;
     }
-    const size_t whole = size / kFrameBytes;
+    const size_t whole = size / kBytesPerFrame;
     addFrames(bytes, whole);
-    partialBytes_ = size - whole * kFrameBytes;
-    std::memcpy(partial_, bytes + whole * kFrameBytes, partialBytes_);
+    partialBytes_ = size - whole * kBytesPerFrame;
+    std::memcpy(partial_, bytes + whole * kBytesPerFrame, partialBytes_);
 }
 
 void TrackChecksummer::addFrames(const uint8_t* frames, size_t count) {
     if (count == 0)
         return;
-    const size_t bytes = count * kFrameBytes;
+    const size_t bytes = count * kBytesPerFrame;
     sums_.copyCrc = crc32Update(sums_.copyCrc, frames, bytes);
     sums_.copyCrcWithoutNullSamples = crc32UpdateSkippingZeroSamples(
         sums_.copyCrcWithoutNullSamples, frames, bytes, sums_.bytesWithoutNullSamples);
@@ -51,14 +49,14 @@ void TrackChecksummer::addFrames(const uint8_t* frames, size_t count) {
     const uint64_t to = std::min(lastK, lastCounted_);
     if (from > to)
         return;
-    const uint8_t* counted = frames + (from - firstK) * kFrameBytes;
+    const uint8_t* counted = frames + (from - firstK) * kBytesPerFrame;
     const size_t countedFrames = static_cast<size_t>(to - from + 1);
     // k is taken mod 2^32: no CD track comes near 2^32 frames.
     const uint32_t k = static_cast<uint32_t>(from);
     uint32_t lowSum = sums_.accurateRipV1, highSum = highSum_;
     for (size_t i = 0; i < countedFrames; ++i) {
         uint32_t word;
-        std::memcpy(&word, counted + i * kFrameBytes, kFrameBytes);
+        std::memcpy(&word, counted + i * kBytesPerFrame, kBytesPerFrame);
         const uint64_t product = uint64_t{word} * (k + static_cast<uint32_t>(i));
         lowSum += static_cast<uint32_t>(product);
         highSum += static_cast<uint32_t>(product >> 32);

@@ -1,11 +1,15 @@
 // The disc's IDs (AccurateRip, FreeDB, MusicBrainz) from its table of
 // contents, and that table laid out from a cue sheet's files. Each ID below
 // is worked out by hand in the comment beside it.
+#include "support/utf16_text.h"
+
 #include "cd_audio.h"
 #include "cue_sheet.h"
 #include "disc_ids.h"
 #include "disc_toc.h"
 #include "disc_toc_from_sheet.h"
+#include "extraction_log.h"
+#include "hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -211,12 +215,18 @@ const char kEnhancedAudio[] = "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    I
 const std::string kEnhancedWithData = std::string(kEnhancedAudio) +
                                       "FILE \"data.iso\" BINARY\n  TRACK 03 MODE1/2048\n"
                                       "    INDEX 01 00:00:00\n";
-// The extraction log's table: the data track where the disc has it.
+// The extraction log's table, in UTF-16 as the Windows ripper writes it:
+// the data track where the disc has it.
 DiscToc enhancedLogToc() {
-    DiscToc toc;
-    toc.tracks = {{1, 0, true, 1}, {2, 9000, true, 1}, {3, 41400, false, 2}};
-    toc.leadOut = 46400;
-    return toc;
+    const std::string log = "TOC of the extracted CD\r\n\r\n"
+                            "     Track |   Start  |  Length  | Start sector | End sector \r\n"
+                            "    ---------------------------------------------------------\r\n"
+                            "        1  |  0:00.00 |  2:00.00 |         0    |     8999   \r\n"
+                            "        2  |  2:00.00 |  4:40.00 |      9000    |    29999   \r\n"
+                            "        3  |  9:12.00 |  1:06.50 |     41400    |    46399   \r\n\r\n";
+    ExtractionLog read;
+    EXPECT_TRUE(readExtractionLog(utf16Bytes(log, false, true), read).ok);
+    return read.toc;
 }
 
 TEST(DiscIds, AnEnhancedCdTakesTheDataTrackFromTheSheetOrTheLog) {
@@ -253,23 +263,31 @@ TEST(DiscIds, AnEnhancedCdTakesTheDataTrackFromTheSheetOrTheLog) {
 TEST(DiscIds, ALogThatDisagreesWithTheSheetIsNotTaken) {
     const struct {
         const char* what;
-        uint32_t track2, dataTrack, warning;
+        TocTrack second, third;
+        const char* warning;
     } cases[] = {
-        {"another audio offset", 9001, 41400, 0},
-        {"no session gap before the data", 9000, 30000, 1},
+        {"another audio offset",
+         {2, 9001, true, 1},
+         {3, 41400, false, 2},
+         "track 2 starts at sector 9001 in the log, at sector 9000 by the sheet"},
+        {"no session gap before the data",
+         {2, 9000, true, 1},
+         {3, 30000, false, 2},
+         "the data session starts at sector 30000 in the log"},
+        {"an audio track the sheet does not have",
+         {2, 9000, true, 1},
+         {3, 30000, true, 1},
+         "the sheet has no track 3"},
     };
-    const char* const warnings[] = {"track 2 starts at sector 9001 in the log, at sector 9000 by "
-                                    "the sheet",
-                                    "the data session starts at sector 30000 in the log"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DiscToc logToc = enhancedLogToc();
-        logToc.tracks[1].offset = c.track2;
-        logToc.tracks[2].offset = c.dataTrack;
+        logToc.tracks[1] = c.second;
+        logToc.tracks[2] = c.third;
         DiscToc toc = tocFromSheet(kEnhancedAudio, {30000 * kSectorBytes});
         const Outcome completed = completeTocFromLog(toc, logToc);
         ASSERT_EQ(1u, completed.warnings.size());
-        EXPECT_NE(std::string::npos, completed.warnings[0].find(warnings[c.warning]))
+        EXPECT_NE(std::string::npos, completed.warnings[0].find(c.warning))
             << completed.warnings[0];
         EXPECT_EQ(2u, toc.tracks.size()) << "the sheet's table is kept";
         EXPECT_EQ(30000u, toc.leadOut);
@@ -308,7 +326,8 @@ TEST(DiscIds, SheetsThatCannotBePlacedOnADiscAreNotGuessed) {
             EXPECT_TRUE(laidOut.ok) << laidOut.error;
             EXPECT_EQ(1, toc.unknownLengthTrack);
             EXPECT_FALSE(discIds(toc).freedbKnown);
-            EXPECT_NE(std::string::npos, laidOut.warningText().find("MODE3/2352"));
+            ASSERT_EQ(1u, laidOut.notes.size());
+            EXPECT_NE(std::string::npos, laidOut.notes[0].find("MODE3/2352")) << laidOut.notes[0];
         }
     }
 }

@@ -1,0 +1,46 @@
+#include "accuraterip_match.h"
+
+#include "hex_text.h"
+
+std::vector<AccurateRipMatch> matchAccurateRip(const std::vector<AccurateRipPressing>& pressings,
+                                               const std::vector<TrackChecksums>& tracks) {
+    std::vector<AccurateRipMatch> matches(tracks.size());
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        AccurateRipMatch& match = matches[t];
+        for (const AccurateRipPressing& pressing : pressings) {
+            if (t >= pressing.tracks.size())
+                continue;
+            const AccurateRipEntry& entry = pressing.tracks[t];
+            match.database.push_back(entry);
+            const int version = entry.checksum == tracks[t].accurateRipV2   ? 2
+                                : entry.checksum == tracks[t].accurateRipV1 ? 1
+                                                                            : 0;
+            if (version == 0)
+                continue;
+            // The most rips that agree; at a tie, the newer checksum.
+            if (!match.accurate || entry.confidence > match.confidence ||
+                (entry.confidence == match.confidence && version > match.version)) {
+                match.accurate = true;
+                match.confidence = entry.confidence;
+                match.version = version;
+            }
+        }
+        if (match.accurate)
+            match.database.clear();
+    }
+    return matches;
+}
+
+std::string accurateRipVerdictText(const AccurateRipMatch& match, const TrackChecksums& track) {
+    if (match.accurate)
+        return "accurately ripped (confidence " + std::to_string(match.confidence) + ", v" +
+               std::to_string(match.version) + ")";
+    std::string text = "not accurate: v1 " + lowerHex(track.accurateRipV1) + ", v2 " +
+                       lowerHex(track.accurateRipV2) + "; the database has ";
+    for (size_t i = 0; i < match.database.size(); ++i)
+        text += (i > 0 ? ", " : "") + lowerHex(match.database[i].checksum) + " (confidence " +
+                std::to_string(match.database[i].confidence) + ")";
+    if (match.database.empty())
+        text += "nothing for this track";
+    return text;
+}

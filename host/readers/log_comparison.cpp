@@ -1,0 +1,38 @@
+#include "log_comparison.h"
+
+#include "hex_text.h"
+
+namespace {
+
+void compare(const char* what, const std::optional<uint32_t>& logged, uint32_t computed,
+             LogComparison& comparison) {
+    if (!logged)
+        return;
+    ++comparison.valuesCompared;
+    if (*logged != computed)
+        comparison.differences.push_back(std::string(what) + ": the log has " + upperHex(*logged) +
+                                         ", the rip gives " + upperHex(computed));
+}
+
+} // namespace
+
+LogComparison compareWithLog(const LoggedTrack& logged, const TrackChecksums& computed) {
+    LogComparison comparison;
+    compare("Copy CRC", logged.copyCrc, computed.copyCrc, comparison);
+    compare("CRC without null samples", logged.copyCrcWithoutNullSamples,
+            computed.copyCrcWithoutNullSamples, comparison);
+    compare("AccurateRip v1", logged.accurateRipV1, computed.accurateRipV1, comparison);
+    compare("AccurateRip v2", logged.accurateRipV2, computed.accurateRipV2, comparison);
+    if (logged.accurateRip.verdict == AccurateRipVerdict::NotAccurate)
+        comparison.warnings.push_back("the extraction log says it was not accurately ripped (" +
+                                      logged.accurateRip.line + ")");
+    return comparison;
+}
+
+LogComparison compareRangeWithLog(const ExtractionLog& log, const RangeCrcs& computed) {
+    LogComparison comparison;
+    compare("the image's Copy CRC", log.rangeCrc, computed.copyCrc, comparison);
+    compare("the image's CRC without null samples", log.rangeCrcWithoutNullSamples,
+            computed.copyCrcWithoutNullSamples, comparison);
+    return comparison;
+}
