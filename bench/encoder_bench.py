@@ -34,7 +34,10 @@ def run_plugin(build, wav, mp3):
 
 def run_lame(wav, mp3):
     started = time.perf_counter()
-    subprocess.run(["lame", "--quiet", "-b", "128", "-m", "j", wav, mp3], check=True)
+    # Without the ReplayGain pass (about a third of lame's time at 128 kbit/s),
+    # which the plug-in does not make: the same work on both sides.
+    subprocess.run(["lame", "--quiet", "-b", "128", "-m", "j", "--noreplaygain", wav, mp3],
+                   check=True)
     return time.perf_counter() - started
 
 
@@ -59,7 +62,8 @@ def main():
     a_mp3 = os.path.join(work, "encode_bench_plugin.mp3")
     c_mp3 = os.path.join(work, "encode_bench_lame.mp3")
 
-    print(f"== (a) through Vantrel.dll vs (c) lame -b 128 -m j, {options.runs} interleaved runs")
+    print(f"== (a) through Vantrel.dll vs (c) lame -b 128 -m j --noreplaygain, "
+          f"{options.runs} interleaved runs")
     a_times, a_process_times, c_times = [], [], []
     for run in range(options.runs):
         for side in ("a", "c") if run % 2 == 0 else ("c", "a"):

@@ -6,7 +6,13 @@ and fed the same blocks in turn, so all meet the same machine; the ratio of
 each to the baseline recipe is the figure that counts. Each recipe's output
 is then decoded with mpg123 and compared with its source: the decoded length
 and the signal-to-noise ratio, on real music (the recordings of Debian's
-asc-music, or WAV files given with --music) and on test tones.
+asc-music, or WAV files given with --music) and on test tones. Other
+BLADEENC.DLLs (an earlier release's, say) join with --library NAME=DLL.
+
+Debian's lame program gets the same music (lame -b 128 -m j --noreplaygain
+-t: no ReplayGain pass, which the plug-in does not make either, and no
+Xing/Info frame, which the library does not write): its SNR beside the
+recipes', and whether its frames are byte for byte the default recipe's.
 """
 import argparse
 import audioop
@@ -71,12 +77,23 @@ def judge(mp3, source_pcm):
     return len(decoded) // 4, snr
 
 
-def run_bench(build, recipes, wav, rounds):
-    prefix = os.path.join(build, "bench", "lame_recipes")
+def library_path(build, name, extra):
+    if name in extra:
+        return extra[name]
     # The default recipe's library is the one the build ships.
-    libraries = [windows_path(os.path.join(build, "bin", "BLADEENC.DLL") if name == "default" else
-                              os.path.join(build, "lame-recipes", name, "BLADEENC.DLL"))
-                 for name in recipes]
+    if name == "default":
+        return os.path.join(build, "bin", "BLADEENC.DLL")
+    return os.path.join(build, "lame-recipes", name, "BLADEENC.DLL")
+
+
+def run_lame(wav, mp3):
+    subprocess.run(["lame", "--quiet", "-b", "128", "-m", "j", "--noreplaygain", "-t", wav, mp3],
+                   check=True)
+
+
+def run_bench(build, recipes, extra, wav, rounds):
+    prefix = os.path.join(build, "bench", "lame_recipes")
+    libraries = [windows_path(library_path(build, name, extra)) for name in recipes]
     out = subprocess.run([os.path.join(build, "wine-run"),
                           os.path.join(build, "bench", "recipe_bench.exe"),
                           windows_path(wav), windows_path(prefix), str(rounds), *libraries],
@@ -98,14 +115,18 @@ def main():
     parser.add_argument("--music", nargs="*", default=[], help="MP3 or WAV files instead of "
                         "the asc-music recordings")
     parser.add_argument("--recipes", nargs="*", help="default: every recipe of build-lame")
+    parser.add_argument("--library", action="append", default=[], metavar="NAME=DLL",
+                        help="another BLADEENC.DLL to measure beside the recipes")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     options = parser.parse_args()
+    extra = dict(option.split("=", 1) for option in options.library)
     build = os.path.abspath(options.build)
     recipes = options.recipes or subprocess.run(
         [os.path.join(ROOT, "scripts", "build-lame"), "--recipes"], check=True,
         capture_output=True, text=True).stdout.split()
     if BASELINE not in recipes:
         recipes.insert(0, BASELINE)
+    recipes += [name for name in extra if name not in recipes]
     work = os.path.join(build, "bench")
 
     music_wav, music_pcm = make_music(work, options.music)
@@ -113,11 +134,17 @@ def main():
     minutes = len(music_pcm) / 4 / 44100 / 60
     print(f"== {len(recipes)} recipes side by side, {minutes:.1f} min of music, "
           f"{options.rounds} round(s)", flush=True)
-    seconds, outputs = run_bench(build, recipes, music_wav, options.rounds)
+    seconds, outputs = run_bench(build, recipes, extra, music_wav, options.rounds)
     music = {name: judge(outputs[name], music_pcm) for name in recipes}
     music_bytes = {name: open(outputs[name], "rb").read() for name in recipes}
-    _, outputs = run_bench(build, recipes, tones_wav, 1)
+    _, outputs = run_bench(build, recipes, extra, tones_wav, 1)
     tones = {name: judge(outputs[name], tones_pcm) for name in recipes}
+    lame_mp3 = os.path.join(work, "lame_recipes_lame.mp3")
+    run_lame(music_wav, lame_mp3)
+    lame_music = judge(lame_mp3, music_pcm)
+    lame_bytes = open(lame_mp3, "rb").read()
+    run_lame(tones_wav, lame_mp3)
+    lame_tones = judge(lame_mp3, tones_pcm)
 
     base = sum(seconds[BASELINE])
     print(f"| recipe | seconds a round | x real time | ratio to {BASELINE} | rounds | "
@@ -134,7 +161,20 @@ def main():
               f"{music[name][1]:.4f} | {tones[name][1]:.4f} | "
               f"{'same' if same_length else 'DIFFERENT'} | "
               f"{'identical' if same_bytes else 'differ'} |", flush=True)
-    for path in [music_wav, tones_wav, *outputs.values()]:
+    reference = "default" if "default" in recipes else BASELINE
+    same = lame_bytes == music_bytes[reference]
+    differing = sum(a != b for a, b in zip(lame_bytes, music_bytes[reference]))
+    print(f"| lame program (`-b 128 -m j --noreplaygain -t`) | | | | | {lame_music[1]:.4f} | "
+          f"{lame_tones[1]:.4f} | "
+          f"{'same' if lame_music[0] == music[BASELINE][0] else 'DIFFERENT'} | "
+          f"{'identical' if same else 'differ'} |")
+    print(f"lame program against {reference}: music SNR "
+          f"{music[reference][1] - lame_music[1]:+.4f} dB, tones "
+          f"{tones[reference][1] - lame_tones[1]:+.4f} dB; frames "
+          + ("byte-identical" if same else
+             f"differ ({len(lame_bytes)} and {len(music_bytes[reference])} bytes, "
+             f"{differing} bytes differ in the common length)"))
+    for path in [music_wav, tones_wav, lame_mp3, *outputs.values()]:
         os.remove(path)
 
 

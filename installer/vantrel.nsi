@@ -1,6 +1,8 @@
 ; The installer and uninstaller for Movrane's users, built by scripts/package:
 ;
 ;   makensis -DVERSION=1.2.0.3 -DSTAGE=<folder with the package's files>
+;            -DLICENCE_PAGE_EN=<text> -DLICENCE_PAGE_DE=<text>
+;            -DSOURCE_FILES=<.nsh naming the files of STAGE\sources>
 ;            -DOUTFILE=<setup.exe> installer/vantrel.nsi
 ;
 ; Vantrel.dll goes into the folder where Movrane looks for its output
@@ -15,13 +17,21 @@
 ;   /S                   silent
 ;   /PLUGINDIR=folder    Movrane's plug-in folder (default: Movrane's folder)
 ;   /NOHOST              without vantrel-host.exe
-;   /SOURCES             with the sources (LAME's tarball and Vantrel's)
+;   /SOURCES             with the sources (LAME's and Vantrel's)
+;   /LANG=de or /LANG=en (or 1031, 1033) the language; by default that of
+;                        Windows' user interface, English where it is neither
 ;   /D=folder            Movrane's folder; last, unquoted, as NSIS wants it
 ; Exit codes: 0 installed; 1 cancelled; 2 refused (a folder missing, not
 ; writable or without Movrane.exe, another installation in the way, a bad
 ; option), nothing changed; 3 a file could not be written.
 ; The uninstaller: 0 all removed and restored; 3 something was already gone,
-; changed or could not be removed (each one reported).
+; changed or could not be removed (each one reported). It speaks the
+; language the installation was made in (or the one of its own /LANG=).
+;
+; Installed over an earlier Vantrel (the same folders; a newer or the same
+; version), the installer replaces the files it installs, removes those of
+; the earlier installation it no longer installs, and keeps the record of
+; what was moved aside, for the uninstaller to put back.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -32,8 +42,8 @@ ManifestSupportedOS all
 !include LogicLib.nsh
 !include FileFunc.nsh
 
-!ifndef VERSION | STAGE | OUTFILE | LICENCE_PAGE | LAME_TARBALL | VANTREL_TARBALL
-  !error "define VERSION, STAGE, OUTFILE, LICENCE_PAGE, LAME_TARBALL and VANTREL_TARBALL"
+!ifndef VERSION | STAGE | OUTFILE | LICENCE_PAGE_EN | LICENCE_PAGE_DE | SOURCE_FILES
+  !error "define VERSION, STAGE, OUTFILE, LICENCE_PAGE_EN, LICENCE_PAGE_DE and SOURCE_FILES"
 !endif
 
 !define kProduct "Vantrel"
@@ -67,33 +77,41 @@ Var Problems ; the uninstaller's report of what it could not do
 
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
-!define MUI_LICENSEPAGE_TEXT_TOP "BLADEENC.DLL contains LAME, which is licensed under the GNU LGPL."
-!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
+!define MUI_LICENSEPAGE_TEXT_TOP "$(kLicenceTop)"
+!insertmacro MUI_PAGE_LICENSE "$(kLicencePage)"
 !insertmacro MUI_PAGE_COMPONENTS
 
-!define MUI_PAGE_HEADER_TEXT "Movrane's folder"
-!define MUI_PAGE_HEADER_SUBTEXT "The folder that holds Movrane's program file, ${kMovraneProgram}."
-!define MUI_DIRECTORYPAGE_TEXT_TOP "BLADEENC.DLL, the MP3 encoder library, goes beside Movrane's program file, where Windows looks for it first. Choose the folder that holds ${kMovraneProgram}."
-!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Movrane's folder"
+!define MUI_PAGE_HEADER_TEXT "$(kMovraneFolderHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(kMovraneFolderSubheader)"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(kMovraneFolderTop)"
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "$(kMovraneFolderDestination)"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveMovraneFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
 
-!define MUI_PAGE_HEADER_TEXT "Movrane's plug-in folder"
-!define MUI_PAGE_HEADER_SUBTEXT "The folder where Movrane looks for its output plug-ins."
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Vantrel.dll (and vantrel-host.exe, if chosen) go into the folder where Movrane looks for its output plug-ins. Unless Movrane was set up otherwise, that is Movrane's own folder."
-!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Plug-in folder"
+!define MUI_PAGE_HEADER_TEXT "$(kPluginFolderHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(kPluginFolderSubheader)"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(kPluginFolderTop)"
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "$(kPluginFolderDestination)"
 !define MUI_DIRECTORYPAGE_VARIABLE $PluginDir
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeavePluginFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
 
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "Vantrel is installed. Start Movrane and choose the MP3 plug-in.$\r$\n$\r$\nTo check which BLADEENC.DLL the plug-in loads, run $\"vantrel-host info$\" in the plug-in folder (see INSTALL.txt in $VantrelDir)."
+!define MUI_FINISHPAGE_TEXT "$(kFinishText)"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
+; The first is the one for a Windows of any other language.
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "German"
+!include "languages\english.nsh"
+!include "languages\german.nsh"
+LicenseLangString kLicencePage ${LANG_ENGLISH} "${LICENCE_PAGE_EN}"
+LicenseLangString kLicencePage ${LANG_GERMAN} "${LICENCE_PAGE_DE}"
+; The package's sources\ folder, one file each: !insertmacro SOURCE_FILES MACRO.
+!include "${SOURCE_FILES}"
 
 ; ---- shared by the installer and the uninstaller ----
 
@@ -106,7 +124,7 @@ Function ${prefix}Report
   Push $3
   ${If} ${Silent}
     System::Call 'kernel32::GetStdHandle(i -12) p .r1'
-    StrCpy $2 "Vantrel setup: $0$\r$\n"
+    StrCpy $2 "$(kReportPrefix)$0$\r$\n"
     System::Call 'kernel32::lstrlenA(m r2) i .r3'
     System::Call 'kernel32::WriteFile(p r1, m r2, i r3, *i .r3, p 0)'
   ${Else}
@@ -165,19 +183,19 @@ FunctionEnd
 Function CheckFolder
   Push $2
   ${If} $0 == ""
-    StrCpy $2 "No folder was given."
+    StrCpy $2 "$(kNoFolder)"
   ${ElseIfNot} ${FileExists} "$0\*.*"
-    StrCpy $2 "The folder $0 does not exist."
+    StrCpy $2 "$(kFolderMissing)"
   ${ElseIf} $1 == 1
   ${AndIfNot} ${FileExists} "$0\${kMovraneProgram}"
-    StrCpy $2 "The folder $0 holds no ${kMovraneProgram}: choose the folder of Movrane's program file."
+    StrCpy $2 "$(kNoMovrane)"
   ${Else}
     ; Writable only if a file of a fresh name can be made there.
     ClearErrors
     GetTempFileName $2 "$0"
     ${If} ${Errors}
     ${OrIf} $2 == ""
-      StrCpy $2 "Vantrel cannot write into the folder $0 (is it read-only, or are administrator rights needed?)."
+      StrCpy $2 "$(kNotWritable)"
     ${Else}
       Delete $2
       StrCpy $2 ""
@@ -194,13 +212,13 @@ Function CheckEarlierInstallation
   ReadRegStr $2 HKLM "${kRecordKey}" "MovraneFolder"
   ${If} $2 != ""
   ${AndIf} $2 != $INSTDIR
-    StrCpy $3 "Vantrel is installed already for the Movrane in $2. Uninstall it first (Add/Remove Programs) or choose that folder again."
+    StrCpy $3 "$(kOtherMovrane)"
   ${EndIf}
   ReadRegStr $2 HKLM "${kRecordKey}" "PlugInFolder"
   ${If} $3 == ""
   ${AndIf} $2 != ""
   ${AndIf} $2 != $PluginDir
-    StrCpy $3 "Vantrel is installed already with the plug-in folder $2. Uninstall it first (Add/Remove Programs) or choose that folder again."
+    StrCpy $3 "$(kOtherPluginFolder)"
   ${EndIf}
   Pop $2
   Exch $3
@@ -262,9 +280,11 @@ Function Refuse
 FunctionEnd
 
 
-; Records a file as installed by Vantrel (the uninstaller removes it).
+; Records a file as installed by Vantrel (the uninstaller removes it), and
+; as installed by this run (see the section after an earlier installation).
 !macro RECORD_FILE path
   WriteRegStr HKLM "${kRecordKey}\Files" "${path}" ""
+  WriteRegStr HKLM "${kRecordKey}\Installing" "${path}" ""
 !macroend
 
 ; Installs one file from the stage into a folder. A file of that name that
@@ -301,27 +321,27 @@ Function MoveAsideIfForeign
         ClearErrors
         GetDLLVersion "$0\$1" $R8 $R9
         ${If} ${Errors}
-          StrCpy $5 " (it carries no version information)"
+          StrCpy $5 "$(kNoVersionInfo)"
         ${Else}
           IntOp $R6 $R8 / 0x00010000
           IntOp $R7 $R8 & 0x0000FFFF
           IntOp $R8 $R9 / 0x00010000
           IntOp $R9 $R9 & 0x0000FFFF
-          StrCpy $5 " (version $R6.$R7.$R8.$R9)"
+          StrCpy $5 "$(kVersionInfo)"
         ${EndIf}
       ${EndIf}
       ClearErrors
       Rename "$0\$1" $4
       ${If} ${Errors}
-        Push "The existing $0\$1 could not be moved aside; nothing of it was changed."
+        Push "$(kCannotMoveAside)"
         Call Report
         SetErrorLevel ${kExitFileError}
         Abort
       ${EndIf}
       WriteRegStr HKLM "${kRecordKey}\MovedAside" "$0\$1" $4
-      DetailPrint "Another $1$5 was in $0: moved aside to $4"
+      DetailPrint "$(kMovedAsideDetail)"
       ${If} $1 == "${kEncoderLibrary}"
-        MessageBox MB_OK|MB_ICONINFORMATION "Another ${kEncoderLibrary}$5 was already in $0, from another program or an earlier copy.$\r$\n$\r$\nIt was moved aside to $4; uninstalling Vantrel puts it back." /SD IDOK
+        MessageBox MB_OK|MB_ICONINFORMATION "$(kMovedAsideMessage)" /SD IDOK
       ${EndIf}
     ${EndIf}
   ${EndIf}
@@ -340,7 +360,7 @@ FunctionEnd
   ClearErrors
   File "${STAGE}\${subfolder}${name}"
   ${If} ${Errors}
-    Push "${folder}\${name} could not be written."
+    Push "$(kCannotWrite)" ; $0 and $1 are still the folder and the name
     Call Report
     SetErrorLevel ${kExitFileError}
     Abort
@@ -348,18 +368,43 @@ FunctionEnd
   !insertmacro RECORD_FILE "${folder}\${name}"
 !macroend
 
-; Removes a file that an earlier installation put there and this one does not.
-!macro REMOVE_EARLIER_FILE path
-  ClearErrors
-  ReadRegStr $0 HKLM "${kRecordKey}\Files" "${path}"
-  ${IfNot} ${Errors}
-    Delete "${path}"
-    DeleteRegValue HKLM "${kRecordKey}\Files" "${path}"
-  ${EndIf}
+!macro INSTALL_SOURCE_FILE name
+  !insertmacro INSTALL_FILE "$VantrelDir\sources" "sources\" "${name}"
 !macroend
 
-Section "Vantrel plug-in and encoder library" SectionCore
+; A silent install checks the folders first, in the language chosen (which
+; .onInit cannot do yet); with pages, their leave functions do it.
+Section "-refuse what cannot be installed"
+  ${If} ${Silent}
+    ${If} $PluginDir == ""
+      StrCpy $PluginDir $INSTDIR
+    ${EndIf}
+    StrCpy $0 $INSTDIR
+    StrCpy $1 1
+    Call CheckFolder
+    Pop $0
+    ${If} $0 == ""
+      StrCpy $0 $PluginDir
+      StrCpy $1 0
+      Call CheckFolder
+      Pop $0
+    ${EndIf}
+    ${If} $0 == ""
+      Call CheckEarlierInstallation
+      Pop $0
+    ${EndIf}
+    ${If} $0 != ""
+      Push $0
+      Call Refuse
+    ${EndIf}
+  ${EndIf}
+SectionEnd
+
+Section "$(kSectionCore)" SectionCore
   SectionIn RO
+  ; This run's record of what it installs starts empty.
+  DeleteRegKey HKLM "${kRecordKey}\Installing"
+  WriteRegStr HKLM "${kRecordKey}" "Language" $LANGUAGE
   WriteRegStr HKLM "${kRecordKey}" "MovraneFolder" $INSTDIR
   WriteRegStr HKLM "${kRecordKey}" "PlugInFolder" $PluginDir
   WriteRegStr HKLM "${kRecordKey}" "VantrelFolder" $VantrelDir
@@ -372,7 +417,7 @@ Section "Vantrel plug-in and encoder library" SectionCore
   WriteUninstaller "$VantrelDir\uninstall.exe"
   !insertmacro RECORD_FILE "$VantrelDir\uninstall.exe"
 
-  WriteRegStr HKLM "${kUninstallKey}" "DisplayName" "Vantrel ${VERSION} (MP3 plug-in for Movrane)"
+  WriteRegStr HKLM "${kUninstallKey}" "DisplayName" "$(kDisplayName)"
   WriteRegStr HKLM "${kUninstallKey}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${kUninstallKey}" "Publisher" "Vantrel"
   WriteRegStr HKLM "${kUninstallKey}" "InstallLocation" $VantrelDir
@@ -383,29 +428,81 @@ Section "Vantrel plug-in and encoder library" SectionCore
   WriteRegDWORD HKLM "${kUninstallKey}" "NoRepair" 1
 SectionEnd
 
-Section "vantrel-host.exe (checks an install)" SectionHost
+Section "$(kSectionHost)" SectionHost
   !insertmacro INSTALL_FILE $PluginDir "" "vantrel-host.exe"
 SectionEnd
 
-Section /o "Sources (LAME's source tarball and Vantrel's own)" SectionSources
+Section /o "$(kSectionSources)" SectionSources
   CreateDirectory "$VantrelDir\sources"
-  !insertmacro INSTALL_FILE "$VantrelDir\sources" "sources\" "${LAME_TARBALL}"
-  !insertmacro INSTALL_FILE "$VantrelDir\sources" "sources\" "${VANTREL_TARBALL}"
+  !insertmacro SOURCE_FILES INSTALL_SOURCE_FILE
 SectionEnd
 
+; What an earlier installation put there and this one did not install (the
+; host or the sources left out now, an earlier version's source files) is
+; removed; an earlier BLADEENC.DLL replaced by hand since stays.
 Section "-after an earlier installation"
-  ${IfNot} ${SectionIsSelected} ${SectionHost}
-    !insertmacro REMOVE_EARLIER_FILE "$PluginDir\vantrel-host.exe"
-  ${EndIf}
-  ${IfNot} ${SectionIsSelected} ${SectionSources}
-    !insertmacro REMOVE_EARLIER_FILE "$VantrelDir\sources\${LAME_TARBALL}"
-    !insertmacro REMOVE_EARLIER_FILE "$VantrelDir\sources\${VANTREL_TARBALL}"
-    RMDir "$VantrelDir\sources"
-  ${EndIf}
+  StrCpy $R0 0
+  ${Do}
+    EnumRegValue $R1 HKLM "${kRecordKey}\Files" $R0
+    ${If} $R1 == ""
+      ${Break}
+    ${EndIf}
+    ClearErrors
+    ReadRegStr $R2 HKLM "${kRecordKey}\Installing" $R1
+    ${IfNot} ${Errors}
+      IntOp $R0 $R0 + 1 ; installed now: kept
+      ${Continue}
+    ${EndIf}
+    StrCpy $R3 1
+    ${GetFileName} $R1 $R2
+    ${If} $R2 == "${kEncoderLibrary}"
+    ${AndIf} ${FileExists} $R1
+      Push $R1
+      Call IsVantrelLibrary
+      Pop $R3
+    ${EndIf}
+    ${If} $R3 == 1
+    ${AndIf} ${FileExists} $R1
+      Delete $R1
+      DetailPrint "$(kRemovedEarlier)"
+    ${EndIf}
+    DeleteRegValue HKLM "${kRecordKey}\Files" $R1 ; the next value moves up to $R0
+  ${Loop}
+  DeleteRegKey HKLM "${kRecordKey}\Installing"
+  RMDir "$VantrelDir\sources"
 SectionEnd
+
+; /LANG= on the command line: sets $LANGUAGE, or refuses a value it does not
+; know. Called from .onInit: NSIS takes up a language set there only once
+; .onInit has returned, so texts shown from .onInit itself are still in the
+; language of Windows' user interface.
+!macro DEFINE_LANGUAGE_OPTION prefix
+Function ${prefix}LanguageOption
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/LANG=" $R1
+  ${IfNot} ${Errors}
+    ${If} $R1 == "de"
+    ${OrIf} $R1 == "${LANG_GERMAN}"
+      StrCpy $LANGUAGE ${LANG_GERMAN}
+    ${ElseIf} $R1 == "en"
+    ${OrIf} $R1 == "${LANG_ENGLISH}"
+      StrCpy $LANGUAGE ${LANG_ENGLISH}
+    ${Else}
+      Push "$(kBadLanguage)"
+      Call ${prefix}Report
+      SetErrorLevel ${kExitRefused}
+      Quit
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro DEFINE_LANGUAGE_OPTION ""
+!insertmacro DEFINE_LANGUAGE_OPTION "un."
 
 ; Sections are known by now: the command line can select them.
 Function .onInit
+  Call LanguageOption
   StrCpy $VantrelDir "$PROGRAMFILES\Vantrel"
   ${GetParameters} $R0
   ClearErrors
@@ -433,33 +530,18 @@ Function .onInit
   ${EndIf}
 
   Call NormalizePluginDir
-
-  ${If} ${Silent}
-    ${If} $PluginDir == ""
-      StrCpy $PluginDir $INSTDIR
-    ${EndIf}
-    StrCpy $0 $INSTDIR
-    StrCpy $1 1
-    Call CheckFolder
-    Pop $0
-    ${If} $0 == ""
-      StrCpy $0 $PluginDir
-      StrCpy $1 0
-      Call CheckFolder
-      Pop $0
-    ${EndIf}
-    ${If} $0 == ""
-      Call CheckEarlierInstallation
-      Pop $0
-    ${EndIf}
-    ${If} $0 != ""
-      Push $0
-      Call Refuse
-    ${EndIf}
-  ${EndIf}
 FunctionEnd
-
 ; ---- the uninstaller ----
+
+; The installation's language, unless /LANG= names another.
+Function un.onInit
+  ReadRegStr $0 HKLM "${kRecordKey}" "Language"
+  ${If} $0 == ${LANG_GERMAN}
+  ${OrIf} $0 == ${LANG_ENGLISH}
+    StrCpy $LANGUAGE $0
+  ${EndIf}
+  Call un.LanguageOption
+FunctionEnd
 
 Function un.NoteProblem
   Exch $0
@@ -487,7 +569,7 @@ Section "Uninstall"
     IntOp $R0 $R0 + 1
     ${GetFileName} $R1 $R2
     ${IfNot} ${FileExists} $R1
-      Push "$R1 was gone already."
+      Push "$(kGoneAlready)"
       Call un.NoteProblem
       ${Continue}
     ${EndIf}
@@ -496,7 +578,7 @@ Section "Uninstall"
       Call un.IsVantrelLibrary
       Pop $R3
       ${If} $R3 == 0
-        Push "$R1 is no longer the one Vantrel installed: left in place."
+        Push "$(kNoLongerOurs)"
         Call un.NoteProblem
         ${Continue}
       ${EndIf}
@@ -504,10 +586,10 @@ Section "Uninstall"
     ClearErrors
     Delete $R1
     ${If} ${Errors}
-      Push "$R1 could not be removed."
+      Push "$(kCannotRemove)"
       Call un.NoteProblem
     ${Else}
-      DetailPrint "Removed $R1"
+      DetailPrint "$(kRemoved)"
     ${EndIf}
   ${Loop}
 
@@ -521,19 +603,19 @@ Section "Uninstall"
     IntOp $R0 $R0 + 1
     ReadRegStr $R2 HKLM "${kRecordKey}\MovedAside" $R1
     ${IfNot} ${FileExists} $R2
-      Push "$R2, which the installer had moved aside from $R1, is gone: it cannot be put back."
+      Push "$(kMovedAsideGone)"
       Call un.NoteProblem
     ${ElseIf} ${FileExists} $R1
-      Push "$R1 exists again, so $R2 stays under that name."
+      Push "$(kExistsAgain)"
       Call un.NoteProblem
     ${Else}
       ClearErrors
       Rename $R2 $R1
       ${If} ${Errors}
-        Push "$R2 could not be renamed back to $R1."
+        Push "$(kCannotRenameBack)"
         Call un.NoteProblem
       ${Else}
-        DetailPrint "Put back $R1"
+        DetailPrint "$(kPutBack)"
       ${EndIf}
     ${EndIf}
   ${Loop}
@@ -548,7 +630,7 @@ Section "Uninstall"
   ; The settings (Movrane's and vantrel-host's) stay as the user left them.
 
   ${If} $Problems != ""
-    Push "Vantrel was uninstalled, but:$\r$\n$Problems"
+    Push "$(kUninstalledBut)"
     Call un.Report
     SetErrorLevel ${kExitFileError}
   ${EndIf}

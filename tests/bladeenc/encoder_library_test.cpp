@@ -128,9 +128,9 @@ TEST_F(EncoderLibrary, VersionFillsEveryFieldWithTheBuiltEngine) {
 
     EXPECT_EQ(1, version.dllMajorVersion);
     EXPECT_EQ(0, version.dllMinorVersion);
-    // The pinned LAME sources are 3.99.
+    // The pinned LAME sources are 3.100.
     EXPECT_EQ(3, version.engineMajorVersion);
-    EXPECT_EQ(99, version.engineMinorVersion);
+    EXPECT_EQ(100, version.engineMinorVersion);
     EXPECT_EQ(18, version.releaseDay);
     EXPECT_EQ(12, version.releaseMonth);
     EXPECT_EQ(2026, version.releaseYear);

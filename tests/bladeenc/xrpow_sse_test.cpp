@@ -1,8 +1,9 @@
 // LAME's SSE form of init_xrpow_core, as built into BLADEENC.DLL, against
 // what the quantiser needs of it (LAME's C form): for each coefficient 0 to
 // `upper`, upper included, xrpow = |xr|^(3/4); the largest of them; the sum
-// of the magnitudes; nothing written past `upper`. LAME 3.99.5 as released
-// leaves out coefficient `upper`; scripts/build-lame mends that.
+// of the magnitudes; nothing written past `upper`. LAME as released (3.99.5
+// and 3.100 alike) leaves out coefficient `upper`; scripts/build-lame mends
+// that.
 #include "xrpow_sse_granule.h"
 
 #include <gtest/gtest.h>

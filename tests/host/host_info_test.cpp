@@ -99,7 +99,7 @@ TEST(InfoCommand, NamesVantrelsOwnEncoderLibrary) {
     const std::string lines = encoderLines(withoutCarriageReturns(run.out));
     const std::string expectedStart = "Encoder:      " + host.file("BLADEENC.DLL") +
                                       "\n"
-                                      "  beVersion:  1.0, engine 3.";
+                                      "  beVersion:  1.0, engine 3.100, ";
     EXPECT_EQ(expectedStart, lines.substr(0, expectedStart.size())) << lines;
     const std::string expectedEnd = "\n  build:      Vantrel's own, version " VANTREL_VERSION "\n";
     ASSERT_GE(lines.size(), expectedEnd.size()) << lines;

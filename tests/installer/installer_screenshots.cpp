@@ -1,9 +1,12 @@
 // Walks the installer through its pages as a user would and saves each page
-// as a 24-bit BMP: installer_screenshots SETUP.exe OUTPUT_FOLDER writes
-// installer-licence.bmp, -components, -movrane-folder, -plugin-folder,
-// -moved-aside (the message about another BLADEENC.DLL) and -finish. Not a
-// test: scripts/screenshots runs it in a prefix of its own, whose default
-// Movrane folder holds a Movrane.exe and another program's BLADEENC.DLL.
+// as a 24-bit BMP: installer_screenshots SETUP.exe OUTPUT_FOLDER LANGUAGE
+// writes installer-licence-LANGUAGE.bmp, -components-, -movrane-folder-,
+// -plugin-folder-, -moved-aside- (the message about another BLADEENC.DLL)
+// and -finish-LANGUAGE.bmp. The installer speaks the language of Windows'
+// user interface (the caller's locale under Wine); LANGUAGE only names the
+// files. Not a test: scripts/screenshots runs it in a prefix of its own,
+// whose default Movrane folder holds a Movrane.exe and another program's
+// BLADEENC.DLL.
 #include "support/process_dialog.h"
 #include "support/window_bitmap.h"
 
@@ -48,11 +51,12 @@ bool captureAndContinue(HWND window, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: installer_screenshots SETUP.exe OUTPUT_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: installer_screenshots SETUP.exe OUTPUT_FOLDER LANGUAGE\n");
         return 2;
     }
     const std::string folder = std::string(argv[2]) + "\\installer-";
+    const std::string suffix = std::string("-") + argv[3] + ".bmp";
     std::string commandLine = std::string("\"") + argv[1] + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -69,12 +73,12 @@ int main(int argc, char** argv) {
         ok = false;
     } else {
         for (const char* page : {"licence", "components", "movrane-folder", "plugin-folder"})
-            ok = captureAndContinue(installer, folder + page + ".bmp") && ok;
+            ok = captureAndContinue(installer, folder + page + suffix) && ok;
         // Installing: the note that another BLADEENC.DLL was moved aside.
         const HWND note = waitForDialog(process.dwProcessId, installer);
-        ok = note != nullptr && captureAndContinue(note, folder + "moved-aside.bmp") && ok;
+        ok = note != nullptr && captureAndContinue(note, folder + "moved-aside" + suffix) && ok;
         Sleep(kPageSettleMs); // the copying ends, the finish page comes
-        ok = captureAndContinue(installer, folder + "finish.bmp") && ok;
+        ok = captureAndContinue(installer, folder + "finish" + suffix) && ok;
     }
     if (WaitForSingleObject(process.hProcess, kWaitLimitMs) == WAIT_TIMEOUT) {
         TerminateProcess(process.hProcess, 1);
