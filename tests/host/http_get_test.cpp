@@ -1,0 +1,116 @@
+// One file fetched over HTTP through the system's WinINet, from the server
+// that with_http_server.py runs on 127.0.0.1: the file's bytes, 404 as "not
+// there", and every other outcome (another status, a server that never
+// answers, a refused connect, an answer too large) as no file with what
+// happened, each within the time limit.
+#include "http_get.h"
+
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+class HttpGetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server_ = fromEnvironment("VANTREL_HTTP_URL");
+        folder_ = fromEnvironment("VANTREL_HTTP_FOLDER");
+        ASSERT_FALSE(server_.empty() || folder_.empty())
+            << "run by with_http_server.py, which serves the files";
+    }
+
+    // The file as served at /files/NAME.
+    std::string serve(const std::string& name, const std::vector<uint8_t>& bytes) {
+        writeFileBytes(folder_ + "\\" + name, bytes);
+        return server_ + "/files/" + name;
+    }
+
+    std::string server_;
+    std::string folder_;
+};
+
+struct Timed {
+    HttpFile file;
+    ULONGLONG milliseconds = 0;
+};
+
+Timed timedGet(const std::string& url, unsigned limit = kHttpTimeLimitMilliseconds,
+               size_t mostBytes = 1 << 20) {
+    const ULONGLONG start = GetTickCount64();
+    Timed timed;
+    timed.file = httpGet(url, mostBytes, limit);
+    timed.milliseconds = GetTickCount64() - start;
+    return timed;
+}
+
+TEST_F(HttpGetTest, TheServedFileComesWholeAndAMissingOneIsNotFound) {
+    std::vector<uint8_t> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    const HttpFile fetched = httpGet(serve("disc.bin", bytes), 1 << 20);
+    ASSERT_EQ(fetched.answer, HttpFile::Answer::Fetched) << fetched.what;
+    EXPECT_EQ(fetched.bytes, bytes);
+
+    const HttpFile empty = httpGet(serve("empty.bin", {}), 1 << 20);
+    ASSERT_EQ(empty.answer, HttpFile::Answer::Fetched) << empty.what;
+    EXPECT_TRUE(empty.bytes.empty());
+
+    const HttpFile missing = httpGet(server_ + "/files/not-there.bin", 1 << 20);
+    EXPECT_EQ(missing.answer, HttpFile::Answer::NotFound) << missing.what;
+}
+
+TEST_F(HttpGetTest, AnotherStatusIsNoFileWithTheStatusSaid) {
+    for (const char* status : {"500", "503", "403", "407", "502"}) {
+        const HttpFile file = httpGet(server_ + "/status/" + status + "/disc.bin", 1 << 20);
+        EXPECT_EQ(file.answer, HttpFile::Answer::Unreached) << status;
+        EXPECT_NE(file.what.find(std::string("HTTP ") + status), std::string::npos)
+            << status << ": " << file.what;
+        EXPECT_TRUE(file.bytes.empty()) << status;
+    }
+}
+
+TEST_F(HttpGetTest, ABodyLargerThanAllowedIsNotTaken) {
+    // Announced (1 GB), or only found out while reading (no length given).
+    for (const char* kind : {"huge", "endless"}) {
+        const Timed timed = timedGet(server_ + "/" + kind + "/disc.bin");
+        EXPECT_EQ(timed.file.answer, HttpFile::Answer::Unreached) << kind;
+        EXPECT_NE(timed.file.what.find("larger than 1048576 bytes"), std::string::npos)
+            << kind << ": " << timed.file.what;
+        EXPECT_TRUE(timed.file.bytes.empty()) << kind;
+    }
+    // A file of exactly the size allowed is taken.
+    const HttpFile exact = httpGet(serve("exact.bin", std::vector<uint8_t>(4096, 1)), 4096);
+    EXPECT_EQ(exact.answer, HttpFile::Answer::Fetched) << exact.what;
+}
+
+TEST_F(HttpGetTest, AServerThatNeverAnswersIsLeftWhenTheTimeIsUp) {
+    const unsigned limit = 2000;
+    const Timed timed = timedGet(server_ + "/silent/disc.bin", limit);
+    EXPECT_EQ(timed.file.answer, HttpFile::Answer::Unreached);
+    EXPECT_NE(timed.file.what.find("no answer from the server within 2 s"), std::string::npos)
+        << timed.file.what;
+    EXPECT_GE(timed.milliseconds, limit - 100);
+    EXPECT_LT(timed.milliseconds, limit + 1500u) << "the watchdog lets go after its grace";
+}
+
+TEST_F(HttpGetTest, ARefusedConnectIsNoFileAtOnce) {
+    const std::string closed = fromEnvironment("VANTREL_HTTP_CLOSED_URL");
+    ASSERT_FALSE(closed.empty());
+    const Timed timed = timedGet(closed + "/files/disc.bin");
+    EXPECT_EQ(timed.file.answer, HttpFile::Answer::Unreached);
+    EXPECT_NE(timed.file.what.find("no connection to the server"), std::string::npos)
+        << timed.file.what;
+    EXPECT_LT(timed.milliseconds, kHttpTimeLimitMilliseconds);
+}
+
+} // namespace
