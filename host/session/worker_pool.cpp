@@ -6,6 +6,7 @@
 #include "handle_inheritance.h"
 #include "interrupt.h"
 #include "owned_handle.h"
+#include "program_path.h"
 #include "temporary_file.h"
 #include "unicode_text.h"
 #include "windows_error.h"
@@ -38,18 +39,6 @@ std::wstring quoteArgument(const std::wstring& argument) {
     }
     quoted.append(2 * backslashes, L'\\');
     return quoted + L"\"";
-}
-
-std::wstring programPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 // One task: its process while it runs, and everything it printed and reported.
@@ -249,7 +238,7 @@ class Pool {
             failToStart(task, run, windowsErrorText(GetLastError()));
             return;
         }
-        std::wstring commandLine = quoteArgument(programPath());
+        std::wstring commandLine = quoteArgument(modulePath());
         std::vector<std::string> args = workerArguments(stop_.get(), parent_.get());
         args.insert(args.end(), task.args.begin(), task.args.end());
         for (const std::string& arg : args)
