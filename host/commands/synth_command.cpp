@@ -3,6 +3,7 @@
 // at 44100 Hz. Makes the README's demo independent of any downloaded sample.
 #include "commands.h"
 
+#include "cd_audio.h"
 #include "command_line.h"
 #include "console_messages.h"
 #include "output_name.h"
@@ -27,22 +28,22 @@ void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 std::vector<uint8_t> synthesise(uint32_t frames) {
     std::vector<uint8_t> wav;
-    const uint32_t dataBytes = frames * 4;
+    const uint32_t dataBytes = frames * kBytesPerFrame;
     wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
     putLe(wav, 36 + dataBytes, 4);
     wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     putLe(wav, 16, 4);
-    putLe(wav, 1, 2);         // PCM
-    putLe(wav, 2, 2);         // channels
-    putLe(wav, 44100, 4);     // sample rate
-    putLe(wav, 44100 * 4, 4); // bytes per second
-    putLe(wav, 4, 2);         // block align
-    putLe(wav, 16, 2);        // bits per sample
+    putLe(wav, 1, 2); // PCM
+    putLe(wav, kCdChannels, 2);
+    putLe(wav, kCdSampleRate, 4);
+    putLe(wav, kCdSampleRate * kBytesPerFrame, 4); // bytes per second
+    putLe(wav, kBytesPerFrame, 2);                 // block align
+    putLe(wav, kBytesPerSample * 8, 2);
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     putLe(wav, dataBytes, 4);
-    const double fadeFrames = kFadeSeconds * 44100;
+    const double fadeFrames = kFadeSeconds * kCdSampleRate;
     for (uint32_t i = 0; i < frames; ++i) {
-        const double t = i / 44100.0;
+        const double t = i / static_cast<double>(kCdSampleRate);
         const double edge = std::fmin(i, frames - 1 - i);
         const double gain = edge < fadeFrames ? edge / fadeFrames : 1.0;
         const auto left =
@@ -75,7 +76,7 @@ int runSynthCommand(const Args& args) {
     if (!checkOutputPath(path, error))
         return refusal("synth: " + error);
     const bool overwrite = parsed.flags.count(kOverwriteFlag) != 0;
-    const std::vector<uint8_t> wav = synthesise(static_cast<uint32_t>(seconds * 44100));
+    const std::vector<uint8_t> wav = synthesise(static_cast<uint32_t>(seconds * kCdSampleRate));
     TemporaryFile temporary;
     if (!checkOutputFree(path, overwrite, error) || !temporary.create(path, error)) {
         printError(error);

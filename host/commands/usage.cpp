@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+// Printed without loading the plug-in, so the bitrates after --bitrate are
+// written out: they are those of the plug-in's catalogue, where --bitrate
+// looks them up (MVR_GetFormatInfo, as `info` lists them); host_info_test
+// holds the two together.
 void printUsage(bool toStdout) {
     std::fputs(
         "Usage: vantrel-host COMMAND [ARGUMENTS]\n"

@@ -1,5 +1,6 @@
 #include "batch_progress.h"
 
+#include "cd_audio.h"
 #include "console_messages.h"
 
 #include <windows.h>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr double kRedrawSeconds = 0.25;
-constexpr double kFrameRate = 44100.0;
 
 double secondsNow() {
     LARGE_INTEGER now, frequency;
@@ -57,8 +57,8 @@ void BatchProgress::update(size_t filesDone, uint64_t framesDone) {
     lastFilesDone_ = filesDone;
     lastDrawn_ = now;
     const double elapsed = now - started_;
-    const double audioDone = static_cast<double>(framesDone) / kFrameRate;
-    const double audioTotal = static_cast<double>(totalFrames_) / kFrameRate;
+    const double audioDone = static_cast<double>(framesDone) / kCdSampleRate;
+    const double audioTotal = static_cast<double>(totalFrames_) / kCdSampleRate;
     std::string line = std::to_string(filesDone) + "/" + std::to_string(files_) + " " + noun_ +
                        ", " + formatClock(audioDone) + " of " + formatClock(audioTotal);
     if (elapsed > 0.5 && audioDone > 0) {

@@ -1,5 +1,6 @@
 #include "progress_bar.h"
 
+#include "cd_audio.h"
 #include "console_messages.h"
 #include "worker_link.h"
 
@@ -40,7 +41,7 @@ void ProgressBar::update(uint64_t done) {
 
 void printFileSummary(const std::string& name, uint64_t frames, uint64_t bytes,
                       double elapsedSeconds) {
-    const double seconds = static_cast<double>(frames) / 44100.0;
+    const double seconds = static_cast<double>(frames) / kCdSampleRate;
     const double speed = elapsedSeconds > 0 ? seconds / elapsedSeconds : 0.0;
     const bool large = bytes >= 1000000;
     printOut("%s: %s, %.1f %s, %.1fx real time\n", name.c_str(), formatDuration(frames).c_str(),

@@ -1,5 +1,6 @@
 #include "pcm_source.h"
 
+#include "cd_audio.h"
 #include "system_path.h"
 #include "windows_error.h"
 
@@ -31,7 +32,8 @@ bool PcmReader::openCurrent() {
         return false;
     }
     LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(source.dataOffset + source.firstFrame * 4);
+    position.QuadPart =
+        static_cast<LONGLONG>(source.dataOffset + source.firstFrame * kBytesPerFrame);
     if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) {
         error_ = "cannot seek in " + source.path + ": " + windowsErrorText(GetLastError());
         return false;
@@ -56,7 +58,7 @@ bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
     if (wanted > capacity)
         wanted = capacity;
     DWORD bytesRead = 0;
-    const DWORD bytesWanted = static_cast<DWORD>(wanted * 4);
+    const DWORD bytesWanted = static_cast<DWORD>(wanted * kBytesPerFrame);
     if (!ReadFile(file_, frames, bytesWanted, &bytesRead, nullptr)) {
         error_ = "cannot read " + source.path + ": " + windowsErrorText(GetLastError());
         return false;

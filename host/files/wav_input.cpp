@@ -1,5 +1,6 @@
 #include "wav_input.h"
 
+#include "cd_audio.h"
 #include "conversion_commands.h"
 #include "file_io.h"
 
@@ -53,6 +54,6 @@ Outcome openWavInput(const std::string& path, WavInput& input) {
     Outcome opened = Outcome::success();
     if (!parsed.warnings.empty())
         opened.warnings.push_back(path + ": " + parsed.warningText());
-    input.source = PcmSource{path, info.dataOffset, 0, info.dataBytes / 4, false};
+    input.source = PcmSource{path, info.dataOffset, 0, info.dataBytes / kBytesPerFrame, false};
     return opened;
 }

@@ -1,6 +1,7 @@
 #include "cue_sheet.h"
 
 #include "cd_audio.h"
+#include "decimal_digits.h"
 #include "track_modes.h"
 
 #include <cctype>
@@ -48,15 +49,7 @@ bool takeValue(std::string_view& rest, std::string& value, bool toEndOfLine) {
 }
 
 bool parseNumber(std::string_view digits, uint32_t limit, uint32_t& value) {
-    if (digits.empty() || digits.size() > 6)
-        return false;
-    value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<uint32_t>(c - '0');
-    }
-    return value <= limit;
+    return parseDigits(digits, 6, value) && value <= limit;
 }
 
 // mm:ss:ff, where ff counts 1/75 s; minutes may pass 99 in long images.

@@ -1,5 +1,7 @@
 #include "extraction_log.h"
 
+#include "decimal_digits.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -45,15 +47,7 @@ bool parseHex(std::string_view text, uint32_t& value) {
 
 // Decimal digits, at most nine of them, and nothing else.
 bool parseCount(std::string_view text, uint32_t& value) {
-    if (text.empty() || text.size() > 9)
-        return false;
-    value = 0;
-    for (char c : text) {
-        if (!isDigit(c))
-            return false;
-        value = value * 10 + static_cast<uint32_t>(c - '0');
-    }
-    return true;
+    return parseDigits(text, 9, value);
 }
 
 // "Key   : value" as the logs' settings and signatures are written.

@@ -1,13 +1,11 @@
 #include "file_paths.h"
 
-namespace {
-bool isSeparator(char c) {
+bool isPathSeparator(char c) {
     return c == '\\' || c == '/';
 }
-} // namespace
 
 bool isAbsolutePath(const std::string& path) {
-    if (!path.empty() && isSeparator(path[0]))
+    if (!path.empty() && isPathSeparator(path[0]))
         return true;
     return path.size() >= 2 && path[1] == ':';
 }
@@ -22,8 +20,8 @@ std::string folderOf(const std::string& path) {
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || isAbsolutePath(name))
         return name;
-    return isSeparator(folder.back()) || folder.back() == ':' ? folder + name
-                                                              : folder + "\\" + name;
+    return isPathSeparator(folder.back()) || folder.back() == ':' ? folder + name
+                                                                  : folder + "\\" + name;
 }
 
 std::string withExtension(const std::string& path, const std::string& extension) {

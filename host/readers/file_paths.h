@@ -4,6 +4,8 @@
 
 #include <string>
 
+// Either slash: Windows takes both.
+bool isPathSeparator(char c);
 bool isAbsolutePath(const std::string& path);
 // The folder part with its trailing separator; "" for a bare name.
 std::string folderOf(const std::string& path);

@@ -1,5 +1,7 @@
 #include "image_tags.h"
 
+#include "decimal_digits.h"
+
 #include <cctype>
 #include <string_view>
 
@@ -51,15 +53,11 @@ void fill(std::string& text, const std::string& tag) {
 
 // A track number of one to three digits, 1 to 99.
 bool trackNumber(std::string_view digits, int& number) {
-    if (digits.empty() || digits.size() > 3)
+    uint32_t value = 0;
+    if (!parseDigits(digits, 3, value) || value < 1 || value > 99)
         return false;
-    number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + (c - '0');
-    }
-    return number >= 1 && number <= 99;
+    number = static_cast<int>(value);
+    return true;
 }
 
 // "TITLE[3]" and "CUE_TRACK03_TITLE" as ("TITLE", 3).

@@ -1,18 +1,14 @@
 #include "output_collisions.h"
 
+#include "file_paths.h"
+
 #include <map>
 
-namespace {
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-} // namespace
-
 std::string asciiNameKey(const std::string& path) {
-    std::string key = !path.empty() && isSeparator(path[0]) ? "\\" : "";
+    std::string key = !path.empty() && isPathSeparator(path[0]) ? "\\" : "";
     std::string part;
     for (size_t i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && !isSeparator(path[i])) {
+        if (i < path.size() && !isPathSeparator(path[i])) {
             const char c = path[i];
             part += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
             continue;

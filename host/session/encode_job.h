@@ -11,6 +11,7 @@
 // complete new file.
 #pragma once
 
+#include "cd_audio.h"
 #include "file_identity.h"
 #include "pcm_source.h"
 #include "plugin_library.h"
@@ -38,7 +39,7 @@ struct EncodeOutcome {
     double elapsedSeconds = 0;
 };
 
-constexpr int32_t kFramesPerBlock = 588;
+constexpr int32_t kFramesPerBlock = kFramesPerSector;
 
 EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const EncodeJob& job,
                            const std::string& progressLabel);

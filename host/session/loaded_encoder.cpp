@@ -1,6 +1,7 @@
 #include "loaded_encoder.h"
 
 #include "encoder/entry_points.h"
+#include "program_path.h"
 
 #include <cwchar>
 #include <vector>
@@ -10,20 +11,6 @@ namespace {
 // The product name that our BLADEENC.DLL's version resource carries
 // (bladeenc/version.rc.in).
 constexpr wchar_t kVantrelProductName[] = L"Vantrel";
-
-std::wstring modulePath(HMODULE module) {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return std::wstring();
-        // XP fills the whole buffer without a terminator when the path is cut.
-        if (length < path.size())
-            return std::wstring(path.data(), length);
-        path.resize(path.size() * 2);
-    }
-}
 
 void readVersionResource(LoadedEncoderLibrary& library) {
     DWORD ignored = 0;

@@ -1,9 +1,8 @@
 #include "plugin_library.h"
 
+#include "program_path.h"
 #include "system_path.h"
 #include "unicode_text.h"
-
-#include <vector>
 
 PlugInLibrary::~PlugInLibrary() {
     unload();
@@ -41,12 +40,7 @@ Outcome PlugInLibrary::initialise() {
 }
 
 std::string hostProgramFolder() {
-    std::vector<wchar_t> path(MAX_PATH);
-    DWORD length = 0;
-    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
-           path.size())
-        path.resize(path.size() * 2);
-    const std::string file = utf8Of(std::wstring(path.data(), length));
+    const std::string file = utf8Of(modulePath());
     const size_t slash = file.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }

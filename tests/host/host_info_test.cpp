@@ -136,4 +136,16 @@ TEST(InfoCommand, NamesTheLibraryThatPathOrderFoundFirst) {
     }
 }
 
+// The help text is printed without the plug-in loaded, so it spells out the
+// bitrates of --bitrate: they must be the catalogue's.
+TEST(InfoCommand, HelpListsTheCataloguesBitrates) {
+    HostInstall host;
+    const HostRun help = host.run({"help"});
+    ASSERT_EQ(0u, help.exitCode) << describeRun(help);
+    std::string line = "  --bitrate KBPS [--mono]  ";
+    for (uint16_t bitrate : oracle::kBitrates)
+        line += " " + std::to_string(bitrate);
+    EXPECT_NE(std::string::npos, withoutCarriageReturns(help.out).find(line + "\n")) << help.out;
+}
+
 } // namespace

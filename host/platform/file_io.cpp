@@ -28,6 +28,11 @@ class FileHandle {
 
 constexpr size_t kWindowBytes = 1 << 20;
 
+bool readFailed(const std::string& path, std::string& error) {
+    error = "cannot read " + path + ": " + windowsErrorText(GetLastError());
+    return false;
+}
+
 bool openFailed(const std::string& path, std::string& error) {
     const DWORD code = GetLastError();
     const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
@@ -38,6 +43,20 @@ bool openFailed(const std::string& path, std::string& error) {
     return false;
 }
 
+// Up to `count` bytes from `offset` on.
+bool readAt(HANDLE file, const std::string& path, uint64_t offset, size_t count,
+            std::vector<uint8_t>& bytes, std::string& error) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    bytes.resize(count);
+    DWORD got = 0;
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ||
+        (count > 0 && !ReadFile(file, bytes.data(), static_cast<DWORD>(count), &got, nullptr)))
+        return readFailed(path, error);
+    bytes.resize(got);
+    return true;
+}
+
 } // namespace
 
 bool readFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
@@ -46,20 +65,11 @@ bool readFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>
     if (file.get() == INVALID_HANDLE_VALUE)
         return openFailed(path, error);
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) {
-        error = "cannot read " + path + ": " + windowsErrorText(GetLastError());
-        return false;
-    }
+    if (!GetFileSizeEx(file.get(), &size))
+        return readFailed(path, error);
     fileSize = static_cast<uint64_t>(size.QuadPart);
-    bytes.resize(fileSize < maxBytes ? static_cast<size_t>(fileSize) : maxBytes);
-    DWORD got = 0;
-    if (!bytes.empty() &&
-        !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
-        error = "cannot read " + path + ": " + windowsErrorText(GetLastError());
-        return false;
-    }
-    bytes.resize(got);
-    return true;
+    return readAt(file.get(), path, 0,
+                  fileSize < maxBytes ? static_cast<size_t>(fileSize) : maxBytes, bytes, error);
 }
 
 bool fileSizeOf(const std::string& path, uint64_t& size, std::string& error) {
@@ -72,18 +82,7 @@ bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vec
     FileHandle file(path);
     if (file.get() == INVALID_HANDLE_VALUE)
         return openFailed(path, error);
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    bytes.resize(count);
-    DWORD got = 0;
-    if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) ||
-        (count > 0 &&
-         !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(count), &got, nullptr))) {
-        error = "cannot read " + path + ": " + windowsErrorText(GetLastError());
-        return false;
-    }
-    bytes.resize(got);
-    return true;
+    return readAt(file.get(), path, offset, count, bytes, error);
 }
 
 WindowedFile::~WindowedFile() {
@@ -98,10 +97,8 @@ bool WindowedFile::open(const std::string& path, std::string& error) {
         return openFailed(path, error);
     handle_ = file;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) {
-        error = "cannot read " + path + ": " + windowsErrorText(GetLastError());
-        return false;
-    }
+    if (!GetFileSizeEx(file, &size))
+        return readFailed(path, error);
     size_ = static_cast<uint64_t>(size.QuadPart);
     return true;
 }
