@@ -328,5 +328,7 @@ BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel,
         count.files = count.failed = tasks.size();
         return count;
     }
-    return pool.run(parallel < 1 ? 1 : parallel);
+    const BatchCount count = pool.run(parallel < 1 ? 1 : parallel);
+    releaseWorkerJob(); // every worker has ended
+    return count;
 }
