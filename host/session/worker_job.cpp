@@ -41,13 +41,6 @@ class WorkerJob {
         return true;
     }
 
-    void release() {
-        if (job_ == nullptr)
-            return;
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-        SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    }
-
   private:
     enum class Mode { ParentInJob, WorkersPutIn, Unbound };
 
@@ -61,20 +54,11 @@ class WorkerJob {
     Mode mode_ = Mode::Unbound;
 };
 
-// One job for every worker this process starts, made with the first and
-// kept for the process's life.
-WorkerJob* gWorkerJob = nullptr;
-
 } // namespace
 
 bool startContainedWorker(std::wstring& commandLine, STARTUPINFOW& startup,
                           PROCESS_INFORMATION& process) {
-    if (gWorkerJob == nullptr)
-        gWorkerJob = new WorkerJob;
-    return gWorkerJob->start(commandLine, startup, process);
-}
-
-void releaseWorkerJob() {
-    if (gWorkerJob != nullptr)
-        gWorkerJob->release();
+    // One job for every worker this process starts, made with the first.
+    static WorkerJob job;
+    return job.start(commandLine, startup, process);
 }

@@ -22,9 +22,3 @@
 // with GetLastError() set when the process cannot be created.
 bool startContainedWorker(std::wstring& commandLine, STARTUPINFOW& startup,
                           PROCESS_INFORMATION& process);
-
-// Once every worker has ended: the job no longer ends what is in it when it
-// closes, so that the parent's own ordinary exit closes it as a plain
-// handle. (Wine's server can fail while it ends a job's processes at the
-// job's close; with nothing left to end, an ordinary exit never goes there.)
-void releaseWorkerJob();

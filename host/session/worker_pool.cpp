@@ -328,7 +328,5 @@ BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel,
         count.files = count.failed = tasks.size();
         return count;
     }
-    const BatchCount count = pool.run(parallel < 1 ? 1 : parallel);
-    releaseWorkerJob(); // every worker has ended
-    return count;
+    return pool.run(parallel < 1 ? 1 : parallel);
 }
