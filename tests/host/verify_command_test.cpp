@@ -87,6 +87,16 @@ std::string trackModeLog(const std::vector<uint32_t>& crcs) {
     return log;
 }
 
+// An image rip's log: one Copy CRC for the whole range.
+std::string imageModeLog(uint32_t rangeCrc) {
+    return "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\n"
+           "EAC extraction logfile from 14. March 2021, 21:02\r\n\r\n"
+           "Vantrel Test Band / Proof of Concept\r\n\r\n"
+           "Range status and errors\r\n\r\nSelected range\r\n\r\n"
+           "     Copy CRC " +
+           hex(rangeCrc, true) + "\r\n     Copy OK\r\n\r\nNo errors occurred\r\n\r\n";
+}
+
 class VerifyCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -236,6 +246,10 @@ TEST_F(VerifyCommandTest, TheLogBesideTheSheetIsHeldAgainstTheImage) {
     Bytes flipped = tracks_[1].pcm;
     flipped[400] ^= 0x01;
     const uint32_t flippedTwo = oracle::bitwiseCrc32(flipped);
+    const uint32_t wholeCrc =
+        oracle::bitwiseCrc32(tracks_[0].pcm + tracks_[1].pcm + tracks_[2].pcm);
+    const uint32_t flippedWholeCrc =
+        oracle::bitwiseCrc32(tracks_[0].pcm + flipped + tracks_[2].pcm);
     struct Case {
         const char* logName;
         std::string log;
@@ -249,6 +263,12 @@ TEST_F(VerifyCommandTest, TheLogBesideTheSheetIsHeldAgainstTheImage) {
          {"against Other name.log", "the log has " + hex(flippedTwo, true), hex(two, true),
           "1 of 3 tracks differ from the log or are not accurate"}},
         {"disc.log", "not a log of any ripper\r\n", 0, {"note: the log ", "verifying without it"}},
+        {"disc.log", imageModeLog(wholeCrc), 0, {"Whole range", "  log: agrees (1 value)"}},
+        {"disc.log",
+         imageModeLog(flippedWholeCrc),
+         1,
+         {"the log has " + hex(flippedWholeCrc, true),
+          "disc.cue: the image's whole range differs from the log"}},
     };
     for (const Case& c : cases) {
         writeFileBytes(host_.file(c.logName), textBytes(c.log));
