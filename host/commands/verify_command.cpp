@@ -230,6 +230,8 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
 WorkerTask sheetTask(const std::string& cuePath, const AccurateRipChoice& choice) {
     WorkerTask task;
     task.name = cuePath;
+    task.subject = cuePath;
+    task.writesFile = false;
     task.args = {"verify", cuePath, "-j", "1"};
     addAccurateRipArgs(choice, task.args);
     CueInput input;
@@ -263,7 +265,7 @@ int runVerifyCommand(const Args& args) {
         std::vector<WorkerTask> tasks;
         for (const std::string& sheet : sheets)
             tasks.push_back(sheetTask(sheet, choice));
-        return runInWorkers(tasks, jobs, "sheets") == 0 ? kExitOk : kExitFailed;
+        return runInWorkers(tasks, jobs, "sheets").allDone() ? kExitOk : kExitFailed;
     }
     size_t failedSheets = 0;
     for (const std::string& sheet : sheets) {
