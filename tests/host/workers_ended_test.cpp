@@ -98,15 +98,12 @@ bool terminate(DWORD processId, UINT exitCode) {
 
 // When a run's process is to be ended, as the run's parent and folder show it.
 enum class Moment {
-    WorkerStarted, // a worker is there, perhaps not yet running its own code
     TemporaryMade, // a worker has created its temporary
     Midway,        // a worker's temporary holds kMidway bytes
 };
 
 const char* nameOf(Moment moment) {
     switch (moment) {
-    case Moment::WorkerStarted:
-        return "as a worker starts";
     case Moment::TemporaryMade:
         return "once a temporary is made";
     case Moment::Midway:
@@ -119,6 +116,19 @@ const char* nameOf(Moment moment) {
 DWORD workerAt(Moment moment, const std::string& folder) {
     const std::string temporary = temporaryWith(folder, moment == Moment::Midway ? kMidway : 0);
     return temporary.empty() ? 0 : makerOf(temporary);
+}
+
+// Every worker of the parent now running has made its temporary: none is
+// still starting.
+bool noWorkerStarting(DWORD parentId, const std::string& folder) {
+    std::set<DWORD> makers;
+    for (const std::string& name : filesIn(folder))
+        if (isTemporary(name))
+            makers.insert(makerOf(name));
+    for (DWORD worker : childProcesses(parentId))
+        if (makers.count(worker) == 0)
+            return false;
+    return true;
 }
 
 // What the folder holds after a run in which one file failed: every other
@@ -156,13 +166,12 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
     std::vector<std::string> names;
     for (size_t i = 0; i < kTracks; ++i)
         names.push_back(trackName(i));
-    // A worker that is still starting is ended from Linux only: under Wine,
-    // ending one through a handle while it starts can bring the wine server
-    // down.
+    // Never while a worker is still starting: under Wine, a process ended
+    // then can bring the wine server down (see ParentEnded below).
     const WorkerKill kills[] = {
         {Moment::TemporaryMade, false},
         {Moment::Midway, false},
-        {Moment::WorkerStarted, true},
+        {Moment::TemporaryMade, true},
         {Moment::Midway, true},
     };
     int round = 0;
@@ -171,14 +180,13 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         SCOPED_TRACE(std::string(nameOf(kill.moment)) + (kill.fromLinux ? ", kill -9" : ""));
         RunOptions options;
         bool killed = false;
+        DWORD parentId = 0;
+        options.beforeStart = [&parentId](unsigned long processId) { parentId = processId; };
         const std::string program = host.file("vantrel-host.exe");
         options.whileRunning = [&] {
-            if (kill.moment == Moment::WorkerStarted) {
-                killed = killFromLinux(program, {"--track", "1"});
-                return killed;
-            }
             const DWORD worker = workerAt(kill.moment, host.file(folder));
-            if (worker == 0)
+            // Track 1's worker, ended from Linux, must be past its start too.
+            if (worker == 0 || (kill.fromLinux && !noWorkerStarting(parentId, host.file(folder))))
                 return false;
             killed =
                 kill.fromLinux ? killFromLinux(program, {"--track", "1"}) : terminate(worker, 0);
@@ -193,14 +201,9 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         if (kill.fromLinux) {
             EXPECT_EQ(0u, missing) << "track 1's worker was the one killed";
         }
-        // Under Wine, creating a process waits for it to start: one ended
-        // then fails its creation.
-        const bool said =
-            contains(run.err, "the worker for track " + std::to_string(missing + 1) +
-                                  " ended without finishing") ||
-            (kill.moment == Moment::WorkerStarted &&
-             contains(run.err, trackName(missing) + " was not written: cannot start a worker"));
-        EXPECT_TRUE(said) << run.err;
+        EXPECT_TRUE(contains(run.err, "the worker for track " + std::to_string(missing + 1) +
+                                          " ended without finishing"))
+            << run.err;
         EXPECT_TRUE(contains(run.err, "1 of 4 tracks failed")) << run.err;
     }
 }
@@ -320,19 +323,6 @@ std::string describe(const ParentKill& kill) {
     if (kill.moment == ParentMoment::WorkersSeen)
         text += " (" + std::to_string(kill.workers) + ")";
     return text + (kill.fromLinux ? ", kill -9" : ", TerminateProcess");
-}
-
-// Every worker of the parent now running has made its temporary: none is
-// still starting.
-bool noWorkerStarting(DWORD parentId, const std::string& folder) {
-    std::set<DWORD> makers;
-    for (const std::string& name : filesIn(folder))
-        if (isTemporary(name))
-            makers.insert(makerOf(name));
-    for (DWORD worker : childProcesses(parentId))
-        if (makers.count(worker) == 0)
-            return false;
-    return true;
 }
 
 // The parent ended outright at moments of its start-up and its work, many
