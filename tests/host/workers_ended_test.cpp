@@ -166,8 +166,8 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
     std::vector<std::string> names;
     for (size_t i = 0; i < kTracks; ++i)
         names.push_back(trackName(i));
-    // Never while a worker is still starting: under Wine, a process ended
-    // then can bring the wine server down (see ParentEnded below).
+    // Only while no worker is starting: under Wine, a process ended then can
+    // bring the wine server down (see ParentEnded below).
     const WorkerKill kills[] = {
         {Moment::TemporaryMade, false},
         {Moment::Midway, false},
@@ -185,8 +185,7 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         const std::string program = host.file("vantrel-host.exe");
         options.whileRunning = [&] {
             const DWORD worker = workerAt(kill.moment, host.file(folder));
-            // Track 1's worker, ended from Linux, must be past its start too.
-            if (worker == 0 || (kill.fromLinux && !noWorkerStarting(parentId, host.file(folder))))
+            if (worker == 0 || !noWorkerStarting(parentId, host.file(folder)))
                 return false;
             killed =
                 kill.fromLinux ? killFromLinux(program, {"--track", "1"}) : terminate(worker, 0);
@@ -262,11 +261,6 @@ class WatchedPipe {
             CloseHandle(write_);
         write_ = nullptr;
     }
-    // Everything that came so far, without waiting.
-    const std::string& readSoFar() {
-        take();
-        return text_;
-    }
     // Reads what comes until the last writer has gone, for up to timeoutMs.
     bool closesWithin(DWORD timeoutMs) {
         const DWORD start = GetTickCount();
@@ -302,7 +296,6 @@ class WatchedPipe {
 // When the parent of a run is ended, as its output, its workers and its
 // folder show it.
 enum class ParentMoment {
-    SheetRead,   // "Ripping ..." is out: the sheet read, the plug-in started
     WorkersSeen, // so many workers are there
     TemporaryMade,
     Midway,
@@ -316,45 +309,37 @@ struct ParentKill {
 };
 
 std::string describe(const ParentKill& kill) {
-    static const char* const kNames[] = {"once the sheet is read", "once workers are there",
-                                         "once a temporary is made", "midway",
-                                         "once a track is done"};
+    static const char* const kNames[] = {"once every worker is there", "once a temporary is made",
+                                         "midway", "once a track is done"};
     std::string text = kNames[static_cast<int>(kill.moment)];
     if (kill.moment == ParentMoment::WorkersSeen)
         text += " (" + std::to_string(kill.workers) + ")";
     return text + (kill.fromLinux ? ", kill -9" : ", TerminateProcess");
 }
 
-// The parent ended outright at moments of its start-up and its work, many
-// rounds: within the bound no worker of the run is alive and every pipe the
-// caller gave it is closed (its stdout and stderr, and a handle it merely
-// inherited, as it inherits a test runner's log), so a reader of the output
-// never waits on an orphan. A worker is ended with its parent, so it may
-// leave its temporary (under its recognisable name); no file is left
-// incomplete under a track's name.
+// The parent ended outright at moments of its work, many rounds: within the bound no worker of the
+// run is alive and every pipe the caller gave it is closed (its stdout and stderr, and a handle it
+// merely inherited, as it inherits a test runner's log), so a reader of the output never waits on
+// an orphan. A worker is ended with its parent, so it may leave its temporary (under its
+// recognisable name); no file is left incomplete under a track's name.
 //
-// The parent is ended at the first look after the moment at which every
-// worker it started is past its own start, held still for that look: under
-// Wine, a process ended while it
-// starts can bring the wine server down (the server takes the files a
-// starting process sends for its first thread as its first thread's, which
-// is gone), and ending a parent ends its workers with it.
+// Only once it has started every worker (there are as many as tracks):
+// under Wine 8 a parent ended while it creates a worker can leave that
+// worker outside its job's reach (created after the job ended its
+// processes), or bring the wine server down (a process ended while it
+// starts). And then only at the first look at which every worker is past
+// its own start, the parent held still for that look.
 TEST(ParentEnded, NoWorkerOutlivesIt) {
     HostInstall host;
     const PacedEncoder pace;
     const std::vector<Bytes> expected = writeLongDisc(host);
     const std::string program = host.file("vantrel-host.exe");
     std::vector<ParentKill> kills;
-    for (int repeat = 0; repeat < 2; ++repeat) {
-        kills.push_back({ParentMoment::SheetRead, 0, false});
-        for (size_t workers = 1; workers <= kTracks; ++workers)
-            kills.push_back({ParentMoment::WorkersSeen, workers, false});
-        for (ParentMoment moment :
-             {ParentMoment::TemporaryMade, ParentMoment::Midway, ParentMoment::TrackDone})
-            kills.push_back({moment, 0, false});
-        kills.push_back({ParentMoment::SheetRead, 0, true});
-        kills.push_back({ParentMoment::Midway, 0, true});
-    }
+    for (int repeat = 0; repeat < 3; ++repeat)
+        for (bool fromLinux : {false, true})
+            for (ParentMoment moment : {ParentMoment::WorkersSeen, ParentMoment::TemporaryMade,
+                                        ParentMoment::Midway, ParentMoment::TrackDone})
+                kills.push_back({moment, kTracks, fromLinux});
     int round = 0;
     size_t leftInWine = 0;
     for (const ParentKill& kill : kills) {
@@ -376,8 +361,6 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
         const std::string path = host.file(folder);
         const auto atMoment = [&] {
             switch (kill.moment) {
-            case ParentMoment::SheetRead:
-                return contains(out.readSoFar(), "Ripping");
             case ParentMoment::WorkersSeen:
                 return childProcesses(parentId).size() >= kill.workers;
             case ParentMoment::TemporaryMade:
@@ -395,11 +378,13 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
         bool reached = false;
         options.whileRunning = [&] {
             reached = reached || atMoment();
-            if (!reached)
+            // Never held while a worker starts: a parent held in the middle of
+            // creating one can leave that worker beyond its job's reach.
+            if (!reached || !noWorkerStarting(parentId, path))
                 return false;
             const HeldProcess held(parentId); // no worker is started meanwhile
             if (!noWorkerStarting(parentId, path))
-                return false; // let it go on, and look again
+                return false; // one began just now: let it go on, and look again
             if (kill.fromLinux)
                 killFromLinux(program, {"rip", "disc.cue", "--output-dir"});
             else
