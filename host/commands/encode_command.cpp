@@ -1,23 +1,23 @@
 // vantrel-host encode IN.wav [OUT.mp3] [--format N | --bitrate K [--mono]]
 //                    [--title T] [--artist A] [--album B] [--genre G] [--overwrite]
 // vantrel-host encode IN.wav IN.wav ... [--output-dir DIR] [-j N] [options as above]
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "command_line.h"
-#include "console_messages.h"
-#include "encode_job.h"
-#include "file_identity.h"
-#include "file_paths.h"
-#include "interrupt.h"
-#include "jobs_option.h"
-#include "output_folder.h"
-#include "output_name.h"
-#include "progress_bar.h"
-#include "settings_key.h"
-#include "track_tags.h"
-#include "wav_input.h"
-#include "worker_link.h"
-#include "worker_pool.h"
+#include "commands/command_line.h"
+#include "commands/jobs_option.h"
+#include "console/console_messages.h"
+#include "console/interrupt.h"
+#include "console/progress_bar.h"
+#include "console/worker_link.h"
+#include "files/file_identity.h"
+#include "files/output_folder.h"
+#include "files/output_name.h"
+#include "files/wav_input.h"
+#include "readers/file_paths.h"
+#include "session/encode_job.h"
+#include "session/settings_key.h"
+#include "session/track_tags.h"
+#include "session/worker_pool.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "cue_input.h"
+#include "files/cue_input.h"
 
+#include "files/wav_input.h"
+#include "platform/file_io.h"
+#include "platform/unicode_text.h"
+#include "readers/file_paths.h"
 #include "cd_audio.h"
-#include "file_io.h"
-#include "file_paths.h"
-#include "unicode_text.h"
-#include "wav_input.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // and the audio split into tracks (see rip_plan.h for which samples go where).
 #pragma once
 
-#include "cue_sheet.h"
-#include "outcome.h"
-#include "pcm_source.h"
-#include "rip_plan.h"
+#include "files/pcm_source.h"
+#include "readers/cue_sheet.h"
+#include "readers/outcome.h"
+#include "readers/rip_plan.h"
 
 #include <string>
 #include <vector>

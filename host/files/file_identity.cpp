@@ -1,6 +1,6 @@
-#include "file_identity.h"
+#include "files/file_identity.h"
 
-#include "system_path.h"
+#include "platform/system_path.h"
 
 bool identifyFile(const std::string& path, FileIdentity& identity) {
     // No access asked for: works on files held open by others, never blocks

@@ -1,12 +1,12 @@
-#include "image_input.h"
+#include "files/image_input.h"
 
-#include "ape_tag.h"
-#include "conversion_commands.h"
-#include "file_io.h"
-#include "file_paths.h"
-#include "flac_metadata.h"
-#include "image_tags.h"
-#include "wavpack_pcm_reader.h"
+#include "files/conversion_commands.h"
+#include "files/wavpack_pcm_reader.h"
+#include "platform/file_io.h"
+#include "readers/ape_tag.h"
+#include "readers/file_paths.h"
+#include "readers/flac_metadata.h"
+#include "readers/image_tags.h"
 
 #include <cstring>
 #include <vector>

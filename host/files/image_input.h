@@ -6,11 +6,11 @@
 // over it, comes from imageSheet.
 #pragma once
 
-#include "cue_sheet.h"
-#include "embedded_sheet.h"
-#include "flac_cue_sheet.h"
-#include "outcome.h"
-#include "tag_fields.h"
+#include "readers/cue_sheet.h"
+#include "readers/embedded_sheet.h"
+#include "readers/flac_cue_sheet.h"
+#include "readers/outcome.h"
+#include "readers/tag_fields.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "output_folder.h"
+#include "files/output_folder.h"
 
-#include "system_path.h"
-#include "windows_error.h"
+#include "platform/system_path.h"
+#include "platform/windows_error.h"
 
 #include <windows.h>
 

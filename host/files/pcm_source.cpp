@@ -1,8 +1,8 @@
-#include "pcm_source.h"
+#include "files/pcm_source.h"
 
+#include "platform/system_path.h"
+#include "platform/windows_error.h"
 #include "cd_audio.h"
-#include "system_path.h"
-#include "windows_error.h"
 
 uint64_t totalFrames(const std::vector<PcmSource>& sources) {
     uint64_t frames = 0;

@@ -1,7 +1,7 @@
-#include "stream_file.h"
+#include "files/stream_file.h"
 
-#include "system_path.h"
-#include "windows_error.h"
+#include "platform/system_path.h"
+#include "platform/windows_error.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
-#include "temporary_file.h"
+#include "files/temporary_file.h"
 
-#include "file_paths.h"
-#include "output_name.h"
-#include "system_path.h"
-#include "unicode_text.h"
-#include "windows_error.h"
+#include "files/output_name.h"
+#include "platform/system_path.h"
+#include "platform/unicode_text.h"
+#include "platform/windows_error.h"
+#include "readers/file_paths.h"
 
 #include <algorithm>
 #include <vector>

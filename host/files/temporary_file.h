@@ -5,7 +5,7 @@
 // run is known by that name and is never taken for output.
 #pragma once
 
-#include "file_identity.h"
+#include "files/file_identity.h"
 
 #include <windows.h>
 

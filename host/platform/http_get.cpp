@@ -1,7 +1,7 @@
-#include "http_get.h"
+#include "platform/http_get.h"
 
+#include "platform/unicode_text.h"
 #include "entry_point_lookup.h"
-#include "unicode_text.h"
 
 #include <windows.h>
 #include <wininet.h>

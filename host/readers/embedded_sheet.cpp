@@ -1,8 +1,8 @@
-#include "embedded_sheet.h"
+#include "readers/embedded_sheet.h"
 
+#include "readers/image_tags.h"
+#include "readers/track_modes.h"
 #include "cd_audio.h"
-#include "image_tags.h"
-#include "track_modes.h"
 
 #include <cstdint>
 

@@ -6,10 +6,10 @@
 // No Windows calls.
 #pragma once
 
-#include "cue_sheet.h"
-#include "flac_cue_sheet.h"
-#include "outcome.h"
-#include "tag_fields.h"
+#include "readers/cue_sheet.h"
+#include "readers/flac_cue_sheet.h"
+#include "readers/outcome.h"
+#include "readers/tag_fields.h"
 
 #include <string_view>
 

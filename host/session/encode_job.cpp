@@ -1,11 +1,11 @@
-#include "encode_job.h"
+#include "session/encode_job.h"
 
-#include "interrupt.h"
-#include "output_name.h"
-#include "progress_bar.h"
-#include "result_names.h"
-#include "temporary_file.h"
-#include "track_tags.h"
+#include "console/interrupt.h"
+#include "console/progress_bar.h"
+#include "files/output_name.h"
+#include "files/temporary_file.h"
+#include "session/result_names.h"
+#include "session/track_tags.h"
 #include "plugin/result_code.h"
 
 namespace {

@@ -11,10 +11,10 @@
 // complete new file.
 #pragma once
 
+#include "files/file_identity.h"
+#include "files/pcm_source.h"
+#include "session/plugin_library.h"
 #include "cd_audio.h"
-#include "file_identity.h"
-#include "pcm_source.h"
-#include "plugin_library.h"
 
 #include <windows.h>
 

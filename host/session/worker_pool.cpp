@@ -1,11 +1,11 @@
-#include "worker_pool.h"
+#include "session/worker_pool.h"
 
-#include "batch_progress.h"
-#include "console_messages.h"
-#include "interrupt.h"
-#include "unicode_text.h"
-#include "windows_error.h"
-#include "worker_link.h"
+#include "console/batch_progress.h"
+#include "console/console_messages.h"
+#include "console/interrupt.h"
+#include "console/worker_link.h"
+#include "platform/unicode_text.h"
+#include "platform/windows_error.h"
 
 #include <windows.h>
 

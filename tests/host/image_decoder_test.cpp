@@ -3,9 +3,9 @@
 // made from; damage (a flipped byte, a cut, a signature that does not match)
 // fails the run it lies in, saying where, and leaves the others exact; other
 // formats and lossy files refused with what they are.
-#include "image_input.h"
-#include "flac_pcm_reader.h"
-#include "wavpack_pcm_reader.h"
+#include "files/image_input.h"
+#include "files/flac_pcm_reader.h"
+#include "files/wavpack_pcm_reader.h"
 
 #include "support/image_fixtures.h"
 #include "support/scratch_folder.h"

@@ -14,10 +14,10 @@
 #include "reliability/sheet_checks.h"
 #include "support/flac_builder.h"
 
-#include "ape_tag.h"
-#include "embedded_sheet.h"
-#include "flac_metadata.h"
-#include "image_tags.h"
+#include "readers/ape_tag.h"
+#include "readers/embedded_sheet.h"
+#include "readers/flac_metadata.h"
+#include "readers/image_tags.h"
 
 #include <gtest/gtest.h>
 
