@@ -13,35 +13,30 @@ uint64_t totalFrames(const std::vector<PcmSource>& sources) {
 
 PcmReader::PcmReader(std::vector<PcmSource> sources) : sources_(std::move(sources)) {}
 
-PcmReader::~PcmReader() {
-    closeCurrent();
-}
-
 void PcmReader::closeCurrent() {
-    if (file_ != INVALID_HANDLE_VALUE)
-        CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
+    file_.reset();
 }
 
-bool PcmReader::openCurrent() {
+bool PcmReader::openCurrent(std::string& error) {
     const PcmSource& source = sources_[current_];
-    file_ = CreateFileW(systemPath(source.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) {
-        error_ = "cannot open " + source.path + ": " + windowsErrorText(GetLastError());
+    const HANDLE file = CreateFileW(systemPath(source.path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "cannot open " + source.path + ": " + windowsErrorText(GetLastError());
         return false;
     }
+    file_.reset(file);
     LARGE_INTEGER position;
     position.QuadPart =
         static_cast<LONGLONG>(source.dataOffset + source.firstFrame * kBytesPerFrame);
-    if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) {
-        error_ = "cannot seek in " + source.path + ": " + windowsErrorText(GetLastError());
+    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) {
+        error = "cannot seek in " + source.path + ": " + windowsErrorText(GetLastError());
         return false;
     }
     return true;
 }
 
-bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
+bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got, std::string& error) {
     got = 0;
     while (current_ < sources_.size() && doneInCurrent_ == sources_[current_].frameCount) {
         closeCurrent();
@@ -50,7 +45,7 @@ bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
     }
     if (current_ == sources_.size() || capacity == 0)
         return true;
-    if (file_ == INVALID_HANDLE_VALUE && !openCurrent())
+    if (!file_.valid() && !openCurrent(error))
         return false;
 
     const PcmSource& source = sources_[current_];
@@ -59,12 +54,12 @@ bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
         wanted = capacity;
     DWORD bytesRead = 0;
     const DWORD bytesWanted = static_cast<DWORD>(wanted * kBytesPerFrame);
-    if (!ReadFile(file_, frames, bytesWanted, &bytesRead, nullptr)) {
-        error_ = "cannot read " + source.path + ": " + windowsErrorText(GetLastError());
+    if (!ReadFile(file_.get(), frames, bytesWanted, &bytesRead, nullptr)) {
+        error = "cannot read " + source.path + ": " + windowsErrorText(GetLastError());
         return false;
     }
     if (bytesRead != bytesWanted) {
-        error_ = source.path + " ended early: it was shortened while being read";
+        error = source.path + " ended early: it was shortened while being read";
         return false;
     }
     if (source.bigEndian)

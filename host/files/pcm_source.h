@@ -2,6 +2,8 @@
 // output file (a WAV file's data, or a track's pieces of a CD image).
 #pragma once
 
+#include "platform/owned_handle.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -21,22 +23,17 @@ uint64_t totalFrames(const std::vector<PcmSource>& sources);
 class PcmReader {
   public:
     explicit PcmReader(std::vector<PcmSource> sources);
-    ~PcmReader();
-    PcmReader(const PcmReader&) = delete;
-    PcmReader& operator=(const PcmReader&) = delete;
 
     // Up to `capacity` frames into `frames`; 0 at the end. False on a read
-    // error or a file shorter than expected, with error() saying which.
-    bool read(uint32_t* frames, size_t capacity, size_t& got);
-    const std::string& error() const { return error_; }
+    // error or a file shorter than expected, with `error` saying which.
+    bool read(uint32_t* frames, size_t capacity, size_t& got, std::string& error);
 
   private:
-    bool openCurrent();
+    bool openCurrent(std::string& error);
     void closeCurrent();
 
     std::vector<PcmSource> sources_;
     size_t current_ = 0;
     uint64_t doneInCurrent_ = 0;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-    std::string error_;
+    OwnedHandle file_;
 };

@@ -1,5 +1,6 @@
 #include "platform/http_get.h"
 
+#include "platform/owned_handle.h"
 #include "platform/unicode_text.h"
 #include "entry_point_lookup.h"
 
@@ -204,20 +205,19 @@ HttpFile httpGet(const std::string& url, size_t mostBytes, unsigned timeLimitMil
     }
 
     auto* const threadShare = new std::shared_ptr<Request>(request);
-    HANDLE thread = CreateThread(nullptr, 0, requestThread, threadShare, 0, nullptr);
-    if (thread == nullptr) {
+    const OwnedHandle thread(CreateThread(nullptr, 0, requestThread, threadShare, 0, nullptr));
+    if (!thread.valid()) {
         delete threadShare;
         request->closeSession();
         return unreached("the request could not be started");
     }
-    const bool answered = WaitForSingleObject(thread, timeLimitMilliseconds) == WAIT_OBJECT_0;
+    const bool answered = WaitForSingleObject(thread.get(), timeLimitMilliseconds) == WAIT_OBJECT_0;
     if (!answered) {
         // Closing the session ends what WinINet is waiting for; a request
         // that does not end even then is left to itself with its share.
         request->closeSession();
-        WaitForSingleObject(thread, 1000);
+        WaitForSingleObject(thread.get(), 1000);
     }
-    CloseHandle(thread);
     if (!answered)
         return unreached("no answer from the server within " +
                          std::to_string(timeLimitMilliseconds / 1000) + " s");

@@ -27,10 +27,8 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
     std::vector<uint32_t> frames(kFramesPerBlock * kBlocksPerRead);
     for (;;) {
         size_t got = 0;
-        if (!reader.read(frames.data(), frames.size(), got)) {
-            error = reader.error();
+        if (!reader.read(frames.data(), frames.size(), got, error))
             return false;
-        }
         if (got == 0)
             return true;
         if (interrupted()) {
