@@ -112,6 +112,7 @@ WorkerTask fileTask(const FilePair& pair, const ParsedArgs& parsed, const Encodi
                     uint64_t frames) {
     WorkerTask task;
     task.name = pair.output;
+    task.subject = pair.input;
     task.args = {
         "encode", pair.input, pair.output, "--format", std::to_string(encoding.formatIndex),
         "-j",     "1"};
@@ -177,7 +178,8 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     if (pairs.size() == 1)
         return encodeOne(plugIn, settings.get(), pairs[0], encoding) ? kExitOk : kExitFailed;
 
-    size_t failures = 0;
+    BatchCount count;
+    count.files = pairs.size();
     if (jobs > 1) {
         // Each input is read once here, so that what cannot be encoded is
         // said at once and the progress line knows how much audio there is.
@@ -187,25 +189,28 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
             const Outcome opened = openWavInput(pair.input, wav);
             if (!opened.ok) {
                 printError(opened.error);
-                ++failures;
+                ++count.failed;
                 continue;
             }
             tasks.push_back(fileTask(pair, parsed, encoding, totalFrames({wav.source})));
         }
-        failures += runInWorkers(tasks, jobs, "files");
+        const BatchCount workers = runInWorkers(tasks, jobs, "files");
+        count.done = workers.done;
+        count.failed += workers.failed;
+        count.notStarted = workers.notStarted;
+        count.interrupted = workers.interrupted;
     } else {
         for (const FilePair& pair : pairs) {
             if (interrupted()) {
-                printError("interrupted: the remaining files were not encoded");
-                return kExitFailed;
+                count.interrupted = true;
+                count.notStarted = count.files - count.done - count.failed;
+                break;
             }
-            failures += encodeOne(plugIn, settings.get(), pair, encoding) ? 0 : 1;
+            ++(encodeOne(plugIn, settings.get(), pair, encoding) ? count.done : count.failed);
         }
     }
-    if (failures > 0) {
-        printError(std::to_string(failures) + " of " + std::to_string(pairs.size()) +
-                   " files failed");
-        return kExitFailed;
-    }
-    return kExitOk;
+    if (count.allDone())
+        return kExitOk;
+    printError(batchFailureText(count, "files"));
+    return kExitFailed;
 }

@@ -25,6 +25,9 @@
 
 namespace {
 
+// Given to a worker: the digest of the sheet (and of its files) as its parent read it.
+constexpr char kSheetDigestOption[] = "--sheet-digest";
+
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
     texts.title = sheetTextInUtf8(sheet, track.title);
@@ -104,18 +107,66 @@ bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) 
     return false;
 }
 
-// One worker's command: the same rip, of one track.
+// One worker's command: the same rip, of one track of the sheet this
+// process read (its digest).
 WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
                      const std::string& outputFolder, int32_t formatIndex, bool overwrite) {
     WorkerTask task;
     task.name = joinPath(outputFolder, fileNameOfTrack(input, planned));
-    task.args = {"rip",          cuePath,      "--track",  std::to_string(planned.track->number),
-                 "--output-dir", outputFolder, "--format", std::to_string(formatIndex),
-                 "-j",           "1"};
+    task.subject = "track " + std::to_string(planned.track->number);
+    task.args = {
+        "rip",          cuePath,      "--track",          std::to_string(planned.track->number),
+        "--output-dir", outputFolder, "--format",         std::to_string(formatIndex),
+        "-j",           "1",          kSheetDigestOption, input.digest};
     if (overwrite)
         task.args.push_back(kOverwriteFlag);
     task.frames = totalFrames(trackSources(input, planned));
     return task;
+}
+
+// A worker rips only the sheet its parent read: one run never mixes the
+// tracks of a sheet edited while it runs.
+bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
+                        const CueInput& input) {
+    const std::string* digest = parsed.value(kSheetDigestOption);
+    if (digest == nullptr || *digest == input.digest)
+        return false;
+    const std::string* track = parsed.value("--track");
+    printError((track ? "track " + *track : cuePath) + " was not ripped: " + cuePath +
+               " or a file it names changed after this rip began (rip again for the sheet as it "
+               "is now)");
+    return true;
+}
+
+// The tracks one after another in this process.
+BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input,
+                     const std::string& outputFolder, int32_t formatIndex, bool overwrite) {
+    BatchCount count;
+    count.files = input.plan.tracks.size();
+    for (const PlannedTrack& planned : input.plan.tracks) {
+        if (interrupted()) {
+            count.interrupted = true;
+            count.notStarted = count.files - count.done - count.failed;
+            break;
+        }
+        const TrackTexts texts = trackTexts(input.sheet, *planned.track);
+        const std::string name = fileNameOfTrack(input, planned);
+        EncodeJob job;
+        job.outputPath = joinPath(outputFolder, name);
+        job.overwrite = overwrite;
+        job.formatIndex = formatIndex;
+        job.tags = makeTrackTagInfo(texts);
+        job.sources = trackSources(input, planned);
+        const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, name);
+        if (outcome.ok) {
+            printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
+            ++count.done;
+        } else {
+            printError(job.outputPath + " was not written: " + outcome.error);
+            ++count.failed;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -125,6 +176,8 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     valueOptions.insert("--output-dir");
     valueOptions.insert("--track");
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
+    if (runningAsWorker())
+        valueOptions.insert(kSheetDigestOption);
     ParsedArgs parsed;
     std::string error;
     std::set<std::string> flags = kFormatFlags;
@@ -154,6 +207,8 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         printError(opened.error);
         return kExitFailed;
     }
+    if (refuseAnotherSheet(parsed, cuePath, input))
+        return kExitFailed;
     // A worker rips one track of a sheet whose notes its parent has shown.
     if (!runningAsWorker())
         printSheetNotes(input, opened);
@@ -181,42 +236,19 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     }
     // Several tracks at once, each in a worker process of its own; one after
     // another in this process otherwise.
-    size_t failures = 0;
+    BatchCount count;
     if (jobs > 1 && trackCount > 1) {
         std::vector<WorkerTask> tasks;
         for (const PlannedTrack& planned : input.plan.tracks)
             tasks.push_back(
                 trackTask(cuePath, input, planned, outputFolder, formatIndex, overwrite));
-        failures = runInWorkers(tasks, jobs, "tracks");
+        count = runInWorkers(tasks, jobs, "tracks");
     } else {
-        for (const PlannedTrack& planned : input.plan.tracks) {
-            if (interrupted()) {
-                printError("interrupted: the remaining tracks were not ripped");
-                return kExitFailed;
-            }
-            const TrackTexts texts = trackTexts(input.sheet, *planned.track);
-            const std::string name = fileNameOfTrack(input, planned);
-            EncodeJob job;
-            job.outputPath = joinPath(outputFolder, name);
-            job.overwrite = overwrite;
-            job.formatIndex = formatIndex;
-            job.tags = makeTrackTagInfo(texts);
-            job.sources = trackSources(input, planned);
-            const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings.get(), job, name);
-            if (outcome.ok) {
-                printFileSummary(job.outputPath, outcome.frames, outcome.bytes,
-                                 outcome.elapsedSeconds);
-            } else {
-                printError(job.outputPath + " was not written: " + outcome.error);
-                ++failures;
-            }
-        }
+        count = ripInTurn(plugIn, settings.get(), input, outputFolder, formatIndex, overwrite);
     }
-    if (failures > 0) {
-        if (!runningAsWorker()) // the parent counts for all its workers
-            printError(std::to_string(failures) + " of " + std::to_string(trackCount) +
-                       " tracks failed");
-        return kExitFailed;
-    }
-    return kExitOk;
+    if (count.allDone())
+        return kExitOk;
+    if (!runningAsWorker()) // the parent counts for all its workers
+        printError(batchFailureText(count, "tracks"));
+    return kExitFailed;
 }

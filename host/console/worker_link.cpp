@@ -1,5 +1,7 @@
 #include "console/worker_link.h"
 
+#include "platform/unicode_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +9,12 @@ namespace {
 
 HANDLE gStopEvent = nullptr;
 HANDLE gParentProcess = nullptr;
+
+// Each report is a line that starts with its word; what follows the word is
+// the report's fields, the path last, so that it may hold blanks.
+constexpr char kProgressWord[] = "@progress ";
+constexpr char kTemporaryWord[] = "@temporary ";
+constexpr char kFinishedWord[] = "@finished ";
 
 bool parseHandle(const std::string& text, HANDLE& handle) {
     char* end = nullptr;
@@ -19,6 +27,39 @@ bool parseHandle(const std::string& text, HANDLE& handle) {
 
 std::string handleText(HANDLE handle) {
     return std::to_string(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle)));
+}
+
+// The report as one write, flushed at once: the parent acts on it even if
+// this process is ended the moment after.
+void report(const std::string& line) {
+    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool startsWith(const std::string& text, const char* word, size_t& rest) {
+    rest = std::char_traits<char>::length(word);
+    return text.compare(0, rest, word) == 0;
+}
+
+// A decimal number and the blank after it, from `at` on.
+bool takeNumber(const std::string& text, size_t& at, uint64_t& value) {
+    const char* start = text.c_str() + at;
+    char* end = nullptr;
+    value = std::strtoull(start, &end, 10);
+    if (end == start || *end != ' ' || *start < '0' || *start > '9')
+        return false;
+    at += static_cast<size_t>(end - start) + 1;
+    return true;
+}
+
+bool takeNumber(const std::string& text, size_t& at, DWORD& value) {
+    uint64_t wide = 0;
+    if (!takeNumber(text, at, wide) || wide > 0xFFFFFFFFu)
+        return false;
+    value = static_cast<DWORD>(wide);
+    return true;
 }
 
 } // namespace
@@ -48,8 +89,41 @@ bool parentWantsStop() {
 }
 
 void reportWorkerProgress(uint64_t frames) {
-    std::printf("%s%llu\n", kProgressLinePrefix, static_cast<unsigned long long>(frames));
-    std::fflush(stdout);
+    report(kProgressWord + std::to_string(frames));
+}
+
+void reportWorkerTemporary(const std::wstring& path) {
+    if (runningAsWorker())
+        report(kTemporaryWord + utf8Of(path));
+}
+
+void reportWorkerFinished(const FinishedFile& file) {
+    if (runningAsWorker())
+        report(kFinishedWord + std::to_string(file.size) + " " +
+               std::to_string(file.identity.volumeSerial) + " " +
+               std::to_string(file.identity.indexHigh) + " " +
+               std::to_string(file.identity.indexLow) + " " + file.path);
+}
+
+WorkerLine readWorkerLine(const std::string& text) {
+    WorkerLine read;
+    size_t at = 0;
+    if (startsWith(text, kProgressWord, at)) {
+        read.frames = std::strtoull(text.c_str() + at, nullptr, 10);
+        read.kind = WorkerLine::Progress;
+    } else if (startsWith(text, kTemporaryWord, at) && at < text.size()) {
+        read.temporary = widen(text.substr(at));
+        read.kind = WorkerLine::Temporary;
+    } else if (startsWith(text, kFinishedWord, at)) {
+        FinishedFile& file = read.finished;
+        if (takeNumber(text, at, file.size) && takeNumber(text, at, file.identity.volumeSerial) &&
+            takeNumber(text, at, file.identity.indexHigh) &&
+            takeNumber(text, at, file.identity.indexLow) && at < text.size()) {
+            file.path = text.substr(at);
+            read.kind = WorkerLine::Finished;
+        }
+    }
+    return read;
 }
 
 std::vector<std::string> workerArguments(HANDLE stopEvent, HANDLE parentProcess) {

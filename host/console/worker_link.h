@@ -6,11 +6,19 @@
 //
 // where STOP is an event the parent sets to end every worker early (Ctrl+C,
 // or the parent stopping) and PARENT a handle of the parent process, both
-// inherited. COMMAND runs as it would alone, on one file: it reports its
-// progress as lines "@progress FRAMES" on stdout instead of drawing a bar, and
-// it counts as interrupted once STOP is set or the parent has gone, so that
-// it closes its file and removes its temporary as on Ctrl+C.
+// inherited. COMMAND runs as it would alone, on one file, and counts as
+// interrupted once STOP is set or the parent has gone, so that it closes its
+// file and removes its temporary as on Ctrl+C.
+//
+// A worker speaks to its parent in lines on stdout, beside what it prints
+// for the user: how many frames of its file are done, the temporary it has
+// created, and at last that its file is complete and in place, with its size
+// and identity. The parent counts a file as written only on that last line,
+// and only if the file at the name is that file; it removes the temporary of
+// a worker that ends without it.
 #pragma once
+
+#include "files/file_identity.h"
 
 #include <windows.h>
 
@@ -19,7 +27,6 @@
 #include <vector>
 
 constexpr char kWorkerOption[] = "--worker";
-constexpr char kProgressLinePrefix[] = "@progress ";
 
 // Takes "--worker STOP PARENT" off the front of the arguments, if there;
 // false for a malformed pair.
@@ -28,8 +35,30 @@ bool takeWorkerArguments(std::vector<std::string>& args, bool& isWorker);
 bool runningAsWorker();
 // True once the parent asked its workers to stop or has ended.
 bool parentWantsStop();
-// In a worker: tells the parent how many frames of its file are done.
+
+// A file a worker has finished: renamed to its final name (UTF-8, as the
+// worker was asked to write it), with its size and identity as the worker
+// held it.
+struct FinishedFile {
+    std::string path;
+    uint64_t size = 0;
+    FileIdentity identity;
+};
+
+// In a worker (and nothing outside one): what it tells its parent.
 void reportWorkerProgress(uint64_t frames);
+void reportWorkerTemporary(const std::wstring& path);
+void reportWorkerFinished(const FinishedFile& file);
+
+// One line of a worker's output as its parent reads it.
+struct WorkerLine {
+    enum Kind { Text, Progress, Temporary, Finished } kind = Text;
+    uint64_t frames = 0;    // Progress
+    std::wstring temporary; // Temporary
+    FinishedFile finished;  // Finished
+};
+// A line without its line end; a report that does not parse is Text.
+WorkerLine readWorkerLine(const std::string& line);
 
 // The arguments a worker's command line starts with, for these handles.
 std::vector<std::string> workerArguments(HANDLE stopEvent, HANDLE parentProcess);

@@ -1,15 +1,38 @@
 #include "files/cue_input.h"
 
+#include "files/file_identity.h"
 #include "files/wav_input.h"
 #include "platform/file_io.h"
 #include "platform/unicode_text.h"
 #include "readers/file_paths.h"
+#include "readers/hex_text.h"
+#include "readers/sha1.h"
 #include "cd_audio.h"
 
 namespace {
 
 // A cue sheet is a few kilobytes; anything far larger is not one.
 constexpr size_t kMaxCueBytes = 1 << 20;
+
+// What the plan takes from a file it reads, and which file that was, as
+// text for the digest.
+std::string factsOf(const PcmSource& source, uint64_t imageBytes) {
+    FileIdentity identity;
+    identifyFile(source.path, identity);
+    std::string facts;
+    for (const uint64_t value :
+         {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh}, uint64_t{identity.indexLow},
+          source.dataOffset, source.frameCount, uint64_t{source.bigEndian}, imageBytes})
+        facts += std::to_string(value) + " ";
+    return facts + "\n";
+}
+
+std::string digestText(std::string_view bytes) {
+    std::string text;
+    for (const uint8_t byte : sha1(bytes))
+        text += upperHex(byte, 2);
+    return text;
+}
 
 // The bytes of image data in one of the sheet's files.
 Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& source,
@@ -48,8 +71,8 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
         return Outcome::failure(error);
     if (size > kMaxCueBytes)
         return Outcome::failure(cuePath + " is too large to be a cue sheet");
-    const Outcome parsed = parseCueSheet(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), input.sheet);
+    const std::string_view sheetBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const Outcome parsed = parseCueSheet(sheetBytes, input.sheet);
     if (!parsed.ok)
         return Outcome::failure(cuePath + ": " + parsed.error);
 
@@ -59,6 +82,8 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     if (!readable.ok)
         return Outcome::failure(cuePath + ": " + readable.error);
     Outcome opened = Outcome::success();
+    // The sheet first, then each file read, one line each.
+    std::string digested = std::to_string(sheetBytes.size()) + "\n" + std::string(sheetBytes);
     std::vector<uint64_t> fileBytes;
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         const CueFile& file = input.sheet.files[i];
@@ -73,6 +98,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
             if (!measured.ok)
                 return Outcome::failure(cuePath + ": " + measured.error);
             opened.addNotices(measured);
+            digested += factsOf(source, imageBytes);
         }
         input.files.push_back(source);
         fileBytes.push_back(imageBytes);
@@ -81,6 +107,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     if (!planned.ok)
         return Outcome::failure(cuePath + ": " + planned.error);
     opened.addNotices(planned);
+    input.digest = digestText(digested);
     return opened;
 }
 

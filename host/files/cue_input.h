@@ -16,6 +16,10 @@ struct CueInput {
     CueSheet sheet;
     std::vector<PcmSource> files; // per sheet file: path, data offset, byte order
     RipPlan plan;
+    // Of everything the plan was made from: the sheet's bytes, and for each
+    // file read its identity and what was measured of it. Two readings with
+    // the same digest give the same plan.
+    std::string digest;
 };
 
 // Fails, naming the sheet, when it cannot be ripped; warns about the files

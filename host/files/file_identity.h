@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct FileIdentity {
 
 // False when nothing can be opened at the path (it does not exist, say).
 bool identifyFile(const std::string& path, FileIdentity& identity);
+// The same, with the file's size.
+bool identifyFile(const std::string& path, FileIdentity& identity, uint64_t& size);
 
 // The files a command reads, taken when the command starts, so that no
 // output can be one of them.

@@ -54,10 +54,24 @@ LiveTemporaries& liveTemporaries() {
     return live;
 }
 
+constexpr wchar_t kNameStart[] = L".vantrel-host-";
+constexpr wchar_t kNameEnd[] = L".partial";
+
 std::wstring temporaryName() {
     const LONG counter = InterlockedIncrement(&gNameCounter);
-    return L".vantrel-host-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(counter) + L".partial";
+    return kNameStart + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter) +
+           kNameEnd;
+}
+
+// ".vantrel-host-PID-N.partial" with this PID and any counter.
+bool isTemporaryNameOf(const std::wstring& name, DWORD processId) {
+    const std::wstring start = kNameStart + std::to_wstring(processId) + L"-";
+    const std::wstring end = kNameEnd;
+    if (name.size() <= start.size() + end.size() || name.compare(0, start.size(), start) != 0 ||
+        name.compare(name.size() - end.size(), end.size(), end) != 0)
+        return false;
+    const std::wstring counter = name.substr(start.size(), name.size() - start.size() - end.size());
+    return counter.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
 
 bool nameTaken(DWORD code) {
@@ -85,7 +99,7 @@ bool TemporaryFile::create(const std::string& finalPath, std::string& error) {
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             path_ = path;
-            reservation_ = file;
+            reservation_.reset(file);
             liveTemporaries().add(path_);
             return true;
         }
@@ -121,7 +135,7 @@ bool TemporaryFile::plugInPath(std::string& path, std::string& error) const {
 
 uint64_t TemporaryFile::size() const {
     LARGE_INTEGER size;
-    if (reservation_ == INVALID_HANDLE_VALUE || !GetFileSizeEx(reservation_, &size))
+    if (!reservation_.valid() || !GetFileSizeEx(reservation_.get(), &size))
         return 0;
     return static_cast<uint64_t>(size.QuadPart);
 }
@@ -129,7 +143,8 @@ uint64_t TemporaryFile::size() const {
 bool TemporaryFile::write(const std::vector<uint8_t>& bytes, std::string& error) {
     // A short count is caught by the check on disk before the rename.
     DWORD written = 0;
-    if (WriteFile(reservation_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    if (WriteFile(reservation_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                  nullptr))
         return true;
     error = windowsErrorText(GetLastError());
     return false;
@@ -158,8 +173,8 @@ bool TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent
                                 CompleteFile& done, std::string& error) {
     LARGE_INTEGER size;
     BY_HANDLE_FILE_INFORMATION information;
-    if (!FlushFileBuffers(reservation_) || !GetFileSizeEx(reservation_, &size) ||
-        !GetFileInformationByHandle(reservation_, &information)) {
+    if (!FlushFileBuffers(reservation_.get()) || !GetFileSizeEx(reservation_.get(), &size) ||
+        !GetFileInformationByHandle(reservation_.get(), &information)) {
         error = "cannot write " + finalPath + ": " + windowsErrorText(GetLastError());
         return false;
     }
@@ -171,7 +186,7 @@ bool TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent
         fault = lostBytes(done.bytes, meant.bytes);
     std::vector<uint8_t> ending(meant.ending.size());
     if (fault.empty() && !ending.empty() &&
-        (done.bytes < ending.size() || !readEnd(reservation_, done.bytes, ending) ||
+        (done.bytes < ending.size() || !readEnd(reservation_.get(), done.bytes, ending) ||
          ending != meant.ending))
         fault = "the file on disk does not end with the " + std::to_string(ending.size()) +
                 " bytes written last (is the disk full?)";
@@ -187,8 +202,7 @@ bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace,
         remove();
         return false;
     }
-    CloseHandle(reservation_);
-    reservation_ = INVALID_HANDLE_VALUE;
+    reservation_.reset();
     // The rename below refuses a file that is there; this sees links that
     // lead nowhere too, which a rename without replacing may take over.
     if (!replace && !checkOutputFree(finalPath, false, error)) {
@@ -213,14 +227,20 @@ bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace,
 }
 
 void TemporaryFile::remove() {
-    if (reservation_ != INVALID_HANDLE_VALUE)
-        CloseHandle(reservation_);
-    reservation_ = INVALID_HANDLE_VALUE;
+    reservation_.reset();
     if (path_.empty())
         return;
     DeleteFileW(path_.c_str());
     liveTemporaries().drop(path_);
     path_.clear();
+}
+
+bool removeTemporaryOf(const std::wstring& path, DWORD processId) {
+    const size_t slash = path.find_last_of(L"\\/");
+    if (!isTemporaryNameOf(path.substr(slash == std::wstring::npos ? 0 : slash + 1), processId))
+        return false;
+    DeleteFileW(path.c_str());
+    return true;
 }
 
 size_t temporariesOnDisk() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "files/file_identity.h"
+#include "platform/owned_handle.h"
 
 #include <windows.h>
 
@@ -75,8 +76,14 @@ class TemporaryFile {
                      std::string& error);
 
     std::wstring path_; // absolute, as the wide calls take it
-    HANDLE reservation_ = INVALID_HANDLE_VALUE;
+    OwnedHandle reservation_;
 };
+
+// Removes `path` if its name is one that process `processId` gives its
+// temporaries (for a worker's parent, which holds the ended worker's process
+// handle so that no other process can have its id meanwhile); false when it
+// is not such a name.
+bool removeTemporaryOf(const std::wstring& path, DWORD processId);
 
 // For the console's close, logoff and shutdown events: the temporaries still
 // on disk, and their removal (as far as no one holds them open).

@@ -67,6 +67,10 @@ struct Request {
     size_t mostBytes = 0;
     HINTERNET session = nullptr;
     HttpFile file;
+    // Set once `file` is final: closing an answer can take long (WinINet
+    // reads out the rest of a body it was not asked for), and what was
+    // decided by then stands.
+    volatile LONG decided = 0;
 
     void closeSession() {
         void* const taken = InterlockedExchangePointer(&session, nullptr);
@@ -142,7 +146,8 @@ void takeBody(Request& request, HINTERNET answer) {
     file.answer = HttpFile::Answer::Fetched;
 }
 
-void fetch(Request& request) {
+// The answer's handle, open, for the caller to close.
+HINTERNET fetch(Request& request) {
     const WinInet& winInet = request.winInet;
     HttpFile& file = request.file;
     // Always from the server, never into the user's cache or cookies, and
@@ -153,7 +158,7 @@ void fetch(Request& request) {
         winInet.InternetOpenUrlW(request.session, request.url.c_str(), nullptr, 0, flags, 0);
     if (answer == nullptr) {
         file.what = failureText(GetLastError());
-        return;
+        return nullptr;
     }
     DWORD status = 0, size = sizeof status;
     if (!winInet.HttpQueryInfoW(answer, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
@@ -165,14 +170,17 @@ void fetch(Request& request) {
         file.what = "the server answered HTTP " + statusText(winInet, answer, status);
     else
         takeBody(request, answer);
-    winInet.InternetCloseHandle(answer);
+    return answer;
 }
 
 DWORD WINAPI requestThread(void* parameter) {
     const std::unique_ptr<std::shared_ptr<Request>> held(
         static_cast<std::shared_ptr<Request>*>(parameter));
     Request& request = **held;
-    fetch(request);
+    HINTERNET answer = fetch(request);
+    InterlockedExchange(&request.decided, 1);
+    if (answer != nullptr)
+        request.winInet.InternetCloseHandle(answer);
     request.closeSession();
     return 0;
 }
@@ -211,14 +219,13 @@ HttpFile httpGet(const std::string& url, size_t mostBytes, unsigned timeLimitMil
         request->closeSession();
         return unreached("the request could not be started");
     }
-    const bool answered = WaitForSingleObject(thread.get(), timeLimitMilliseconds) == WAIT_OBJECT_0;
-    if (!answered) {
+    if (WaitForSingleObject(thread.get(), timeLimitMilliseconds) != WAIT_OBJECT_0) {
         // Closing the session ends what WinINet is waiting for; a request
         // that does not end even then is left to itself with its share.
         request->closeSession();
         WaitForSingleObject(thread.get(), 1000);
     }
-    if (!answered)
+    if (InterlockedCompareExchange(&request->decided, 1, 1) == 0)
         return unreached("no answer from the server within " +
                          std::to_string(timeLimitMilliseconds / 1000) + " s");
     return request->file;

@@ -2,6 +2,7 @@
 
 #include "console/interrupt.h"
 #include "console/progress_bar.h"
+#include "console/worker_link.h"
 #include "files/output_name.h"
 #include "files/temporary_file.h"
 #include "session/result_names.h"
@@ -65,6 +66,7 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
         !temporary.create(job.outputPath, outcome.error) ||
         !temporary.plugInPath(plugInPath, outcome.error))
         return outcome;
+    reportWorkerTemporary(temporary.path());
 
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
@@ -99,6 +101,9 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
         outcome.ok = false;
     outcome.bytes = done.bytes;
     outcome.identity = done.identity;
+    // A worker's parent counts the file only on this report.
+    if (outcome.ok)
+        reportWorkerFinished(FinishedFile{job.outputPath, done.bytes, done.identity});
     outcome.elapsedSeconds = secondsSince(start);
     return outcome;
 }

@@ -4,14 +4,18 @@
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "console/worker_link.h"
+#include "files/file_identity.h"
+#include "files/temporary_file.h"
+#include "platform/owned_handle.h"
+#include "platform/program_path.h"
 #include "platform/unicode_text.h"
 #include "platform/windows_error.h"
+#include "session/handle_inheritance.h"
+#include "session/worker_job.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -37,51 +41,21 @@ std::wstring quoteArgument(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-std::wstring programPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-class Handle {
-  public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return handle_; }
-    HANDLE* out() {
-        reset();
-        return &handle_;
-    }
-    void reset(HANDLE handle = nullptr) {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-        handle_ = handle;
-    }
-
-  private:
-    HANDLE handle_ = nullptr;
-};
-
-// One task: its process while it runs, and everything it printed.
+// One task: its process while it runs, and everything it printed and reported.
 struct Run {
-    Handle process;
-    Handle output; // our end of its stdout
-    Handle errors; // our end of its stderr
+    OwnedHandle process;
+    DWORD processId = 0;
+    OwnedHandle output; // our end of its stdout
+    OwnedHandle errors; // our end of its stderr
     std::string outputPending;
     std::string outputLines;
     std::string errorText;
     uint64_t framesDone = 0;
+    std::wstring temporary; // as the worker reported it
+    bool reportedFinished = false;
+    FinishedFile finished;
     bool started = false;
-    bool finished = false;
+    bool finishedRunning = false;
     bool ok = false;
 };
 
@@ -101,29 +75,67 @@ bool drain(HANDLE pipe, std::string& into) {
     }
 }
 
-// Progress lines are taken out; the rest is kept for printing in turn.
+// The worker's reports are taken out; the rest is kept for printing in turn.
 void takeOutput(Run& run) {
     drain(run.output.get(), run.outputPending);
     size_t start = 0;
     for (size_t end; (end = run.outputPending.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        const std::string line = run.outputPending.substr(start, end + 1 - start);
-        if (line.compare(0, sizeof kProgressLinePrefix - 1, kProgressLinePrefix) == 0)
-            run.framesDone =
-                std::strtoull(line.c_str() + sizeof kProgressLinePrefix - 1, nullptr, 10);
-        else
-            run.outputLines += line;
+        // The worker's stdout is in text mode: its lines end in CR LF.
+        std::string line = run.outputPending.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const WorkerLine read = readWorkerLine(line);
+        switch (read.kind) {
+        case WorkerLine::Progress:
+            run.framesDone = read.frames;
+            break;
+        case WorkerLine::Temporary:
+            run.temporary = read.temporary;
+            break;
+        case WorkerLine::Finished:
+            run.reportedFinished = true;
+            run.finished = read.finished;
+            break;
+        case WorkerLine::Text:
+            run.outputLines += line + "\n";
+            break;
+        }
     }
     run.outputPending.erase(0, start);
     drain(run.errors.get(), run.errorText);
 }
 
-bool makePipe(Handle& ours, Handle& theirs) {
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    if (!CreatePipe(ours.out(), theirs.out(), &inherited, 0))
-        return false;
-    // Only the worker's end goes to the worker.
-    return SetHandleInformation(ours.get(), HANDLE_FLAG_INHERIT, 0) != 0;
+// Both ends ours alone; the worker's end is made inheritable only for the
+// moment its worker is created (Pool::start), so no other worker gets it.
+bool makePipe(OwnedHandle& ours, OwnedHandle& theirs) {
+    return CreatePipe(ours.out(), theirs.out(), nullptr, 0) != 0;
+}
+
+bool inheritable(const OwnedHandle& handle) {
+    return SetHandleInformation(handle.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
+}
+
+// Why a finished worker's file does not count, or "" when it does.
+std::string proofMissing(const WorkerTask& task, const Run& run, DWORD exitCode) {
+    if (!run.reportedFinished)
+        return exitCode != 0 && !run.errorText.empty()
+                   ? std::string() // the worker said why itself
+                   : "the worker for " + task.subject + " ended without finishing; " + task.name +
+                         " was not written";
+    if (run.finished.path != task.name)
+        return "the worker for " + task.subject + " finished " + run.finished.path +
+               " instead of " + task.name;
+    FileIdentity identity;
+    uint64_t size = 0;
+    if (!identifyFile(task.name, identity, size) || !(identity == run.finished.identity) ||
+        size != run.finished.size)
+        return task.name + " is not the file its worker finished (" +
+               std::to_string(run.finished.size) + " bytes): it was removed or replaced meanwhile";
+    if (exitCode != 0 && run.errorText.empty())
+        return "the worker for " + task.subject + " ended with exit code " +
+               std::to_string(exitCode);
+    return std::string();
 }
 
 class Pool {
@@ -132,6 +144,8 @@ class Pool {
         : tasks_(tasks), runs_(tasks.size()), noun_(noun) {}
 
     bool prepare(std::string& error) {
+        // First: whatever this process holds now stays out of the workers.
+        stopInheritingHandles();
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
         stop_.reset(CreateEventW(&inherited, TRUE, FALSE, nullptr));
         HANDLE parent = nullptr;
@@ -147,7 +161,7 @@ class Pool {
         return true;
     }
 
-    size_t run(int parallel) {
+    BatchCount run(int parallel) {
         std::vector<size_t> order(tasks_.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
@@ -181,18 +195,19 @@ class Pool {
             uint64_t framesDone = 0;
             for (size_t i = 0; i < runs_.size(); ++i) {
                 Run& run = runs_[i];
-                if (run.started && !run.finished) {
+                if (run.started && !run.finishedRunning) {
                     takeOutput(run);
                     if (WaitForSingleObject(run.process.get(), 0) == WAIT_OBJECT_0) {
-                        finish(run);
+                        finish(tasks_[i], run);
                         --running;
                     }
                 }
                 // A failed file's audio is not done; a running one's so far.
-                done += run.finished ? 1 : 0;
-                framesDone += run.finished ? (run.ok ? tasks_[i].frames : 0) : run.framesDone;
+                done += run.finishedRunning ? 1 : 0;
+                framesDone +=
+                    run.finishedRunning ? (run.ok ? tasks_[i].frames : 0) : run.framesDone;
             }
-            while (printed < runs_.size() && runs_[printed].finished) {
+            while (printed < runs_.size() && runs_[printed].finishedRunning) {
                 progress.clear();
                 print(runs_[printed++]);
             }
@@ -200,27 +215,30 @@ class Pool {
         }
         progress.clear();
         // After a stop: what finished is printed in order; what never ran is
-        // counted with the failures.
+        // counted apart.
         for (; printed < runs_.size(); ++printed)
-            if (runs_[printed].finished)
+            if (runs_[printed].finishedRunning)
                 print(runs_[printed]);
-        size_t failed = 0;
-        for (const Run& run : runs_)
-            failed += run.ok ? 0 : 1;
-        if (stopping)
-            printError("interrupted: " + std::to_string(tasks_.size() - nextToStart) + " of " +
-                       std::to_string(tasks_.size()) + " " + noun_ + " were not started");
-        return failed;
+        BatchCount count;
+        count.files = tasks_.size();
+        count.interrupted = stopping;
+        for (const Run& run : runs_) {
+            count.done += run.ok ? 1 : 0;
+            count.failed += !run.ok && run.finishedRunning ? 1 : 0;
+            count.notStarted += run.finishedRunning ? 0 : 1;
+        }
+        return count;
     }
 
   private:
     void start(const WorkerTask& task, Run& run) {
-        Handle theirOutput, theirErrors;
-        if (!makePipe(run.output, theirOutput) || !makePipe(run.errors, theirErrors)) {
+        OwnedHandle theirOutput, theirErrors;
+        if (!makePipe(run.output, theirOutput) || !makePipe(run.errors, theirErrors) ||
+            !inheritable(theirOutput) || !inheritable(theirErrors)) {
             failToStart(task, run, windowsErrorText(GetLastError()));
             return;
         }
-        std::wstring commandLine = quoteArgument(programPath());
+        std::wstring commandLine = quoteArgument(modulePath());
         std::vector<std::string> args = workerArguments(stop_.get(), parent_.get());
         args.insert(args.end(), task.args.begin(), task.args.end());
         for (const std::string& arg : args)
@@ -232,20 +250,21 @@ class Pool {
         startup.hStdOutput = theirOutput.get();
         startup.hStdError = theirErrors.get();
         PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                            &startup, &process)) {
+        if (!startContainedWorker(commandLine, startup, process)) {
             failToStart(task, run, windowsErrorText(GetLastError()));
             return;
         }
+        // The worker's ends close here: from now on only the worker holds them.
         CloseHandle(process.hThread);
         run.process.reset(process.hProcess);
+        run.processId = process.dwProcessId;
         run.started = true;
     }
 
     void failToStart(const WorkerTask& task, Run& run, const std::string& reason) {
         run.errorText = "vantrel-host: " + task.name +
                         " was not written: cannot start a worker process: " + reason + "\n";
-        run.finished = true; // and never running
+        run.finishedRunning = true; // and never running
         run.output.reset();
         run.errors.reset();
     }
@@ -253,7 +272,7 @@ class Pool {
     void waitForAny() {
         std::vector<HANDLE> handles;
         for (const Run& run : runs_)
-            if (run.started && !run.finished && handles.size() < MAXIMUM_WAIT_OBJECTS)
+            if (run.started && !run.finishedRunning && handles.size() < MAXIMUM_WAIT_OBJECTS)
                 handles.push_back(run.process.get());
         if (handles.empty())
             Sleep(kPollMs);
@@ -262,14 +281,23 @@ class Pool {
                                    kPollMs);
     }
 
-    static void finish(Run& run) {
+    // The worker has ended: its file counts only as proven. The process
+    // handle is still held, so no other process can have taken its id, which
+    // its temporary's name carries.
+    static void finish(const WorkerTask& task, Run& run) {
         takeOutput(run); // what the worker wrote before it ended
-        run.outputLines += run.outputPending;
+        if (!run.outputPending.empty())
+            run.outputLines += run.outputPending + "\n";
         run.outputPending.clear();
         DWORD exitCode = 1;
         GetExitCodeProcess(run.process.get(), &exitCode);
-        run.ok = exitCode == 0;
-        run.finished = true;
+        const std::string missing = proofMissing(task, run, exitCode);
+        run.ok = missing.empty() && exitCode == 0;
+        if (!missing.empty())
+            run.errorText += "vantrel-host: " + missing + "\n";
+        if (!run.ok && !run.reportedFinished && !run.temporary.empty())
+            removeTemporaryOf(run.temporary, run.processId);
+        run.finishedRunning = true;
         run.process.reset();
         run.output.reset();
         run.errors.reset();
@@ -285,17 +313,20 @@ class Pool {
     const std::vector<WorkerTask>& tasks_;
     std::vector<Run> runs_;
     std::string noun_;
-    Handle stop_, parent_, nul_;
+    OwnedHandle stop_, parent_, nul_;
 };
 
 } // namespace
 
-size_t runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun) {
+BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel,
+                        const std::string& noun) {
     Pool pool(tasks, noun);
     std::string error;
     if (!pool.prepare(error)) {
         printError(error);
-        return tasks.size();
+        BatchCount count;
+        count.files = count.failed = tasks.size();
+        return count;
     }
     return pool.run(parallel < 1 ? 1 : parallel);
 }

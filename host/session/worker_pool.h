@@ -7,12 +7,16 @@
 // host's own one-file job, with every rule it keeps for its output.
 #pragma once
 
+#include "console/batch_count.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct WorkerTask {
-    std::string name;              // what the task writes, for messages
+    std::string name;              // the file the task writes
+    std::string subject;           // what it is made from, for messages: "track 3", "a.wav"
     std::vector<std::string> args; // the host command for this one file
     uint64_t frames = 0;           // how much audio it encodes
 };
@@ -20,7 +24,10 @@ struct WorkerTask {
 // Runs every task, at most `parallel` at once, the longest first. Each task's
 // messages and summary line are printed when it and every task before it are
 // done, so they come in task order; one progress line stands for the batch
-// meanwhile ("tracks" or "files" names what it counts). Ctrl+C stops every
-// worker, each closing its file and removing its temporary; tasks not yet
-// started are not. Returns how many tasks did not succeed.
-size_t runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun);
+// meanwhile ("tracks" or "files" names what it counts). A file counts as done
+// only when its worker reports it finished and the file at its name is the
+// one reported; a worker that ends otherwise fails its file, and its
+// temporary is removed. Ctrl+C stops every worker, each closing its file and
+// removing its temporary; tasks not yet started are not.
+BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel,
+                        const std::string& noun);

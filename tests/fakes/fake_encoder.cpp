@@ -3,6 +3,7 @@
 // (FAKE_WITHOUT_<name>), each copy in a folder of its own.
 #include "fakes/fake_encoder_control.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <deque>
@@ -15,6 +16,18 @@ namespace {
 constexpr size_t kMaxLoggedCalls = 1 << 18;      // 6.7 hours of stereo chunks
 constexpr size_t kMaxRecordedSamples = 32 << 20; // 64 MB
 constexpr uint32_t kSamplesNotRecorded = 0xFFFFFFFFu;
+
+// A test that must catch a host's worker in the middle of a file, from
+// outside the worker's process where the control exports do not reach, has
+// every chunk take this long: VANTREL_FAKE_ENCODER_MS_PER_CHUNK in the
+// environment the process started with (0 when not set).
+DWORD paceFromEnvironment() {
+    char text[16] = "";
+    const DWORD length =
+        GetEnvironmentVariableA("VANTREL_FAKE_ENCODER_MS_PER_CHUNK", text, sizeof text);
+    return length > 0 && length < sizeof text ? static_cast<DWORD>(std::strtoul(text, nullptr, 10))
+                                              : 0;
+}
 
 struct CallOut {
     int32_t site;
@@ -48,6 +61,7 @@ struct FakeState {
     int32_t faultResult = 0;
     uint32_t callOutsMade = 0;
     std::vector<CallOut> callOuts; // kept while calls are logged
+    DWORD msPerChunk = paceFromEnvironment();
 };
 
 FakeState& state() {
@@ -164,6 +178,8 @@ __declspec(dllexport) int32_t VANTREL_CALL
     beEncodeChunk(EncoderStreamHandle stream, uint32_t sampleCount, const int16_t* samples,
                   uint8_t* output, uint32_t* bytesWritten) {
     FakeState& fake = state();
+    if (fake.msPerChunk > 0)
+        Sleep(fake.msPerChunk);
     int32_t result = nextResult(kFakeEncodeChunk);
     if (result == 0 && findOpen(stream) == nullptr)
         result = kEncoderInvalidHandle;

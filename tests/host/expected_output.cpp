@@ -56,3 +56,10 @@ bool writeSilentWav(const std::string& path, uint32_t dataBytes) {
         CloseHandle(file);
     return extended;
 }
+
+std::string cueTrack(size_t number, const std::string& title, size_t firstSector) {
+    char track[16];
+    std::snprintf(track, sizeof track, "%02zu", number);
+    return std::string("  TRACK ") + track + " AUDIO\n    TITLE \"" + title + "\"\n    INDEX 01 " +
+           cueTime(firstSector) + "\n";
+}

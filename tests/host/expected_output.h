@@ -31,6 +31,10 @@ std::string cueTime(size_t sectors);
 
 bool contains(const std::string& text, const std::string& part);
 
+// A cue sheet's lines for an audio track with a title, its INDEX 01 at
+// `firstSector` of the file.
+std::string cueTrack(size_t number, const std::string& title, size_t firstSector);
+
 // A WAV file of `dataBytes` bytes of silence, written sparse: a long input
 // made at once, for runs to be caught in the middle.
 bool writeSilentWav(const std::string& path, uint32_t dataBytes);

@@ -1,5 +1,6 @@
 #include "host/host_install.h"
 
+#include "host/linux_call.h"
 #include "support/process_dialog.h"
 #include "support/test_paths.h"
 #include "support/wide_text.h"
@@ -109,15 +110,32 @@ std::wstring commandLineOf(const std::string& program, const std::vector<std::st
     return wideText(line);
 }
 
+// The test's own standard handles (the test runner's log) reach no child
+// that writes elsewhere: a child left running must not keep the runner
+// waiting for the log's end.
+void keepOwnStandardHandles() {
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+        SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
+}
+
 // Created suspended: the caller resumes it.
 Child launch(const std::string& program, const std::vector<std::string>& args,
-             const std::string& folder, const std::string& outputStem, bool onConsole = false) {
+             const std::string& folder, const std::string& outputStem,
+             const RunOptions& options = {}) {
     Child child;
     child.outPath = outputStem + "out.txt";
     child.errPath = outputStem + "err.txt";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!onConsole) {
+    const bool onConsole = options.onConsole || options.stdOutput != nullptr;
+    if (!options.onConsole)
+        keepOwnStandardHandles();
+    if (options.stdOutput != nullptr) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        startup.hStdOutput = options.stdOutput;
+        startup.hStdError = options.stdError;
+    } else if (!onConsole) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = INVALID_HANDLE_VALUE;
         startup.hStdOutput = inheritableFile(child.outPath);
@@ -176,7 +194,7 @@ HostRun HostInstall::start(const std::vector<std::string>& args, int dialogButto
     const PathForChildren path(options.pathFirst);
     const std::string folder =
         options.currentFolder.empty() ? folder_.path() : options.currentFolder;
-    Child child = launch(file("vantrel-host.exe"), args, folder, file("_std"), options.onConsole);
+    Child child = launch(file("vantrel-host.exe"), args, folder, file("_std"), options);
     if (child.started && options.beforeStart)
         options.beforeStart(child.process.dwProcessId);
     if (child.started)
@@ -236,21 +254,6 @@ std::string unixPath(const std::string& path) {
     return result;
 }
 
-long linuxCall(long number, const void* first, const void* second, const void* third = nullptr,
-               long fourth = 0, const void* fifth = nullptr) {
-    long result;
-    asm volatile("int $0x80"
-                 : "=a"(result)
-                 : "a"(number), "b"(first), "c"(second), "d"(third), "S"(fourth), "D"(fifth)
-                 : "memory");
-    return result;
-}
-
-constexpr long kLinuxUnlink = 10;
-constexpr long kLinuxMount = 21;
-constexpr long kLinuxUmount2 = 52;
-constexpr long kLinuxSymlink = 83;
-constexpr long kLinuxReadlink = 85;
 constexpr long kDetach = 2; // MNT_DETACH: even while files on it are open
 
 } // namespace

@@ -27,6 +27,10 @@ struct RunOptions {
     std::function<bool()> whileRunning;
     // The child writes into the test's console (out and err stay empty).
     bool onConsole = false;
+    // The child writes into these inheritable handles, the test's own (out
+    // and err stay empty); the test closes them once it has started.
+    void* stdOutput = nullptr;
+    void* stdError = nullptr;
 };
 
 // For failure messages: the exit code and both outputs.

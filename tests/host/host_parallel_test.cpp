@@ -4,6 +4,7 @@
 // from a scratch install, as a user runs it.
 #include "host/expected_output.h"
 #include "host/host_install.h"
+#include "host/worker_processes.h"
 #include "support/wav_builder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <windows.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -28,16 +28,16 @@ Bytes writeDisc(const HostInstall& host, std::vector<Bytes>& tracks) {
         const size_t sectors = 20 + 17 * ((i * 5) % kTracks);
         tracks.push_back(numberedPcm(sectors * kSector, static_cast<uint16_t>(100 + i)));
         image = image + tracks.back();
-        char entry[128];
-        std::snprintf(entry, sizeof entry,
-                      "  TRACK %02zu AUDIO\n    TITLE \"Song %zu\"\n    INDEX 01 %s\n", i + 1,
-                      i + 1, cueTime(sectorsSoFar).c_str());
-        sheet += entry;
+        sheet += cueTrack(i + 1, "Song " + std::to_string(i + 1), sectorsSoFar);
         sectorsSoFar += sectors;
     }
     writeFileBytes(host.file("disc.bin"), image);
     writeFileBytes(host.file("disc.cue"), textBytes(sheet));
     return image;
+}
+
+std::string textOf(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string trackName(size_t i) {
@@ -128,50 +128,46 @@ TEST(ParallelRip, JobsOutOfRangeAreRefused) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(host.file("01 - Song 1.mp3").c_str()));
 }
 
-// The parent gone (killed, so that no Ctrl+C reached its workers): each
-// worker stops on its own, closing its file and removing its temporary.
-TEST(ParallelRip, WorkersStopWhenTheirParentIsGone) {
+// The sheet edited after the parent read it, before most workers start (the
+// parent held still meanwhile): each track is ripped from the sheet the run
+// began with or refused, never taken from the edited one.
+TEST(ParallelRip, ASheetEditedMeanwhileIsNotMixedIn) {
     HostInstall host;
-    Bytes image;
-    std::string sheet = "FILE \"disc.bin\" BINARY\n";
-    // Long tracks, so that the workers are still at work when the parent goes.
-    for (size_t i = 0; i < 4; ++i) {
-        image = image + numberedPcm(120 * kCdSampleRate, static_cast<uint16_t>(i));
-        char entry[96];
-        std::snprintf(entry, sizeof entry, "  TRACK %02zu AUDIO\n    INDEX 01 %02zu:00:00\n", i + 1,
-                      2 * i);
-        sheet += entry;
-    }
-    writeFileBytes(host.file("disc.bin"), image);
-    writeFileBytes(host.file("disc.cue"), textBytes(sheet));
-    ASSERT_TRUE(CreateDirectoryA(host.file("out").c_str(), nullptr));
+    std::vector<Bytes> tracks;
+    writeDisc(host, tracks);
+    std::string edited = textOf(readFileBytes(host.file("disc.cue")));
+    for (size_t at; (at = edited.find("\"Song ")) != std::string::npos;)
+        edited.replace(at, 6, "\"Other ");
     RunOptions options;
     DWORD parentId = 0;
     options.beforeStart = [&parentId](unsigned long processId) { parentId = processId; };
-    std::thread killer([&] {
-        // Until a worker's temporary shows in the folder.
-        for (int waited = 0; waited < 200 && filesIn(host.file("out")).empty(); ++waited)
-            Sleep(50);
-        const HANDLE parent = OpenProcess(PROCESS_TERMINATE, FALSE, parentId);
-        if (parent != nullptr) {
-            TerminateProcess(parent, 9);
-            CloseHandle(parent);
-        }
-    });
-    const HostRun run = host.run({"rip", "disc.cue", "--output-dir", "out", "-j", "4"}, options);
-    killer.join();
-    EXPECT_EQ(9u, run.exitCode) << describeRun(run);
-    // The workers' temporaries go as they stop; what they finished stays.
-    const auto temporaries = [&host] {
-        std::vector<std::string> left;
-        for (const std::string& name : filesIn(host.file("out")))
-            if (name.find(".partial") != std::string::npos)
-                left.push_back(name);
-        return left;
+    options.whileRunning = [&] {
+        // "Ripping ..." comes once the sheet is read, before the first worker.
+        if (!contains(textOf(readFileBytes(host.file("_stdout.txt"))), "Ripping"))
+            return false;
+        const HeldProcess held(parentId);
+        writeFileBytes(host.file("disc.cue"), textBytes(edited));
+        return true;
     };
-    for (int waited = 0; waited < 200 && !temporaries().empty(); ++waited)
-        Sleep(50);
-    EXPECT_EQ(std::vector<std::string>(), temporaries());
+    const HostRun run = host.run({"rip", "disc.cue", "--output-dir", "out", "-j", "2"}, options);
+    EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+    size_t refused = 0;
+    std::vector<std::string> written;
+    for (size_t i = 0; i < kTracks; ++i) {
+        const std::string track = "track " + std::to_string(i + 1) + " was not ripped: disc.cue";
+        if (contains(run.err, track)) {
+            ++refused;
+            continue;
+        }
+        written.push_back(trackName(i));
+        EXPECT_EQ(tracks[i] + tag("Song " + std::to_string(i + 1), "Band", "Record", kNoGenre),
+                  readFileBytes(host.file("out\\" + trackName(i))))
+            << trackName(i);
+    }
+    // Two workers at the most started before the edit.
+    EXPECT_LE(kTracks - 2, refused) << run.err;
+    EXPECT_EQ(written, filesIn(host.file("out"))) << "nothing from the edited sheet";
+    EXPECT_TRUE(contains(run.err, std::to_string(refused) + " of 6 tracks failed")) << run.err;
 }
 
 TEST(ParallelEncode, SeveralInputsIntoAFolder) {

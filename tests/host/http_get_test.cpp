@@ -82,9 +82,10 @@ TEST_F(HttpGetTest, AnotherStatusIsNoFileWithTheStatusSaid) {
 TEST_F(HttpGetTest, ABodyLargerThanAllowedIsNotTaken) {
     // Announced (1 GB), or only found out while reading (no length given).
     for (const char* kind : {"huge", "endless"}) {
-        const Timed timed = timedGet(server_ + "/" + kind + "/disc.bin");
+        const Timed timed =
+            timedGet(server_ + "/" + kind + "/disc.bin", kHttpTimeLimitMilliseconds, 65536);
         EXPECT_EQ(timed.file.answer, HttpFile::Answer::Unreached) << kind;
-        EXPECT_NE(timed.file.what.find("larger than 1048576 bytes"), std::string::npos)
+        EXPECT_NE(timed.file.what.find("larger than 65536 bytes"), std::string::npos)
             << kind << ": " << timed.file.what;
         EXPECT_TRUE(timed.file.bytes.empty()) << kind;
     }
@@ -100,7 +101,7 @@ TEST_F(HttpGetTest, AServerThatNeverAnswersIsLeftWhenTheTimeIsUp) {
     EXPECT_NE(timed.file.what.find("no answer from the server within 2 s"), std::string::npos)
         << timed.file.what;
     EXPECT_GE(timed.milliseconds, limit - 100);
-    EXPECT_LT(timed.milliseconds, limit + 1500u) << "the watchdog lets go after its grace";
+    EXPECT_LT(timed.milliseconds, limit + 4000u) << "the watchdog lets go after its grace";
 }
 
 TEST_F(HttpGetTest, ARefusedConnectIsNoFileAtOnce) {

@@ -11,7 +11,7 @@ answers, by the path asked for:
     /silent/...       reads the request and never answers (the connection is
                       held until the client lets go, at most --lifetime)
     /endless/...      200 without a length, then bytes until the client stops
-                      reading (at most 64 MB)
+                      reading (at most 16 MB)
     /huge/...         200 announcing 1 GB, then the same bytes
 
 The program is told, in its environment:
@@ -38,7 +38,7 @@ import threading
 from wine_paths import windows_path
 
 PROXY_VARIABLES = {"http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "no_proxy"}
-STREAMED_BYTES_AT_MOST = 64 << 20
+STREAMED_BYTES_AT_MOST = 16 << 20
 
 
 def handler_for(folder, lifetime):

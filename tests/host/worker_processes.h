@@ -1,0 +1,41 @@
+// The processes of a host run seen from outside, as Task Manager or kill(1)
+// sees them: found by process snapshot or by their Linux command line, ended
+// outright, held still.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The processes whose parent is `parentId`, now.
+std::vector<DWORD> childProcesses(DWORD parentId);
+
+// Ends a process outright from the Linux side, as `kill -9` does: the Linux
+// process whose arguments (as Wine gives them) start with `program` and
+// hold `words` in a row. False unless exactly one does.
+bool killFromLinux(const std::string& program, const std::vector<std::string>& words);
+
+// Every thread of a process held still while the object lives.
+class HeldProcess {
+  public:
+    explicit HeldProcess(DWORD processId);
+    ~HeldProcess();
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+
+  private:
+    std::vector<HANDLE> threads_;
+};
+
+// The processes whose parent is `parentId` that are still there after
+// waiting up to `timeoutMs` for them all to end. They are looked for in
+// snapshots, never opened: under Wine, a handle held on a process that is
+// ended while it starts can bring the wine server down.
+std::vector<DWORD> childrenLeftAfter(DWORD parentId, DWORD timeoutMs);
+
+// Wine can leave a process that was ended while it started stuck on the
+// Linux side for good, unseen by Windows (it never runs its own code, and
+// its Windows process is gone). Ends, from Linux, every process of this
+// program (the path of its .exe) that is still there; returns how many.
+size_t endLeftoversFromLinux(const std::string& program);

@@ -1,0 +1,382 @@
+// Workers and parents of a parallel run ended outright, as a crash, Task
+// Manager or kill -9 ends them, at many moments: a file counts only when its
+// worker proved it finished, and no worker outlives its parent or keeps the
+// caller's output open. Each test starts the host as a child process from a
+// scratch install, with the echoing encoder double.
+#include "host/expected_output.h"
+#include "host/host_install.h"
+#include "host/worker_processes.h"
+#include "support/wav_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Ten seconds a track, each chunk of it slowed in the encoder double, so
+// that a worker takes a good part of a second and can be caught in the
+// middle of its track.
+constexpr size_t kTrackSectors = 10 * 75;
+constexpr char kChunkPaceMs[] = "2";
+constexpr size_t kTracks = 4;
+constexpr uint64_t kMidway = 1 << 19; // bytes of a temporary
+// The bound within which every process of a run must have ended.
+constexpr DWORD kEndBoundMs = 5000;
+
+// The encoder double's pace for every process the test starts meanwhile.
+class PacedEncoder {
+  public:
+    PacedEncoder() { SetEnvironmentVariableA(kPaceVariable, kChunkPaceMs); }
+    ~PacedEncoder() { SetEnvironmentVariableA(kPaceVariable, nullptr); }
+    PacedEncoder(const PacedEncoder&) = delete;
+    PacedEncoder& operator=(const PacedEncoder&) = delete;
+
+  private:
+    static constexpr char kPaceVariable[] = "VANTREL_FAKE_ENCODER_MS_PER_CHUNK";
+};
+
+std::string trackName(size_t i) {
+    return "0" + std::to_string(i + 1) + " - Long " + std::to_string(i + 1) + ".mp3";
+}
+
+// kTracks tracks over one BINARY file; returns each track's expected file.
+std::vector<Bytes> writeLongDisc(const HostInstall& host) {
+    std::vector<Bytes> expected;
+    Bytes image;
+    std::string sheet = "PERFORMER \"Band\"\nTITLE \"Record\"\nFILE \"disc.bin\" BINARY\n";
+    for (size_t i = 0; i < kTracks; ++i) {
+        const Bytes pcm = numberedPcm(kTrackSectors * kSector, static_cast<uint16_t>(40 + i));
+        image = image + pcm;
+        sheet += cueTrack(i + 1, "Long " + std::to_string(i + 1), i * kTrackSectors);
+        expected.push_back(pcm + tag("Long " + std::to_string(i + 1), "Band", "Record", kNoGenre));
+    }
+    writeFileBytes(host.file("disc.bin"), image);
+    writeFileBytes(host.file("disc.cue"), textBytes(sheet));
+    return expected;
+}
+
+bool isTemporary(const std::string& name) {
+    return name.rfind(".vantrel-host-", 0) == 0 && name.size() > 8 &&
+           name.compare(name.size() - 8, 8, ".partial") == 0;
+}
+
+uint64_t sizeOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+// The first temporary in `folder` holding at least `bytes`, or "".
+std::string temporaryWith(const std::string& folder, uint64_t bytes) {
+    for (const std::string& name : filesIn(folder))
+        if (isTemporary(name) && sizeOf(folder + "\\" + name) >= bytes)
+            return name;
+    return std::string();
+}
+
+// The process that made a temporary: its id is in the name.
+DWORD makerOf(const std::string& temporary) {
+    return static_cast<DWORD>(std::stoul(temporary.substr(sizeof ".vantrel-host-" - 1)));
+}
+
+bool terminate(DWORD processId, UINT exitCode) {
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    const bool ended = process != nullptr && TerminateProcess(process, exitCode);
+    if (process != nullptr)
+        CloseHandle(process);
+    return ended;
+}
+
+// When a run's process is to be ended, as the run's parent and folder show it.
+enum class Moment {
+    WorkerStarted, // a worker is there, perhaps not yet running its own code
+    TemporaryMade, // a worker has created its temporary
+    Midway,        // a worker's temporary holds kMidway bytes
+};
+
+const char* nameOf(Moment moment) {
+    switch (moment) {
+    case Moment::WorkerStarted:
+        return "as a worker starts";
+    case Moment::TemporaryMade:
+        return "once a temporary is made";
+    case Moment::Midway:
+        return "midway";
+    }
+    return "";
+}
+
+// The worker that is at `moment` now, or 0 (TemporaryMade or Midway).
+DWORD workerAt(Moment moment, const std::string& folder) {
+    const std::string temporary = temporaryWith(folder, moment == Moment::Midway ? kMidway : 0);
+    return temporary.empty() ? 0 : makerOf(temporary);
+}
+
+// What the folder holds after a run in which one file failed: every other
+// file complete, nothing else. Returns the index of the missing one.
+size_t missingOne(const std::string& folder, const std::vector<std::string>& names,
+                  const std::vector<Bytes>& expected) {
+    size_t missing = names.size();
+    std::vector<std::string> present;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!fileExists(folder + "\\" + names[i])) {
+            EXPECT_EQ(names.size(), missing) << "a second file missing: " << names[i];
+            missing = i;
+            continue;
+        }
+        present.push_back(names[i]);
+        EXPECT_EQ(expected[i], readFileBytes(folder + "\\" + names[i])) << names[i];
+    }
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, filesIn(folder)) << "no temporary or other file is left";
+    return missing;
+}
+
+struct WorkerKill {
+    Moment moment;
+    bool fromLinux; // kill -9 of track 1's worker, else TerminateProcess(..., 0)
+};
+
+// A worker ended with exit code 0 (as TerminateProcess(..., 0) and, under
+// Wine, every Linux signal end it) has not finished its file: that file
+// fails, its temporary goes, the others are written, and the count says so.
+TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
+    HostInstall host;
+    const PacedEncoder pace;
+    const std::vector<Bytes> expected = writeLongDisc(host);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kTracks; ++i)
+        names.push_back(trackName(i));
+    // A worker that is still starting is ended from Linux only: under Wine,
+    // ending one through a handle while it starts can bring the wine server
+    // down.
+    const WorkerKill kills[] = {
+        {Moment::TemporaryMade, false},
+        {Moment::Midway, false},
+        {Moment::WorkerStarted, true},
+        {Moment::Midway, true},
+    };
+    int round = 0;
+    for (const WorkerKill& kill : kills) {
+        const std::string folder = "k" + std::to_string(round++);
+        SCOPED_TRACE(std::string(nameOf(kill.moment)) + (kill.fromLinux ? ", kill -9" : ""));
+        RunOptions options;
+        bool killed = false;
+        const std::string program = host.file("vantrel-host.exe");
+        options.whileRunning = [&] {
+            if (kill.moment == Moment::WorkerStarted) {
+                killed = killFromLinux(program, {"--track", "1"});
+                return killed;
+            }
+            const DWORD worker = workerAt(kill.moment, host.file(folder));
+            if (worker == 0)
+                return false;
+            killed =
+                kill.fromLinux ? killFromLinux(program, {"--track", "1"}) : terminate(worker, 0);
+            return true;
+        };
+        const HostRun run =
+            host.run({"rip", "disc.cue", "--output-dir", folder, "-j", "4"}, options);
+        ASSERT_TRUE(killed) << describeRun(run);
+        EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+        const size_t missing = missingOne(host.file(folder), names, expected);
+        ASSERT_LT(missing, kTracks);
+        if (kill.fromLinux) {
+            EXPECT_EQ(0u, missing) << "track 1's worker was the one killed";
+        }
+        // Under Wine, creating a process waits for it to start: one ended
+        // then fails its creation.
+        const bool said =
+            contains(run.err, "the worker for track " + std::to_string(missing + 1) +
+                                  " ended without finishing") ||
+            (kill.moment == Moment::WorkerStarted &&
+             contains(run.err, trackName(missing) + " was not written: cannot start a worker"));
+        EXPECT_TRUE(said) << run.err;
+        EXPECT_TRUE(contains(run.err, "1 of 4 tracks failed")) << run.err;
+    }
+}
+
+// The same for encode: the message names the input.
+TEST(WorkerEnded, AnEncodeWorkerNamesItsInput) {
+    HostInstall host;
+    const PacedEncoder pace;
+    std::vector<Bytes> expected;
+    std::vector<std::string> args = {"encode"}, names;
+    for (int i = 0; i < 3; ++i) {
+        const Bytes pcm = numberedPcm(kTrackSectors * kSector, static_cast<uint16_t>(60 + i));
+        writeFileBytes(host.file("in" + std::to_string(i) + ".wav"), cdWav(pcm));
+        expected.push_back(pcm + tag("", "", "", kNoGenre));
+        args.push_back("in" + std::to_string(i) + ".wav");
+        names.push_back("in" + std::to_string(i) + ".mp3");
+    }
+    for (const char* extra : {"--output-dir", "out", "-j", "3"})
+        args.push_back(extra);
+    RunOptions options;
+    bool killed = false;
+    options.whileRunning = [&] {
+        const DWORD worker = workerAt(Moment::Midway, host.file("out"));
+        killed = worker != 0 && terminate(worker, 0);
+        return worker != 0;
+    };
+    const HostRun run = host.run(args, options);
+    ASSERT_TRUE(killed) << describeRun(run);
+    EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+    const size_t missing = missingOne(host.file("out"), names, expected);
+    ASSERT_LT(missing, names.size());
+    EXPECT_TRUE(contains(run.err, "the worker for in" + std::to_string(missing) +
+                                      ".wav ended without finishing"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "1 of 3 files failed")) << run.err;
+}
+
+// A pipe's read end, and whether its writers have all gone.
+class WatchedPipe {
+  public:
+    WatchedPipe() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        CreatePipe(&read_, &write_, &inherit, 1 << 16);
+        SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+    }
+    ~WatchedPipe() {
+        closeWriteEnd();
+        CloseHandle(read_);
+    }
+    WatchedPipe(const WatchedPipe&) = delete;
+    WatchedPipe& operator=(const WatchedPipe&) = delete;
+
+    HANDLE writeEnd() const { return write_; }
+    void closeWriteEnd() {
+        if (write_ != nullptr)
+            CloseHandle(write_);
+        write_ = nullptr;
+    }
+    // Reads what comes until the last writer has gone, for up to timeoutMs.
+    bool closesWithin(DWORD timeoutMs) {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            DWORD waiting = 0;
+            if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr))
+                return GetLastError() == ERROR_BROKEN_PIPE;
+            if (waiting > 0) {
+                std::string chunk(waiting, '\0');
+                DWORD got = 0;
+                ReadFile(read_, &chunk[0], waiting, &got, nullptr);
+                continue;
+            }
+            if (GetTickCount() - start > timeoutMs)
+                return false;
+            Sleep(10);
+        }
+    }
+
+  private:
+    HANDLE read_ = nullptr;
+    HANDLE write_ = nullptr;
+};
+
+// When and how the parent of a run is ended.
+struct ParentKill {
+    int afterPolls;     // so many looks at the run (5 ms apart) after it starts, or -1
+    size_t workersSeen; // once this many workers were seen (0: not that)
+    Moment moment;      // else once a worker is at this moment
+    bool fromLinux;     // kill -9 rather than TerminateProcess
+};
+
+std::string describe(const ParentKill& kill) {
+    std::string text = kill.afterPolls >= 0 ? "after " + std::to_string(kill.afterPolls) + " looks"
+                       : kill.workersSeen > 0
+                           ? "once " + std::to_string(kill.workersSeen) + " workers were there"
+                           : nameOf(kill.moment);
+    return text + (kill.fromLinux ? ", kill -9" : ", TerminateProcess");
+}
+
+// The parent ended outright at moments of its start-up and its work, many
+// rounds: within the bound no worker of the run is alive and every pipe the
+// caller gave it is closed (its stdout and stderr, and a handle it merely
+// inherited, as it inherits a test runner's log), so a reader of the output
+// never waits on an orphan. A worker is ended with its parent, so it may
+// leave its temporary (under its recognisable name); no file is left
+// incomplete under a track's name.
+TEST(ParentEnded, NoWorkerOutlivesIt) {
+    HostInstall host;
+    const PacedEncoder pace;
+    const std::vector<Bytes> expected = writeLongDisc(host);
+    std::vector<ParentKill> kills;
+    for (int polls : {0, 1, 2, 3, 5, 8, 13, 21, 34})
+        kills.push_back({polls, 0, Moment::WorkerStarted, false});
+    for (size_t workers = 1; workers <= kTracks; ++workers)
+        kills.push_back({-1, workers, Moment::WorkerStarted, false});
+    for (Moment moment : {Moment::TemporaryMade, Moment::Midway})
+        kills.push_back({-1, 0, moment, false});
+    kills.push_back({-1, 1, Moment::WorkerStarted, true});
+    kills.push_back({-1, 0, Moment::Midway, true});
+    int round = 0;
+    size_t leftInWine = 0;
+    for (const ParentKill& kill : kills) {
+        const std::string folder = "p" + std::to_string(round++);
+        SCOPED_TRACE(describe(kill));
+        WatchedPipe out, err, inherited;
+        std::set<DWORD> workersSeen;
+        HANDLE parent = nullptr; // held, so that no other process takes its id
+        DWORD parentId = 0;
+        int polls = 0;
+        RunOptions options;
+        options.stdOutput = out.writeEnd();
+        options.stdError = err.writeEnd();
+        options.beforeStart = [&](unsigned long processId) {
+            parentId = processId;
+            parent = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+            out.closeWriteEnd();
+            err.closeWriteEnd();
+            inherited.closeWriteEnd(); // the parent holds its copy now
+        };
+        const std::vector<std::string> args = {"rip",  "disc.cue", "--output-dir",
+                                               folder, "-j",       "4"};
+        options.whileRunning = [&] {
+            for (DWORD worker : childProcesses(parentId))
+                workersSeen.insert(worker);
+            const bool now = kill.afterPolls >= 0   ? polls++ >= kill.afterPolls
+                             : kill.workersSeen > 0 ? workersSeen.size() >= kill.workersSeen
+                                                    : workerAt(kill.moment, host.file(folder)) != 0;
+            if (!now)
+                return false;
+            if (kill.fromLinux)
+                killFromLinux(host.file("vantrel-host.exe"), {"rip", "disc.cue", "--output-dir"});
+            else
+                TerminateProcess(parent, 9);
+            return true;
+        };
+        const HostRun run = host.run(args, options);
+        EXPECT_EQ(std::vector<DWORD>(), childrenLeftAfter(parentId, kEndBoundMs))
+            << "workers alive after their parent ended (exit code " << run.exitCode << ")";
+        EXPECT_TRUE(out.closesWithin(kEndBoundMs)) << "the parent's stdout is still open";
+        EXPECT_TRUE(err.closesWithin(kEndBoundMs)) << "the parent's stderr is still open";
+        EXPECT_TRUE(inherited.closesWithin(kEndBoundMs)) << "a handle it inherited is still open";
+        leftInWine += endLeftoversFromLinux(host.file("vantrel-host.exe"));
+        for (size_t i = 0; i < kTracks; ++i) {
+            const std::string track = host.file(folder + "\\" + trackName(i));
+            if (fileExists(track)) {
+                EXPECT_EQ(expected[i], readFileBytes(track)) << trackName(i) << " is incomplete";
+            }
+        }
+        for (const std::string& name : filesIn(host.file(folder)))
+            EXPECT_TRUE(isTemporary(name) || name.find(" - Long ") != std::string::npos) << name;
+        if (parent != nullptr)
+            CloseHandle(parent);
+    }
+    if (leftInWine > 0)
+        std::printf("note: Wine left %zu processes that were starting when their parent ended "
+                    "stuck on the Linux side (unseen by Windows); the test ended them\n",
+                    leftInWine);
+}
+
+} // namespace
