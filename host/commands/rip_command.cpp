@@ -2,6 +2,7 @@
 //                 [-j N] [--track N]
 #include "commands/commands.h"
 
+#include "commands/batch_options.h"
 #include "commands/command_line.h"
 #include "commands/jobs_option.h"
 #include "console/console_messages.h"
@@ -110,18 +111,12 @@ bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) 
 // One worker's command: the same rip, of one track of the sheet this
 // process read (its digest).
 WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
-                     const std::string& outputFolder, int32_t formatIndex, bool overwrite) {
-    WorkerTask task;
-    task.name = joinPath(outputFolder, fileNameOfTrack(input, planned));
-    task.subject = "track " + std::to_string(planned.track->number);
-    task.args = {
-        "rip",          cuePath,      "--track",          std::to_string(planned.track->number),
-        "--output-dir", outputFolder, "--format",         std::to_string(formatIndex),
-        "-j",           "1",          kSheetDigestOption, input.digest};
-    if (overwrite)
-        task.args.push_back(kOverwriteFlag);
-    task.frames = totalFrames(trackSources(input, planned));
-    return task;
+                     const std::string& outputFolder, const BatchOptions& options) {
+    const std::string number = std::to_string(planned.track->number);
+    return workerTask(joinPath(outputFolder, fileNameOfTrack(input, planned)), "track " + number,
+                      {"rip", cuePath, "--track", number, "--output-dir", outputFolder,
+                       kSheetDigestOption, input.digest},
+                      options, totalFrames(trackSources(input, planned)));
 }
 
 // A worker rips only the sheet its parent read: one run never mixes the
@@ -140,68 +135,74 @@ bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
 
 // The tracks one after another in this process.
 BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input,
-                     const std::string& outputFolder, int32_t formatIndex, bool overwrite) {
+                     const std::string& outputFolder, const BatchOptions& options) {
     BatchCount count;
     count.files = input.plan.tracks.size();
     for (const PlannedTrack& planned : input.plan.tracks) {
-        if (interrupted()) {
-            count.interrupted = true;
-            count.notStarted = count.files - count.done - count.failed;
+        if (batchInterrupted(count))
             break;
-        }
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
         const std::string name = fileNameOfTrack(input, planned);
         EncodeJob job;
         job.outputPath = joinPath(outputFolder, name);
-        job.overwrite = overwrite;
-        job.formatIndex = formatIndex;
+        job.overwrite = options.overwrite;
+        job.formatIndex = options.formatIndex;
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
         const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, name);
-        if (outcome.ok) {
+        if (outcome.result.ok) {
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
             ++count.done;
         } else {
-            printError(job.outputPath + " was not written: " + outcome.error);
+            printError(job.outputPath + " was not written: " + outcome.result.error);
             ++count.failed;
         }
     }
     return count;
 }
 
-} // namespace
+// Several tracks at once, each in a worker process of its own; one after
+// another in this process otherwise.
+BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const std::string& cuePath,
+                     const CueInput& input, const std::string& outputFolder,
+                     const BatchOptions& options) {
+    if (options.jobs > 1 && input.plan.tracks.size() > 1) {
+        std::vector<WorkerTask> tasks;
+        for (const PlannedTrack& planned : input.plan.tracks)
+            tasks.push_back(trackTask(cuePath, input, planned, outputFolder, options));
+        return runInWorkers(tasks, options.jobs, "tracks");
+    }
+    return ripInTurn(plugIn, settings, input, outputFolder, options);
+}
 
-int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
-    std::set<std::string> valueOptions = kFormatOptions;
-    valueOptions.insert("--output-dir");
-    valueOptions.insert("--track");
-    valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
+// The command line read and checked; kExitOk, or the exit code after the
+// error was printed.
+int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
+                       BatchOptions& options, std::string& outputFolder) {
+    std::set<std::string> ownValues = {"--track"};
     if (runningAsWorker())
-        valueOptions.insert(kSheetDigestOption);
-    ParsedArgs parsed;
-    std::string error;
-    std::set<std::string> flags = kFormatFlags;
-    flags.insert(kOverwriteFlag);
-    if (!parseArgs(args, valueOptions, flags, parsed, error))
-        return usageError("rip: " + error);
+        ownValues.insert(kSheetDigestOption);
+    int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed);
+    if (exitCode != kExitOk)
+        return exitCode;
     if (parsed.positional.size() != 1)
         return usageError("rip takes one cue sheet");
-    int32_t formatIndex = kDefaultFormatIndex;
-    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, formatIndex, error);
-    if (format == FormatChoice::Wrong)
-        return usageError("rip: " + error);
-    if (format == FormatChoice::PlugInFailed)
-        return kExitFailed;
-    int jobs = 1;
-    if (!jobsFromArgs(parsed, jobs, error))
-        return usageError("rip: " + error);
+    exitCode = readBatchOptions("rip", parsed, plugIn, options);
+    if (exitCode != kExitOk)
+        return exitCode;
     const std::string* outputFolderOption = parsed.value("--output-dir");
-    const std::string outputFolder = outputFolderOption ? *outputFolderOption : ".";
+    outputFolder = outputFolderOption ? *outputFolderOption : ".";
+    std::string error;
     if (!checkOutputPath(outputFolder, error))
         return refusal("rip: " + error);
+    return kExitOk;
+}
 
-    const std::string& cuePath = parsed.positional[0];
-    CueInput input;
+// The sheet and its files read, the notes on them shown, the tracks to rip
+// chosen and their outputs checked against the inputs; kExitOk, or the exit
+// code after the error was printed.
+int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const std::string& outputFolder,
+              CueInput& input) {
     const Outcome opened = openCueInput(cuePath, input);
     if (!opened.ok) {
         printError(opened.error);
@@ -214,38 +215,45 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         printSheetNotes(input, opened);
     // A worker looks at its own track's output alone: opening a sibling's
     // would make that sibling's replacing rename fail while it is open.
+    std::string error;
     if (!keepOnlyTrack(parsed, input.plan, error))
         return usageError("rip: " + error);
     if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
         return kExitUsage;
+    return kExitOk;
+}
+
+} // namespace
+
+int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
+    ParsedArgs parsed;
+    BatchOptions options;
+    std::string outputFolder;
+    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputFolder);
+    if (exitCode != kExitOk)
+        return exitCode;
+    const std::string& cuePath = parsed.positional[0];
+    CueInput input;
+    exitCode = openSheet(parsed, cuePath, outputFolder, input);
+    if (exitCode != kExitOk)
+        return exitCode;
 
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
         return kExitFailed;
+    std::string error;
     if (!prepareOutputFolder(outputFolder, error)) {
         printError(error);
         return kExitFailed;
     }
-
-    const bool overwrite = parsed.flags.count(kOverwriteFlag) != 0;
-    const size_t trackCount = input.plan.tracks.size();
     if (!runningAsWorker()) {
-        printOut("Ripping %zu tracks of %s at %s into %s\n", trackCount, cuePath.c_str(),
-                 formatName(plugIn.exports(), formatIndex).c_str(), outputFolder.c_str());
+        printOut("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
+                 cuePath.c_str(), formatName(plugIn.exports(), options.formatIndex).c_str(),
+                 outputFolder.c_str());
         warnOfUnfitGenres(input);
     }
-    // Several tracks at once, each in a worker process of its own; one after
-    // another in this process otherwise.
-    BatchCount count;
-    if (jobs > 1 && trackCount > 1) {
-        std::vector<WorkerTask> tasks;
-        for (const PlannedTrack& planned : input.plan.tracks)
-            tasks.push_back(
-                trackTask(cuePath, input, planned, outputFolder, formatIndex, overwrite));
-        count = runInWorkers(tasks, jobs, "tracks");
-    } else {
-        count = ripInTurn(plugIn, settings.get(), input, outputFolder, formatIndex, overwrite);
-    }
+    const BatchCount count =
+        ripTracks(plugIn, settings.get(), cuePath, input, outputFolder, options);
     if (count.allDone())
         return kExitOk;
     if (!runningAsWorker()) // the parent counts for all its workers

@@ -55,16 +55,17 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
 EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const EncodeJob& job,
                            const std::string& progressLabel) {
     EncodeOutcome outcome;
+    Outcome& result = outcome.result;
     if (interrupted()) {
-        outcome.error = "interrupted";
+        result.error = "interrupted";
         return outcome;
     }
     TemporaryFile temporary;
     std::string plugInPath;
-    if (!checkOutputPath(job.outputPath, outcome.error) ||
-        !checkOutputFree(job.outputPath, job.overwrite, outcome.error) ||
-        !temporary.create(job.outputPath, outcome.error) ||
-        !temporary.plugInPath(plugInPath, outcome.error))
+    if (!checkOutputPath(job.outputPath, result.error) ||
+        !checkOutputFree(job.outputPath, job.overwrite, result.error) ||
+        !temporary.create(job.outputPath, result.error) ||
+        !temporary.plugInPath(plugInPath, result.error))
         return outcome;
     reportWorkerTemporary(temporary.path());
 
@@ -74,35 +75,35 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     const int32_t opened =
         api.initStream(plugInPath.c_str(), 0, job.formatIndex, settingsKey, &job.tags, &stream);
     if (opened != Ok) {
-        outcome.error = "MVR_InitStream failed: " + describeResult(opened);
+        result.error = "MVR_InitStream failed: " + describeResult(opened);
         return outcome;
     }
 
     {
         ProgressBar progress(progressLabel, totalFrames(job.sources));
-        outcome.ok = feedFrames(api, stream, job, progress, outcome.frames, outcome.error);
+        result.ok = feedFrames(api, stream, job, progress, outcome.frames, result.error);
     }
     // The stream is closed whatever happened: that releases the plug-in's
     // encoder stream and closes its file so the temporary can go. The close
     // adds the last frames and the tag to what is on disk already.
     const uint64_t beforeClose = temporary.size();
     const int32_t closed = api.closeStream(&stream);
-    if (outcome.ok && closed != Ok) {
-        outcome.ok = false;
-        outcome.error = "MVR_CloseStream failed: " + describeResult(closed);
+    if (result.ok && closed != Ok) {
+        result.ok = false;
+        result.error = "MVR_CloseStream failed: " + describeResult(closed);
     }
     const Id3v1Tag tag = tagOf(job.tags);
     const auto* tagBytes = reinterpret_cast<const uint8_t*>(&tag);
     const MeantContent meant = MeantContent::endingWith(
         std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag);
     CompleteFile done;
-    if (outcome.ok &&
-        !temporary.putInPlace(job.outputPath, job.overwrite, meant, done, outcome.error))
-        outcome.ok = false;
+    if (result.ok &&
+        !temporary.putInPlace(job.outputPath, job.overwrite, meant, done, result.error))
+        result.ok = false;
     outcome.bytes = done.bytes;
     outcome.identity = done.identity;
     // A worker's parent counts the file only on this report.
-    if (outcome.ok)
+    if (result.ok)
         reportWorkerFinished(FinishedFile{job.outputPath, done.bytes, done.identity});
     outcome.elapsedSeconds = secondsSince(start);
     return outcome;

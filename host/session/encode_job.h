@@ -13,6 +13,7 @@
 
 #include "files/file_identity.h"
 #include "files/pcm_source.h"
+#include "readers/outcome.h"
 #include "session/plugin_library.h"
 #include "cd_audio.h"
 
@@ -30,9 +31,9 @@ struct EncodeJob {
     std::vector<PcmSource> sources;
 };
 
+// Whether the file was written (if not, why), and what was written.
 struct EncodeOutcome {
-    bool ok = false;
-    std::string error; // what went wrong, for the user
+    Outcome result;
     uint64_t frames = 0;
     uint64_t bytes = 0;    // size of the finished file on disk, as checked
     FileIdentity identity; // which file it is, once in place
