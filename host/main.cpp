@@ -47,6 +47,7 @@ const std::map<std::string, PlainCommand> kPlainCommands = {
     {"config", runConfigCommand},
     {"inspect", runInspectCommand},
     {"synth", runSynthCommand},
+    {"verify", runVerifyCommand},
 };
 
 // The library search without the current folder, for this process and every

@@ -18,6 +18,7 @@ int runAboutCommand(PlugInLibrary& plugIn, const Args& args);
 int runConfigCommand(const Args& args);
 int runInspectCommand(const Args& args);
 int runSynthCommand(const Args& args);
+int runVerifyCommand(const Args& args);
 void printUsage(bool toStdout);
 
 // MVR_InitPlugInDLL with the reason printed when it fails (usually a missing

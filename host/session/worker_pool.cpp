@@ -118,6 +118,11 @@ bool inheritable(const OwnedHandle& handle) {
 
 // Why a finished worker's file does not count, or "" when it does.
 std::string proofMissing(const WorkerTask& task, const Run& run, DWORD exitCode) {
+    if (!task.writesFile)
+        return exitCode != 0 && run.errorText.empty()
+                   ? "the worker for " + task.subject + " ended with exit code " +
+                         std::to_string(exitCode)
+                   : std::string();
     if (!run.reportedFinished)
         return exitCode != 0 && !run.errorText.empty()
                    ? std::string() // the worker said why itself

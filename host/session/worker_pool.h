@@ -19,6 +19,7 @@ struct WorkerTask {
     std::string subject;           // what it is made from, for messages: "track 3", "a.wav"
     std::vector<std::string> args; // the host command for this one file
     uint64_t frames = 0;           // how much audio it encodes
+    bool writesFile = true;        // false: a check, done when the worker ends well
 };
 
 // Runs every task, at most `parallel` at once, the longest first. Each task's

@@ -1,0 +1,278 @@
+// vantrel-host verify DISC.cue [DISC.cue ...] [--accuraterip] [--accuraterip-url BASE] [-j N]
+//
+// Proves a rip without encoding it: each audio track read once for its CRCs
+// and AccurateRip checksums, the disc's IDs, both held against the extraction
+// log beside the sheet and, when asked, the AccurateRip database. Several
+// sheets go to worker processes, as rip's tracks do.
+#include "commands/commands.h"
+
+#include "commands/accuraterip_lookup.h"
+#include "commands/accuraterip_option.h"
+#include "commands/command_line.h"
+#include "commands/jobs_option.h"
+#include "console/console_messages.h"
+#include "console/interrupt.h"
+#include "console/progress_bar.h"
+#include "files/cue_input.h"
+#include "files/extraction_log_input.h"
+#include "platform/file_io.h"
+#include "readers/crc32.h"
+#include "readers/disc_toc_from_sheet.h"
+#include "readers/duration_text.h"
+#include "readers/hex_text.h"
+#include "readers/log_comparison.h"
+#include "session/worker_pool.h"
+#include "cd_audio.h"
+
+namespace {
+
+// What one sheet's verification found wrong.
+struct SheetVerdict {
+    bool opened = false;
+    size_t tracks = 0;
+    size_t failed = 0; // differ from the log or not accurate
+};
+
+void printNotices(const Outcome& outcome) {
+    for (const std::string& warning : outcome.warnings)
+        printWarning(warning);
+    for (const std::string& note : outcome.notes)
+        printNote(note);
+}
+
+// Each of the sheet's files' bytes of image data, as the table of contents
+// takes them; not known for a file that holds no audio and is not there.
+std::vector<uint64_t> discFileBytes(const CueInput& input) {
+    std::vector<bool> read;
+    filesToRead(input.sheet, read); // it held when the sheet was opened
+    std::vector<uint64_t> bytes;
+    for (size_t i = 0; i < input.sheet.files.size(); ++i) {
+        uint64_t size = kUnknownFileSize;
+        std::string error;
+        if (input.sheet.files[i].type == "WAVE")
+            size = read[i] ? input.files[i].frameCount * kBytesPerFrame : kUnknownFileSize;
+        else if (!fileSizeOf(input.files[i].path, size, error))
+            size = kUnknownFileSize;
+        bytes.push_back(size);
+    }
+    return bytes;
+}
+
+// Every audio track read once, in disc order.
+bool checksumTracks(const CueInput& input, const std::string& label,
+                    std::vector<TrackChecksums>& sums, std::string& error) {
+    uint64_t total = 0;
+    for (const PlannedTrack& planned : input.plan.tracks)
+        total += planned.frameCount;
+    ProgressBar progress(label, total);
+    std::vector<uint32_t> frames(kFramesPerSector * 64);
+    uint64_t done = 0;
+    const size_t count = input.plan.tracks.size();
+    for (size_t t = 0; t < count; ++t) {
+        const PlannedTrack& planned = input.plan.tracks[t];
+        TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count});
+        PcmReader reader(trackSources(input, planned));
+        for (;;) {
+            size_t got = 0;
+            if (!reader.read(frames.data(), frames.size(), got, error))
+                return false;
+            if (got == 0)
+                break;
+            if (interrupted()) {
+                error = "interrupted";
+                return false;
+            }
+            checksummer.add(reinterpret_cast<const uint8_t*>(frames.data()), got * kBytesPerFrame);
+            done += got;
+            progress.update(done);
+        }
+        sums.push_back(checksummer.result());
+    }
+    return true;
+}
+
+// The disc's table of contents from the sheet, completed by the log's.
+DiscIds idsOfDisc(const CueInput& input, const LogInput& log) {
+    DiscToc toc;
+    const Outcome laidOut = discTocFromSheet(input.sheet, discFileBytes(input), toc);
+    if (!laidOut.ok) {
+        printNote("the disc's IDs are not worked out: " + laidOut.error);
+        return DiscIds{};
+    }
+    printNotices(laidOut);
+    if (!log.path.empty() && !log.log.toc.tracks.empty())
+        printNotices(completeTocFromLog(toc, log.log.toc));
+    const DiscIds ids = discIds(toc);
+    for (const std::string& note : ids.notes)
+        printNote(note);
+    return ids;
+}
+
+void printIds(const DiscIds& ids) {
+    if (ids.accurateRipKnown)
+        printOut("AccurateRip ID %03d-%s-%s-%s\n", ids.accurateRip.audioTracks,
+                 lowerHex(ids.accurateRip.id1).c_str(), lowerHex(ids.accurateRip.id2).c_str(),
+                 lowerHex(ids.accurateRip.freedbId).c_str());
+    if (ids.freedbKnown)
+        printOut("FreeDB ID %s\n", lowerHex(ids.accurateRip.freedbId).c_str());
+    if (!ids.musicBrainz.empty())
+        printOut("MusicBrainz disc ID %s\n", ids.musicBrainz.c_str());
+}
+
+// Prints how the log's values compare; true when none differs.
+bool printLogComparison(const std::string& what, const LogComparison& comparison) {
+    for (const std::string& warning : comparison.warnings)
+        printWarning(what + ": " + warning);
+    if (comparison.valuesCompared == 0)
+        return true;
+    if (comparison.agrees()) {
+        printOut("  log: agrees (%d value%s)\n", comparison.valuesCompared,
+                 comparison.valuesCompared == 1 ? "" : "s");
+        return true;
+    }
+    for (const std::string& difference : comparison.differences)
+        printOut("  log: differs: %s\n", difference.c_str());
+    return false;
+}
+
+// An image rip's log gives one CRC of the whole range: the tracks' joined.
+bool compareRange(const ExtractionLog& log, const std::vector<TrackChecksums>& sums) {
+    if (!log.rangeCrc && !log.rangeCrcWithoutNullSamples)
+        return true;
+    RangeCrcs range;
+    for (const TrackChecksums& track : sums) {
+        range.copyCrc = crc32Combine(range.copyCrc, track.copyCrc, track.frames * kBytesPerFrame);
+        range.copyCrcWithoutNullSamples =
+            crc32Combine(range.copyCrcWithoutNullSamples, track.copyCrcWithoutNullSamples,
+                         track.bytesWithoutNullSamples);
+    }
+    printOut("Whole range\n");
+    return printLogComparison("the whole range", compareRangeWithLog(log, range));
+}
+
+AccurateRipLookup askDatabase(const AccurateRipChoice& choice, const DiscIds& ids,
+                              const std::vector<TrackChecksums>& sums) {
+    if (!choice.ask)
+        return AccurateRipLookup{};
+    if (!ids.accurateRipKnown) {
+        AccurateRipLookup lookup;
+        lookup.outcome.notes.push_back("the AccurateRip database was not asked: the disc's "
+                                       "AccurateRip ID is not known");
+        return lookup;
+    }
+    return lookUpAccurateRip(choice.base, ids.accurateRip, sums);
+}
+
+SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& choice) {
+    SheetVerdict verdict;
+    CueInput input;
+    const Outcome opened = openCueInput(cuePath, input);
+    if (!opened.ok) {
+        printError(opened.error);
+        return verdict;
+    }
+    verdict.opened = true;
+    verdict.tracks = input.plan.tracks.size();
+    printNotices(opened);
+    LogInput log;
+    const Outcome logRead = openLogBeside(cuePath, log);
+    if (!logRead.ok)
+        printNote(logRead.error + "; verifying without it");
+    else
+        printNotices(logRead);
+    const bool withLog = logRead.ok && !log.path.empty();
+
+    printOut("Verifying %zu tracks of %s%s%s\n", verdict.tracks, cuePath.c_str(),
+             withLog ? " against " : "", withLog ? log.path.c_str() : "");
+    const DiscIds ids = idsOfDisc(input, log);
+    printIds(ids);
+    std::vector<TrackChecksums> sums;
+    std::string error;
+    if (!checksumTracks(input, cuePath, sums, error)) {
+        printError(cuePath + ": " + error);
+        verdict.failed = verdict.tracks;
+        return verdict;
+    }
+    const AccurateRipLookup database = askDatabase(choice, ids, sums);
+    printNotices(database.outcome);
+
+    for (size_t t = 0; t < sums.size(); ++t) {
+        const int number = input.plan.tracks[t].track->number;
+        const TrackChecksums& track = sums[t];
+        printOut("Track %2d  %s  Copy CRC %s (without null samples %s)  AccurateRip v1 %s, v2 %s\n",
+                 number, formatDuration(track.frames).c_str(), upperHex(track.copyCrc).c_str(),
+                 upperHex(track.copyCrcWithoutNullSamples).c_str(),
+                 lowerHex(track.accurateRipV1).c_str(), lowerHex(track.accurateRipV2).c_str());
+        bool good = true;
+        if (const LoggedTrack* logged = withLog ? log.log.track(number) : nullptr)
+            good = printLogComparison("track " + std::to_string(number),
+                                      compareWithLog(*logged, track));
+        if (t < database.verdicts.size())
+            printOut("  AccurateRip: %s\n", database.verdicts[t].c_str());
+        verdict.failed += good ? 0 : 1;
+    }
+    verdict.failed += database.notAccurate;
+    if (withLog && !compareRange(log.log, sums) && verdict.failed == 0)
+        verdict.failed = verdict.tracks;
+    if (verdict.failed > 0)
+        printError(cuePath + ": " + std::to_string(verdict.failed) + " of " +
+                   std::to_string(verdict.tracks) +
+                   " tracks differ from the log or are not accurate");
+    return verdict;
+}
+
+// One worker's command: the same verify, of one sheet.
+WorkerTask sheetTask(const std::string& cuePath, const AccurateRipChoice& choice) {
+    WorkerTask task;
+    task.name = cuePath;
+    task.subject = cuePath;
+    task.writesFile = false;
+    task.args = {"verify", cuePath, "-j", "1"};
+    addAccurateRipArgs(choice, task.args);
+    CueInput input;
+    if (openCueInput(cuePath, input).ok)
+        for (const PlannedTrack& planned : input.plan.tracks)
+            task.frames += planned.frameCount;
+    return task;
+}
+
+} // namespace
+
+int runVerifyCommand(const Args& args) {
+    std::set<std::string> valueOptions = kAccurateRipOptions;
+    valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(args, valueOptions, kAccurateRipFlags, parsed, error))
+        return usageError("verify: " + error);
+    if (parsed.positional.empty())
+        return usageError("verify takes one cue sheet or more");
+    AccurateRipChoice choice;
+    if (!accurateRipFromArgs(parsed, choice, error))
+        return usageError("verify: " + error);
+    int jobs = 1;
+    if (!jobsFromArgs(parsed, jobs, error))
+        return usageError("verify: " + error);
+    watchForInterrupt();
+
+    const std::vector<std::string>& sheets = parsed.positional;
+    if (jobs > 1 && sheets.size() > 1) {
+        std::vector<WorkerTask> tasks;
+        for (const std::string& sheet : sheets)
+            tasks.push_back(sheetTask(sheet, choice));
+        const BatchCount count = runInWorkers(tasks, jobs, "sheets");
+        if (count.interrupted)
+            printError(batchFailureText(count, "sheets"));
+        return count.allDone() ? kExitOk : kExitFailed;
+    }
+    size_t failedSheets = 0;
+    for (const std::string& sheet : sheets) {
+        if (interrupted()) {
+            printError("interrupted: the remaining sheets were not verified");
+            return kExitFailed;
+        }
+        const SheetVerdict verdict = verifySheet(sheet, choice);
+        failedSheets += verdict.opened && verdict.failed == 0 ? 0 : 1;
+    }
+    return failedSheets == 0 ? kExitOk : kExitFailed;
+}

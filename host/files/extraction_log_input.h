@@ -1,0 +1,18 @@
+// The extraction log beside a cue sheet: the .log of the sheet's own name,
+// else the only .log in its folder, read as extraction_log.h reads logs.
+#pragma once
+
+#include "readers/extraction_log.h"
+#include "readers/outcome.h"
+
+#include <string>
+
+struct LogInput {
+    std::string path; // empty when there is no log beside the sheet
+    ExtractionLog log;
+};
+
+// Ok with an empty path when there is no log. Fails, naming the log, for
+// one that cannot be read or is no extraction log the reader knows: the
+// caller says so in a note and goes on without it.
+Outcome openLogBeside(const std::string& cuePath, LogInput& input);

@@ -1,0 +1,284 @@
+// `verify` as a child process: a three-track image's checksums and IDs,
+// held against the extraction log beside its sheet and against AccurateRip
+// files served by with_http_server.py on 127.0.0.1 (two pressings, no match,
+// none at all, cut short, another disc's, a server that never answers).
+#include "cd_audio.h"
+#include "host/expected_output.h"
+#include "host/host_install.h"
+#include "support/checksum_oracle.h"
+#include "support/wav_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kSector = kFramesPerSector;
+
+// Tracks at sectors 0, 20 and 35, the lead-out at 60, worked out by hand:
+//   id1 = 0 + 20 + 35 + 60 = 115 (0x73)
+//   id2 = 1*1 + 20*2 + 35*3 + 60*4 = 386 (0x182)
+//   FreeDB: starts at 2, 2 and 2 s of disc time: digit sum 6; 0 s long; 3 tracks
+const char kDiscFileName[] = "dBAR-003-00000073-00000182-06000003.bin"; // in 3/7/0/
+const uint32_t kId1 = 0x73, kId2 = 0x182, kFreedbId = 0x06000003;
+const size_t kTrackSectors[] = {20, 15, 25};
+
+const char kSheet[] = "FILE \"disc.bin\" BINARY\r\n"
+                      "  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+                      "  TRACK 02 AUDIO\r\n    INDEX 01 00:00:20\r\n"
+                      "  TRACK 03 AUDIO\r\n    INDEX 01 00:00:35\r\n";
+
+std::string fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string hex(uint32_t value, bool upper) {
+    char text[9];
+    std::snprintf(text, sizeof text, upper ? "%08X" : "%08x", value);
+    return text;
+}
+
+struct Track {
+    Bytes pcm;
+    uint32_t crc = 0;
+    oracle::AccurateRipSums sums{};
+};
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+void putWord(Bytes& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// One pressing's record: the disc's IDs unless others are given, and each
+// track's confidence and checksum.
+Bytes record(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2 = kId2) {
+    Bytes bytes{static_cast<uint8_t>(tracks.size())};
+    putWord(bytes, kId1);
+    putWord(bytes, id2);
+    putWord(bytes, kFreedbId);
+    for (const auto& [confidence, checksum] : tracks) {
+        bytes.push_back(static_cast<uint8_t>(confidence));
+        putWord(bytes, checksum);
+        putWord(bytes, 0);
+    }
+    return bytes;
+}
+
+std::string trackModeLog(const std::vector<uint32_t>& crcs) {
+    std::string log = "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\n"
+                      "EAC extraction logfile from 14. March 2021, 20:15\r\n\r\n"
+                      "Vantrel Test Band / Proof of Concept\r\n\r\n";
+    for (size_t t = 0; t < crcs.size(); ++t)
+        log += "Track  " + std::to_string(t + 1) + "\r\n\r\n     Copy CRC " + hex(crcs[t], true) +
+               "\r\n     Copy OK\r\n\r\n";
+    return log;
+}
+
+class VerifyCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server_ = fromEnvironment("VANTREL_HTTP_URL");
+        served_ = fromEnvironment("VANTREL_HTTP_FOLDER");
+        ASSERT_FALSE(server_.empty() || served_.empty())
+            << "run by with_http_server.py, which serves the files";
+        Bytes image;
+        const size_t count = std::size(kTrackSectors);
+        for (size_t t = 0; t < count; ++t) {
+            Track track;
+            track.pcm = numberedPcm(kTrackSectors[t] * kSector, static_cast<uint16_t>(t + 3));
+            track.crc = oracle::bitwiseCrc32(track.pcm);
+            std::vector<uint32_t> words(track.pcm.size() / 4);
+            std::memcpy(words.data(), track.pcm.data(), track.pcm.size());
+            track.sums = oracle::accurateRip(words, t == 0, t + 1 == count);
+            image = image + track.pcm;
+            tracks_.push_back(track);
+        }
+        writeFileBytes(host_.file("disc.bin"), image);
+        writeFileBytes(host_.file("disc.cue"), textBytes(kSheet));
+    }
+
+    // The base of a database that has `file` as the disc's file.
+    std::string serveDatabase(const std::string& name, const Bytes& file) {
+        std::string folder = served_ + "\\" + name;
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (const char* digit : {"3", "7", "0"}) {
+            folder += std::string("\\") + digit;
+            CreateDirectoryA(folder.c_str(), nullptr);
+        }
+        writeFileBytes(folder + "\\" + kDiscFileName, file);
+        return server_ + "/files/" + name;
+    }
+
+    HostRun verify(const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> args = {"verify", "disc.cue"};
+        args.insert(args.end(), more.begin(), more.end());
+        return host_.run(args);
+    }
+
+    HostInstall host_;
+    std::vector<Track> tracks_;
+    std::string server_;
+    std::string served_;
+};
+
+TEST_F(VerifyCommandTest, PrintsEachTracksChecksumsAndTheDiscsIds) {
+    const HostRun run = verify();
+    ASSERT_EQ(run.exitCode, 0u) << describeRun(run);
+    EXPECT_TRUE(contains(run.out, "AccurateRip ID 003-00000073-00000182-06000003")) << run.out;
+    EXPECT_TRUE(contains(run.out, "FreeDB ID 06000003")) << run.out;
+    for (size_t t = 0; t < tracks_.size(); ++t) {
+        const Track& track = tracks_[t];
+        const std::string line = "Track  " + std::to_string(t + 1);
+        EXPECT_TRUE(contains(run.out, "Copy CRC " + hex(track.crc, true))) << line << run.out;
+        EXPECT_TRUE(contains(run.out, "AccurateRip v1 " + hex(track.sums.v1, false) + ", v2 " +
+                                          hex(track.sums.v2, false)))
+            << line << run.out;
+    }
+    EXPECT_FALSE(contains(run.out, "AccurateRip: ")) << "not asked without --accuraterip";
+}
+
+TEST_F(VerifyCommandTest, TheDatabasesWordOnEachTrack) {
+    const Track &one = tracks_[0], &two = tracks_[1], &three = tracks_[2];
+    const Bytes matchesInSecond = record({{5, 0x11111111}, {6, 0x22222222}, {7, 0x33333333}}) +
+                                  record({{12, one.sums.v2}, {3, two.sums.v1}, {9, three.sums.v2}});
+    const Bytes secondNotAccurate =
+        record({{12, one.sums.v2}, {4, 0x0BADF00D}, {9, three.sums.v1}});
+    struct Case {
+        const char* name;
+        Bytes file; // empty: none served
+        unsigned long exitCode;
+        std::vector<std::string> said; // in the output, each
+        bool refused;
+    } cases[] = {
+        {"two-pressings",
+         matchesInSecond,
+         0,
+         {"  AccurateRip: accurately ripped (confidence 12, v2)",
+          "  AccurateRip: accurately ripped (confidence 3, v1)",
+          "  AccurateRip: accurately ripped (confidence 9, v2)"},
+         false},
+        {"no-match",
+         secondNotAccurate,
+         1,
+         {"  AccurateRip: not accurate: v1 " + hex(two.sums.v1, false) + ", v2 " +
+              hex(two.sums.v2, false) + "; the database has 0badf00d (confidence 4)",
+          "  AccurateRip: accurately ripped (confidence 9, v1)",
+          "1 of 3 tracks differ from the log or are not accurate"},
+         false},
+        {"not-in-database", {}, 0, {"  AccurateRip: disc not in the database"}, false},
+        {"cut-short",
+         Bytes(matchesInSecond.begin(), matchesInSecond.end() - 5),
+         0,
+         {"warning: the AccurateRip file is cut short in record 2; no track is checked"},
+         true},
+        {"other-disc",
+         record({{12, one.sums.v2}, {3, two.sums.v1}, {9, three.sums.v2}}, kId2 + 1),
+         0,
+         {"warning: the AccurateRip file is of another disc: record 1 is of 3 tracks, "
+          "00000073-00000183-06000003"},
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::string base =
+            c.file.empty() ? server_ + "/files/" + c.name : serveDatabase(c.name, c.file);
+        const HostRun run = verify({"--accuraterip-url", base + "/"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << describeRun(run);
+        const std::string all = run.out + run.err;
+        for (const std::string& said : c.said)
+            EXPECT_TRUE(contains(all, said)) << c.name << ": no '" << said << "'\n" << all;
+        // A verdict for every track, or none at all from a file refused.
+        const size_t verdicts = occurrences(run.out, "  AccurateRip: ");
+        EXPECT_EQ(verdicts, c.refused ? 0u : 3u) << c.name << "\n" << run.out;
+    }
+}
+
+TEST_F(VerifyCommandTest, AServerNotReachedIsANoteAndTheVerifyGoesOn) {
+    const std::string closed = fromEnvironment("VANTREL_HTTP_CLOSED_URL");
+    struct Case {
+        std::string base;
+        std::string note;
+    } cases[] = {
+        {server_ + "/silent", "no answer from the server within 10 s"},
+        {closed, "no connection to the server"},
+        {server_ + "/status/503", "the server answered HTTP 503"},
+    };
+    for (const Case& c : cases) {
+        const ULONGLONG start = GetTickCount64();
+        const HostRun run = verify({"--accuraterip-url", c.base});
+        const ULONGLONG took = GetTickCount64() - start;
+        EXPECT_EQ(run.exitCode, 0u) << c.base << describeRun(run);
+        EXPECT_TRUE(contains(run.out, "note: the AccurateRip database was not asked: " + c.note))
+            << c.base << run.out;
+        EXPECT_TRUE(contains(run.out, "/3/7/0/dBAR-003-00000073-00000182-06000003.bin)"))
+            << "names what it asked for";
+        EXPECT_TRUE(contains(run.out, "Track  3")) << c.base << run.out;
+        EXPECT_LT(took, 20000u) << c.base;
+    }
+}
+
+TEST_F(VerifyCommandTest, TheLogBesideTheSheetIsHeldAgainstTheImage) {
+    const uint32_t one = tracks_[0].crc, two = tracks_[1].crc, three = tracks_[2].crc;
+    // Track 2's CRC as the log would give it for the image with one sample
+    // flipped.
+    Bytes flipped = tracks_[1].pcm;
+    flipped[400] ^= 0x01;
+    const uint32_t flippedTwo = oracle::bitwiseCrc32(flipped);
+    struct Case {
+        const char* logName;
+        std::string log;
+        unsigned long exitCode;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"disc.log", trackModeLog({one, two, three}), 0, {"  log: agrees (1 value)"}},
+        {"Other name.log",
+         trackModeLog({one, flippedTwo, three}),
+         1,
+         {"against Other name.log", "the log has " + hex(flippedTwo, true), hex(two, true),
+          "1 of 3 tracks differ from the log or are not accurate"}},
+        {"disc.log", "not a log of any ripper\r\n", 0, {"note: the log ", "verifying without it"}},
+    };
+    for (const Case& c : cases) {
+        writeFileBytes(host_.file(c.logName), textBytes(c.log));
+        const HostRun run = verify();
+        DeleteFileA(host_.file(c.logName).c_str());
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.logName << describeRun(run);
+        for (const std::string& said : c.said)
+            EXPECT_TRUE(contains(run.out + run.err, said)) << c.logName << ": no '" << said << "'\n"
+                                                           << describeRun(run);
+    }
+}
+
+TEST_F(VerifyCommandTest, SeveralSheetsAtOnceComeOutInOrder) {
+    CreateDirectoryA(host_.file("second").c_str(), nullptr);
+    Bytes image;
+    for (const Track& track : tracks_)
+        image = image + track.pcm;
+    image[100] ^= 0x40;
+    writeFileBytes(host_.file("second\\disc.bin"), image);
+    writeFileBytes(host_.file("second\\disc.cue"), textBytes(kSheet));
+    writeFileBytes(host_.file("second\\disc.log"),
+                   textBytes(trackModeLog({tracks_[0].crc, tracks_[1].crc, tracks_[2].crc})));
+    const HostRun run = host_.run({"verify", "disc.cue", "second\\disc.cue", "-j", "2"});
+    EXPECT_EQ(run.exitCode, 1u) << describeRun(run);
+    const size_t first = run.out.find("Verifying 3 tracks of disc.cue");
+    const size_t second = run.out.find("Verifying 3 tracks of second\\disc.cue");
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(second, std::string::npos) << run.out;
+    EXPECT_LT(first, second) << run.out;
+    EXPECT_TRUE(contains(run.out + run.err, "1 of 3 tracks differ")) << describeRun(run);
+}
+
+} // namespace
