@@ -1,6 +1,7 @@
 #include "files/cue_input.h"
 
 #include "files/file_identity.h"
+#include "files/image_input.h"
 #include "files/wav_input.h"
 #include "platform/file_io.h"
 #include "platform/unicode_text.h"
@@ -21,8 +22,9 @@ std::string factsOf(const PcmSource& source, uint64_t imageBytes) {
     identifyFile(source.path, identity);
     std::string facts;
     for (const uint64_t value :
-         {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh}, uint64_t{identity.indexLow},
-          source.dataOffset, source.frameCount, uint64_t{source.bigEndian}, imageBytes})
+         {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh},
+          uint64_t{identity.indexLow}, source.dataOffset, source.frameCount,
+          uint64_t{source.bigEndian}, static_cast<uint64_t>(source.image), imageBytes})
         facts += std::to_string(value) + " ";
     return facts + "\n";
 }
@@ -34,7 +36,20 @@ std::string digestText(std::string_view bytes) {
     return text;
 }
 
-// The bytes of image data in one of the sheet's files.
+// A FLAC or WavPack file, whatever the sheet calls it: its decoded audio.
+Outcome measureImage(const std::string& path, PcmSource& source, uint64_t& bytes) {
+    ImageInput image;
+    const Outcome opened = openImageInput(path, image);
+    if (!opened.ok)
+        return opened;
+    source.image = image.format;
+    source.frameCount = image.frames;
+    bytes = image.frames * kBytesPerFrame;
+    return opened;
+}
+
+// The bytes of image data in one of the sheet's files (of decoded audio,
+// for a compressed one).
 Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& source,
                     uint64_t& bytes) {
     source = PcmSource{};
@@ -46,6 +61,12 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
         source.bigEndian = file.type == "MOTOROLA";
         return Outcome::success();
     }
+    // Rippers write WAVE for the FLAC files beside their sheets as often as FLAC.
+    if ((file.type == "WAVE" || file.type == "FLAC") && imageFormatOf(path) != ImageFormat::None)
+        return measureImage(path, source, bytes);
+    if (file.type == "FLAC")
+        return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
+                                " is of type FLAC, but it is neither a FLAC nor a WavPack file");
     if (file.type == "WAVE") {
         WavInput wav;
         Outcome opened = openWavInput(path, wav);
@@ -57,7 +78,7 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
     }
     return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
                             " is of type " + file.type +
-                            "; only BINARY, MOTOROLA and WAVE images can be ripped");
+                            "; only BINARY, MOTOROLA, WAVE and FLAC images can be ripped");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // over it, comes from imageSheet.
 #pragma once
 
+#include "files/image_format.h"
 #include "readers/cue_sheet.h"
 #include "readers/embedded_sheet.h"
 #include "readers/flac_cue_sheet.h"
@@ -14,8 +15,6 @@
 
 #include <cstdint>
 #include <string>
-
-enum class ImageFormat { None, Flac, WavPack };
 
 struct ImageInput {
     std::string path;

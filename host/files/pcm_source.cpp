@@ -1,5 +1,7 @@
 #include "files/pcm_source.h"
 
+#include "files/flac_pcm_reader.h"
+#include "files/wavpack_pcm_reader.h"
 #include "platform/system_path.h"
 #include "platform/windows_error.h"
 #include "cd_audio.h"
@@ -13,12 +15,26 @@ uint64_t totalFrames(const std::vector<PcmSource>& sources) {
 
 PcmReader::PcmReader(std::vector<PcmSource> sources) : sources_(std::move(sources)) {}
 
+PcmReader::~PcmReader() = default;
+
 void PcmReader::closeCurrent() {
     file_.reset();
+    decoded_.reset();
 }
 
 bool PcmReader::openCurrent(std::string& error) {
     const PcmSource& source = sources_[current_];
+    const uint64_t first = source.dataOffset / kBytesPerFrame + source.firstFrame;
+    switch (source.image) {
+    case ImageFormat::Flac:
+        decoded_ = std::make_unique<FlacPcmReader>(source.path, first, source.frameCount);
+        return true;
+    case ImageFormat::WavPack:
+        decoded_ = std::make_unique<WavPackPcmReader>(source.path, first, source.frameCount);
+        return true;
+    case ImageFormat::None:
+        break;
+    }
     const HANDLE file = CreateFileW(systemPath(source.path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -45,13 +61,15 @@ bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got, std::string
     }
     if (current_ == sources_.size() || capacity == 0)
         return true;
-    if (!file_.valid() && !openCurrent(error))
+    if (!file_.valid() && !decoded_ && !openCurrent(error))
         return false;
 
     const PcmSource& source = sources_[current_];
     uint64_t wanted = source.frameCount - doneInCurrent_;
     if (wanted > capacity)
         wanted = capacity;
+    if (decoded_)
+        return readDecoded(frames, static_cast<size_t>(wanted), got, error);
     DWORD bytesRead = 0;
     const DWORD bytesWanted = static_cast<DWORD>(wanted * kBytesPerFrame);
     if (!ReadFile(file_.get(), frames, bytesWanted, &bytesRead, nullptr)) {
@@ -67,5 +85,18 @@ bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got, std::string
             frames[i] = (frames[i] & 0xFF00FF00u) >> 8 | (frames[i] & 0x00FF00FFu) << 8;
     got = static_cast<size_t>(wanted);
     doneInCurrent_ += wanted;
+    return true;
+}
+
+bool PcmReader::readDecoded(uint32_t* frames, size_t wanted, size_t& got, std::string& error) {
+    if (!decoded_->read(frames, wanted, got)) {
+        error = decoded_->error();
+        return false;
+    }
+    if (got == 0) { // the decoder counts the run as this reader does
+        error = sources_[current_].path + " ended before the audio the rip expects of it";
+        return false;
+    }
+    doneInCurrent_ += got;
     return true;
 }

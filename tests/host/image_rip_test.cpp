@@ -1,0 +1,128 @@
+// FLAC and WavPack images ripped by vantrel-host.exe through the echoing
+// encoder double, compared byte for byte with the regions of the numbered
+// PCM they were made from: named by a sheet beside them (one file a disc or
+// one a track, as WAVE or FLAC), one after another and in workers; damage in
+// one track fails that track alone, saying where, and replaces nothing.
+#include "host/expected_output.h"
+#include "host/host_install.h"
+#include "support/image_fixtures.h"
+#include "support/wav_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+const char* const kOutputs[3] = {"01 - One.mp3", "02.mp3", "03 - Three.mp3"};
+const char* const kTitles[3] = {"One", "", "Three"};
+
+// What the echoing double writes for track t of the fixture disc.
+Bytes expectedTrack(size_t t) {
+    static const Bytes disc = numberedPcm(kFixtureDiscFrames, kFixtureDiscSeed);
+    return frames(disc, kFixtureTrackStarts[t], fixtureTrackEnd(t) - kFixtureTrackStarts[t]) +
+           tag(kTitles[t], "The Band", "Album", kGenreRock);
+}
+
+// The fixture disc's sheet with its FILE line replaced by `files`.
+std::string sheetNaming(const std::string& fileLine) {
+    std::string sheet = kFixtureDiscSheet;
+    const std::string original = "FILE \"disc.wav\" WAVE\n";
+    sheet.replace(sheet.find(original), original.size(), fileLine);
+    return sheet;
+}
+
+// One file a track, each starting at its INDEX 01.
+std::string sheetOfTrackFiles(const std::string& type) {
+    std::string sheet = "REM GENRE Rock\nPERFORMER \"The Band\"\nTITLE \"Album\"\n";
+    for (size_t t = 0; t < 3; ++t) {
+        sheet += "FILE \"track" + std::to_string(t + 1) + ".flac\" " + type + "\n";
+        sheet += "  TRACK 0" + std::to_string(t + 1) + " AUDIO\n";
+        if (*kTitles[t] != '\0')
+            sheet += "    TITLE \"" + std::string(kTitles[t]) + "\"\n";
+        sheet += "    INDEX 01 00:00:00\n";
+    }
+    return sheet;
+}
+
+void copyFixture(const HostInstall& host, const std::string& name, const std::string& as = "") {
+    writeFileBytes(host.file(as.empty() ? name : as), readFileBytes(imageFixturePath(name)));
+}
+
+HostRun rip(const HostInstall& host, const std::string& jobs) {
+    return host.run({"rip", "disc.cue", "--output-dir", "out", "-j", jobs});
+}
+
+TEST(ImageRip, EveryTrackExactFromFlacAndWavPackImagesNamedBySheets) {
+    const struct {
+        const char* what;
+        std::vector<std::string> images; // fixtures copied beside the sheet
+        std::string sheet;
+    } cases[] = {
+        {"FLAC named WAVE", {"block.flac"}, sheetNaming("FILE \"block.flac\" WAVE\n")},
+        {"FLAC as type FLAC, no seek table",
+         {"noseek.flac"},
+         sheetNaming("FILE \"noseek.flac\" FLAC\n")},
+        {"FLAC under a .wav name", {"block.flac"}, sheetNaming("FILE \"disc.wav\" WAVE\n")},
+        {"WavPack", {"disc.wv"}, sheetNaming("FILE \"disc.wv\" WAVE\n")},
+        {"one FLAC file a track",
+         {"track1.flac", "track2.flac", "track3.flac"},
+         sheetOfTrackFiles("WAVE")},
+    };
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "3"}) {
+            SCOPED_TRACE(std::string(c.what) + ", -j " + jobs);
+            HostInstall host;
+            for (const std::string& image : c.images)
+                copyFixture(host, image);
+            if (std::string(c.what) == "FLAC under a .wav name")
+                copyFixture(host, "block.flac", "disc.wav");
+            writeFileBytes(host.file("disc.cue"), textBytes(c.sheet));
+            const HostRun run = rip(host, jobs);
+            ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+            EXPECT_EQ("", run.err);
+            for (size_t t = 0; t < 3; ++t)
+                EXPECT_TRUE(expectedTrack(t) ==
+                            readFileBytes(host.file("out\\" + std::string(kOutputs[t]))))
+                    << kOutputs[t];
+        }
+    }
+}
+
+// Track 3 fails, saying where, and the file already at its name stays as it
+// was; tracks 1 and 2 are exact.
+TEST(ImageRip, DamageFailsTheTrackItIsInAndReplacesNothing) {
+    const Bytes earlier = textBytes("an earlier rip");
+    for (const char* image : {"block.flac", "disc.wv"}) {
+        for (void (*damage)(Bytes&) : {flipLateByte, cutLate}) {
+            for (const char* jobs : {"1", "3"}) {
+                SCOPED_TRACE(std::string(image) + ", -j " + jobs);
+                HostInstall host;
+                Bytes bytes = readFileBytes(imageFixturePath(image));
+                damage(bytes);
+                writeFileBytes(host.file(image), bytes);
+                writeFileBytes(
+                    host.file("disc.cue"),
+                    textBytes(sheetNaming("FILE \"" + std::string(image) + "\" WAVE\n")));
+                CreateDirectoryA(host.file("out").c_str(), nullptr);
+                writeFileBytes(host.file("out\\03 - Three.mp3"), earlier);
+                const HostRun run =
+                    host.run({"rip", "disc.cue", "--output-dir", "out", "-j", jobs, "--overwrite"});
+                EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+                EXPECT_TRUE(contains(run.err, std::string(image) + " cannot be decoded at sample "))
+                    << run.err;
+                EXPECT_TRUE(contains(run.err, "1 of 3 tracks failed")) << run.err;
+                for (size_t t = 0; t < 2; ++t)
+                    EXPECT_TRUE(expectedTrack(t) ==
+                                readFileBytes(host.file("out\\" + std::string(kOutputs[t]))))
+                        << kOutputs[t];
+                EXPECT_EQ(earlier, readFileBytes(host.file("out\\03 - Three.mp3")));
+                EXPECT_EQ((std::vector<std::string>{"01 - One.mp3", "02.mp3", "03 - Three.mp3"}),
+                          filesIn(host.file("out")))
+                    << "no temporary is left behind";
+            }
+        }
+    }
+}
+
+} // namespace
