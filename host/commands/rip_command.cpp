@@ -1,5 +1,5 @@
-// vantrel-host rip DISC.cue [--output-dir DIR] [--format N | --bitrate K [--mono]] [--overwrite]
-//                 [-j N] [--track N]
+// vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv [--output-dir DIR]
+//                 [--format N | --bitrate K [--mono]] [--overwrite] [-j N] [--track N]
 #include "commands/commands.h"
 
 #include "commands/batch_options.h"
@@ -186,7 +186,7 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     if (exitCode != kExitOk)
         return exitCode;
     if (parsed.positional.size() != 1)
-        return usageError("rip takes one cue sheet");
+        return usageError("rip takes one cue sheet or image file");
     exitCode = readBatchOptions("rip", parsed, plugIn, options);
     if (exitCode != kExitOk)
         return exitCode;
@@ -203,7 +203,7 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
 // code after the error was printed.
 int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const std::string& outputFolder,
               CueInput& input) {
-    const Outcome opened = openCueInput(cuePath, input);
+    const Outcome opened = openRipInput(cuePath, input);
     if (!opened.ok) {
         printError(opened.error);
         return kExitFailed;

@@ -81,7 +81,68 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
                             "; only BINARY, MOTOROLA, WAVE and FLAC images can be ripped");
 }
 
+// The image's own sheet: what its plan is made from is the file's tags and
+// CUESHEET block, and what was measured of it.
+std::string imageFacts(const ImageInput& image, const PcmSource& source) {
+    std::string facts = "image\n";
+    for (const TagField& field : image.tags)
+        facts += std::to_string(field.name.size()) + " " + field.name + " " +
+                 std::to_string(field.value.size()) + " " + field.value + "\n";
+    if (image.hasCueSheetBlock)
+        for (const FlacCueTrack& track : image.cueSheetBlock.tracks) {
+            facts += std::to_string(track.number) + " " + std::to_string(track.offset) + " " +
+                     std::to_string(track.audio);
+            for (const FlacCueIndex& index : track.indexes)
+                facts += " " + std::to_string(index.number) + ":" + std::to_string(index.offset);
+            facts += "\n";
+        }
+    return facts + factsOf(source, image.frames * kBytesPerFrame);
+}
+
+std::string sheetKindNote(const std::string& path, EmbeddedSheetKind kind) {
+    switch (kind) {
+    case EmbeddedSheetKind::TagText:
+        return "the tracks of " + path + " are those of the cue sheet kept in its tags";
+    case EmbeddedSheetKind::CueSheetBlock:
+        return "the tracks of " + path + " are those of its CUESHEET block";
+    case EmbeddedSheetKind::None:
+        break;
+    }
+    return path + " keeps no cue sheet: it is ripped as one track";
+}
+
+Outcome openImageRip(const std::string& path, CueInput& input) {
+    ImageInput image;
+    Outcome opened = openImageInput(path, image);
+    if (!opened.ok)
+        return opened;
+    EmbeddedSheetKind kind = EmbeddedSheetKind::None;
+    const Outcome made = imageSheet(image, input.sheet, kind);
+    if (!made.ok)
+        return made;
+    opened.addNotices(made);
+    opened.notes.push_back(sheetKindNote(path, kind));
+    PcmSource source;
+    source.path = path;
+    source.image = image.format;
+    source.frameCount = image.frames;
+    input.files.assign(1, source);
+    const Outcome planned = planRip(input.sheet, {image.frames * kBytesPerFrame}, input.plan);
+    if (!planned.ok)
+        return Outcome::failure(path + ": " + planned.error);
+    opened.addNotices(planned);
+    input.digest = digestText(imageFacts(image, source));
+    return opened;
+}
+
 } // namespace
+
+Outcome openRipInput(const std::string& path, CueInput& input) {
+    input = CueInput{};
+    if (imageFormatOf(path) != ImageFormat::None)
+        return openImageRip(path, input);
+    return openCueInput(path, input);
+}
 
 Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     input = CueInput{};

@@ -27,6 +27,11 @@ struct CueInput {
 // doubt; notes what is not ripped (see planRip).
 Outcome openCueInput(const std::string& cuePath, CueInput& input);
 
+// What `rip PATH` reads: a FLAC or WavPack file (by its bytes) with the sheet
+// it keeps, or one track over it (see imageSheet), noting which; else a cue
+// sheet, as openCueInput reads it.
+Outcome openRipInput(const std::string& path, CueInput& input);
+
 // A text of the sheet (a title, a FILE name) in UTF-8, as the host keeps texts.
 std::string sheetTextInUtf8(const CueSheet& sheet, const std::string& text);
 

@@ -39,6 +39,6 @@ Outcome openImageInput(const std::string& path, ImageInput& input);
 
 // The sheet a rip of the file takes: the one it keeps (the text in its tags,
 // else the CUESHEET block), else one track over all of it; its FILE is the
-// file itself (by its name alone, as a sheet beside it would name it), and
-// the tags fill what texts it leaves empty.
+// file itself (by its name alone, as a sheet beside it would name it), its
+// texts are UTF-8, and the tags fill what texts it leaves empty.
 Outcome imageSheet(const ImageInput& input, CueSheet& sheet, EmbeddedSheetKind& kind);

@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kOutputs[3] = {"01 - One.mp3", "02.mp3", "03 - Three.mp3"};
@@ -126,3 +128,86 @@ TEST(ImageRip, DamageFailsTheTrackItIsInAndReplacesNothing) {
 }
 
 } // namespace
+
+struct ExpectedTrack {
+    const char* output;
+    const char* title;
+    const char* artist;
+};
+
+// `rip IMAGE`: the sheet the file keeps, its texts filled from the file's tags
+// where the sheet has none (the tags' own picks set out in image_fixtures.h).
+TEST(ImageRip, AnImageRipsByTheSheetItKeepsTaggedFromTheFile) {
+    const struct {
+        const char* image;
+        const char* album;
+        uint8_t genre;
+        ExpectedTrack tracks[3];
+        const char* note;
+    } cases[] = {
+        {"block.flac",
+         "Block Album",
+         kNoGenre,
+         {{"01 - First.mp3", "First", "Block Band"},
+          {"02.mp3", "", "Guest"},
+          {"03 - Third.mp3", "Third", "Block Band"}},
+         "note: the tracks of block.flac are those of its CUESHEET block"},
+        {"tagged.flac",
+         "Album",
+         kGenreRock,
+         {{"01 - One.mp3", "One", "The Band"},
+          {"02 - Two From Tags.mp3", "Two From Tags", "The Band"},
+          {"03 - Three.mp3", "Three", "The Band"}},
+         "note: the tracks of tagged.flac are those of the cue sheet kept in its tags"},
+        {"disc.wv",
+         "Album",
+         kGenreRock,
+         {{"01 - One.mp3", "One", "The Band"},
+          {"02 - Two From APE.mp3", "Two From APE", "The Band"},
+          {"03 - Three.mp3", "Three", "The Band"}},
+         "note: the tracks of disc.wv are those of the cue sheet kept in its tags"},
+    };
+    static const Bytes disc = numberedPcm(kFixtureDiscFrames, kFixtureDiscSeed);
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "3"}) {
+            SCOPED_TRACE(std::string(c.image) + ", -j " + jobs);
+            HostInstall host;
+            copyFixture(host, c.image);
+            const HostRun run = host.run({"rip", c.image, "--output-dir", "out", "-j", jobs});
+            ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+            EXPECT_TRUE(contains(run.out, c.note)) << run.out;
+            std::vector<std::string> outputs;
+            for (size_t t = 0; t < 3; ++t) {
+                const ExpectedTrack& track = c.tracks[t];
+                const uint64_t first = kFixtureTrackStarts[t];
+                EXPECT_TRUE(frames(disc, first, fixtureTrackEnd(t) - first) +
+                                tag(track.title, track.artist, c.album, c.genre) ==
+                            readFileBytes(host.file("out\\" + std::string(track.output))))
+                    << track.output;
+                outputs.push_back(track.output);
+            }
+            std::sort(outputs.begin(), outputs.end());
+            EXPECT_EQ(outputs, filesIn(host.file("out")));
+        }
+    }
+}
+
+// A file that keeps no sheet is one track, with its own title and artist; an
+// output that would be the image itself (under any name) is refused first.
+TEST(ImageRip, AFileWithoutASheetIsOneTrackAndNeverItsOwnOutput) {
+    HostInstall host;
+    copyFixture(host, "plain.flac");
+    HostRun run = host.run({"rip", "plain.flac", "--output-dir", "out"});
+    ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_TRUE(contains(run.out, "note: plain.flac keeps no cue sheet: it is ripped as one track"))
+        << run.out;
+    EXPECT_EQ(numberedPcm(44100, 5) + tag("Only", "Solo", "", kNoGenre),
+              readFileBytes(host.file("out\\01 - Only.mp3")));
+
+    copyFixture(host, "plain.flac", "01 - Only.mp3");
+    const Bytes image = readFileBytes(host.file("01 - Only.mp3"));
+    run = host.run({"rip", "01 - Only.mp3", "--overwrite"});
+    EXPECT_EQ(2u, run.exitCode) << describeRun(run);
+    EXPECT_TRUE(contains(run.err, "is the input")) << run.err;
+    EXPECT_EQ(image, readFileBytes(host.file("01 - Only.mp3")));
+}
