@@ -1,5 +1,6 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv [--output-dir DIR]
-//                 [--format N | --bitrate K [--mono]] [--overwrite] [-j N] [--track N]
+//                 [--name TEMPLATE] [--format N | --bitrate K [--mono]] [--overwrite]
+//                 [-j N] [--track N]
 #include "commands/commands.h"
 
 #include "commands/batch_options.h"
@@ -16,18 +17,22 @@
 #include "platform/system_path.h"
 #include "platform/windows_error.h"
 #include "readers/file_paths.h"
-#include "readers/safe_file_name.h"
+#include "readers/name_template.h"
+#include "readers/output_collisions.h"
 #include "session/encode_job.h"
 #include "session/settings_key.h"
 #include "session/track_tags.h"
 #include "session/worker_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 // Given to a worker: the digest of the sheet (and of its files) as its parent read it.
 constexpr char kSheetDigestOption[] = "--sheet-digest";
+// The outputs' names below the output folder, folders made as needed.
+constexpr char kNameOption[] = "--name";
 
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
@@ -39,30 +44,80 @@ TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     return texts;
 }
 
-// "07 - Title.mp3", as trackFileName makes it from the sheet's texts.
-std::string fileNameOfTrack(const CueInput& input, const PlannedTrack& planned) {
-    return trackFileName(planned.track->number, trackTexts(input.sheet, *planned.track).title);
+// Where the tracks go: the output folder, and the names below it.
+struct RipOutputs {
+    std::string folder;
+    std::string nameText; // --name as given, handed on to the workers; "" for the default
+    NameTemplate names;
+};
+
+// REM DATE is a year, or a date that starts with one.
+std::string yearOf(const std::string& date) {
+    const bool startsWithYear =
+        date.size() >= 4 &&
+        std::all_of(date.begin(), date.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+    return startsWithYear ? date.substr(0, 4) : date;
+}
+
+NameFields nameFieldsOf(const CueSheet& sheet, const CueTrack& track) {
+    const TrackTexts texts = trackTexts(sheet, track);
+    NameFields fields = nameFieldsOfTrack(track.number);
+    fields[NameField::artist] = texts.artist;
+    fields[NameField::album] = texts.album;
+    fields[NameField::title] = texts.title;
+    fields[NameField::genre] = texts.genre;
+    fields[NameField::disc] = sheetTextInUtf8(sheet, sheet.discNumber);
+    fields[NameField::year] = yearOf(sheetTextInUtf8(sheet, sheet.date));
+    return fields;
+}
+
+// "07 - Title.mp3" by default; below the output folder, in folders of its own
+// with a template that makes them.
+std::string outputName(const RipOutputs& outputs, const CueInput& input,
+                       const PlannedTrack& planned) {
+    return expandNameTemplate(outputs.names, nameFieldsOf(input.sheet, *planned.track));
+}
+
+std::string outputPath(const RipOutputs& outputs, const CueInput& input,
+                       const PlannedTrack& planned) {
+    return joinPath(outputs.folder, outputName(outputs, input, planned));
+}
+
+std::string trackLabel(const PlannedTrack& planned) {
+    return "track " + std::to_string(planned.track->number);
+}
+
+// Before anything is written: no two tracks to one file.
+bool refuseSharedOutputs(const RipOutputs& outputs, const CueInput& input) {
+    std::vector<PlannedOutput> planned;
+    for (const PlannedTrack& track : input.plan.tracks)
+        planned.push_back({outputPath(outputs, input, track), trackLabel(track)});
+    const Outcome distinct = checkOutputsDistinct(planned, outputNameKey);
+    if (distinct.ok)
+        return false;
+    refusal("rip: " + distinct.error);
+    return true;
 }
 
 // Nothing the rip reads may be one of its outputs: the sheet, and each file
 // it names.
 bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& input,
-                                const std::string& outputFolder) {
+                                const RipOutputs& outputs) {
     InputFiles inputs;
     inputs.add(cuePath);
     for (const PcmSource& file : input.files)
         inputs.add(file.path);
     for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string output = joinPath(outputFolder, fileNameOfTrack(input, planned));
+        const std::string output = outputPath(outputs, input, planned);
         if (const std::string* same = inputs.sameFileAs(output)) {
             refusal("rip: track " + std::to_string(planned.track->number) + "'s output " + output +
                     " is the input " + *same +
                     " (the same file under another name); rip into another folder with "
                     "--output-dir");
-            return false;
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 void printSheetNotes(const CueInput& input, const Outcome& opened) {
@@ -111,11 +166,13 @@ bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) 
 // One worker's command: the same rip, of one track of the sheet this
 // process read (its digest).
 WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
-                     const std::string& outputFolder, const BatchOptions& options) {
-    const std::string number = std::to_string(planned.track->number);
-    return workerTask(joinPath(outputFolder, fileNameOfTrack(input, planned)), "track " + number,
-                      {"rip", cuePath, "--track", number, "--output-dir", outputFolder,
-                       kSheetDigestOption, input.digest},
+                     const RipOutputs& outputs, const BatchOptions& options) {
+    std::vector<std::string> args = {
+        "rip",          cuePath,        "--track",          std::to_string(planned.track->number),
+        "--output-dir", outputs.folder, kSheetDigestOption, input.digest};
+    if (!outputs.nameText.empty())
+        args.insert(args.end(), {kNameOption, outputs.nameText});
+    return workerTask(outputPath(outputs, input, planned), trackLabel(planned), std::move(args),
                       options, totalFrames(trackSources(input, planned)));
 }
 
@@ -135,20 +192,26 @@ bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
 
 // The tracks one after another in this process.
 BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input,
-                     const std::string& outputFolder, const BatchOptions& options) {
+                     const RipOutputs& outputs, const BatchOptions& options) {
     BatchCount count;
     count.files = input.plan.tracks.size();
     for (const PlannedTrack& planned : input.plan.tracks) {
         if (batchInterrupted(count))
             break;
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
-        const std::string name = fileNameOfTrack(input, planned);
+        const std::string name = outputName(outputs, input, planned);
         EncodeJob job;
-        job.outputPath = joinPath(outputFolder, name);
+        job.outputPath = joinPath(outputs.folder, name);
         job.overwrite = options.overwrite;
         job.formatIndex = options.formatIndex;
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
+        std::string error;
+        if (!prepareFoldersBelow(outputs.folder, name, error)) {
+            printError(job.outputPath + " was not written: " + error);
+            ++count.failed;
+            continue;
+        }
         const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, name);
         if (outcome.result.ok) {
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
@@ -164,22 +227,22 @@ BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input
 // Several tracks at once, each in a worker process of its own; one after
 // another in this process otherwise.
 BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const std::string& cuePath,
-                     const CueInput& input, const std::string& outputFolder,
+                     const CueInput& input, const RipOutputs& outputs,
                      const BatchOptions& options) {
     if (options.jobs > 1 && input.plan.tracks.size() > 1) {
         std::vector<WorkerTask> tasks;
         for (const PlannedTrack& planned : input.plan.tracks)
-            tasks.push_back(trackTask(cuePath, input, planned, outputFolder, options));
+            tasks.push_back(trackTask(cuePath, input, planned, outputs, options));
         return runInWorkers(tasks, options.jobs, "tracks");
     }
-    return ripInTurn(plugIn, settings, input, outputFolder, options);
+    return ripInTurn(plugIn, settings, input, outputs, options);
 }
 
 // The command line read and checked; kExitOk, or the exit code after the
 // error was printed.
 int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
-                       BatchOptions& options, std::string& outputFolder) {
-    std::set<std::string> ownValues = {"--track"};
+                       BatchOptions& options, RipOutputs& outputs) {
+    std::set<std::string> ownValues = {"--track", kNameOption};
     if (runningAsWorker())
         ownValues.insert(kSheetDigestOption);
     int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed);
@@ -191,17 +254,23 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     if (exitCode != kExitOk)
         return exitCode;
     const std::string* outputFolderOption = parsed.value("--output-dir");
-    outputFolder = outputFolderOption ? *outputFolderOption : ".";
+    outputs.folder = outputFolderOption ? *outputFolderOption : ".";
     std::string error;
-    if (!checkOutputPath(outputFolder, error))
+    if (!checkOutputPath(outputs.folder, error))
         return refusal("rip: " + error);
+    const std::string* nameOption = parsed.value(kNameOption);
+    outputs.nameText = nameOption ? *nameOption : "";
+    const Outcome names =
+        parseNameTemplate(nameOption ? *nameOption : kDefaultNameTemplate, outputs.names);
+    if (!names.ok)
+        return usageError("rip: --name " + outputs.nameText + ": " + names.error);
     return kExitOk;
 }
 
 // The sheet and its files read, the notes on them shown, the tracks to rip
-// chosen and their outputs checked against the inputs; kExitOk, or the exit
-// code after the error was printed.
-int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const std::string& outputFolder,
+// chosen and their outputs checked against each other and the inputs;
+// kExitOk, or the exit code after the error was printed.
+int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const RipOutputs& outputs,
               CueInput& input) {
     const Outcome opened = openRipInput(cuePath, input);
     if (!opened.ok) {
@@ -215,10 +284,12 @@ int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const std::s
         printSheetNotes(input, opened);
     // A worker looks at its own track's output alone: opening a sibling's
     // would make that sibling's replacing rename fail while it is open.
+    if (refuseSharedOutputs(outputs, input))
+        return kExitUsage;
     std::string error;
     if (!keepOnlyTrack(parsed, input.plan, error))
         return usageError("rip: " + error);
-    if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
+    if (refuseOutputsThatAreInputs(cuePath, input, outputs))
         return kExitUsage;
     return kExitOk;
 }
@@ -228,13 +299,13 @@ int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const std::s
 int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     ParsedArgs parsed;
     BatchOptions options;
-    std::string outputFolder;
-    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputFolder);
+    RipOutputs outputs;
+    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs);
     if (exitCode != kExitOk)
         return exitCode;
     const std::string& cuePath = parsed.positional[0];
     CueInput input;
-    exitCode = openSheet(parsed, cuePath, outputFolder, input);
+    exitCode = openSheet(parsed, cuePath, outputs, input);
     if (exitCode != kExitOk)
         return exitCode;
 
@@ -242,18 +313,17 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     if (!startPlugIn(plugIn, settings))
         return kExitFailed;
     std::string error;
-    if (!prepareOutputFolder(outputFolder, error)) {
+    if (!prepareOutputFolder(outputs.folder, error)) {
         printError(error);
         return kExitFailed;
     }
     if (!runningAsWorker()) {
         printOut("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
                  cuePath.c_str(), formatName(plugIn.exports(), options.formatIndex).c_str(),
-                 outputFolder.c_str());
+                 outputs.folder.c_str());
         warnOfUnfitGenres(input);
     }
-    const BatchCount count =
-        ripTracks(plugIn, settings.get(), cuePath, input, outputFolder, options);
+    const BatchCount count = ripTracks(plugIn, settings.get(), cuePath, input, outputs, options);
     if (count.allDone())
         return kExitOk;
     if (!runningAsWorker()) // the parent counts for all its workers

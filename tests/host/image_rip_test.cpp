@@ -211,3 +211,68 @@ TEST(ImageRip, AFileWithoutASheetIsOneTrackAndNeverItsOwnOutput) {
     EXPECT_TRUE(contains(run.err, "is the input")) << run.err;
     EXPECT_EQ(image, readFileBytes(host.file("01 - Only.mp3")));
 }
+
+// --name: the fields from the sheet and the tags that fill it, folders made
+// below the output folder, in one process and in workers alike.
+TEST(ImageRip, NamesFromATemplateInFoldersOfTheirOwn) {
+    const struct {
+        const char* name;
+        std::vector<std::string> folders; // below out, one inside the other
+        std::vector<std::string> files;   // in the last of them
+    } cases[] = {
+        {"%artist%/%album%/%track% - %title%",
+         {"The Band", "Album"},
+         {"01 - One.mp3", "02 - Two From Tags.mp3", "03 - Three.mp3"}},
+        {"%year% - %genre%/%disc%-%track%", {"1999 - Rock"}, {"2-01.mp3", "2-02.mp3", "2-03.mp3"}},
+    };
+    static const Bytes disc = numberedPcm(kFixtureDiscFrames, kFixtureDiscSeed);
+    const char* const titles[3] = {"One", "Two From Tags", "Three"};
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "3"}) {
+            SCOPED_TRACE(std::string(c.name) + ", -j " + jobs);
+            HostInstall host;
+            copyFixture(host, "tagged.flac");
+            const HostRun run = host.run(
+                {"rip", "tagged.flac", "--output-dir", "out", "--name", c.name, "-j", jobs});
+            ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+            std::string folder = host.file("out");
+            for (const std::string& below : c.folders) {
+                EXPECT_EQ(std::vector<std::string>{below}, filesIn(folder));
+                folder += "\\" + below;
+            }
+            ASSERT_EQ(c.files, filesIn(folder));
+            for (size_t t = 0; t < 3; ++t) {
+                const uint64_t first = kFixtureTrackStarts[t];
+                EXPECT_TRUE(frames(disc, first, fixtureTrackEnd(t) - first) +
+                                tag(titles[t], "The Band", "Album", kGenreRock) ==
+                            readFileBytes(folder + "\\" + c.files[t]))
+                    << c.files[t];
+            }
+        }
+    }
+}
+
+// Two tracks that a template maps to one file, or a template that cannot
+// be: a usage error before anything is written.
+TEST(ImageRip, ATemplateThatCannotTellTheTracksApartIsRefused) {
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"%album%", "rip: track 1 and track 2 would both be written to "},
+        {"%ARTIST%/%Album%", "rip: track 1 and track 2 would both be written to "},
+        {"%artst%/%track%", "rip: --name %artst%/%track%: the template has no field %artst%"},
+        {"../%track%", "rip: --name ../%track%: the template's folder \"..\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostInstall host;
+        copyFixture(host, "tagged.flac");
+        const HostRun run =
+            host.run({"rip", "tagged.flac", "--output-dir", "out", "--name", c.name});
+        EXPECT_EQ(2u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.err, c.error)) << run.err;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(host.file("out").c_str()))
+            << "nothing written, not even the output folder";
+    }
+}
