@@ -276,3 +276,18 @@ TEST(ImageRip, ATemplateThatCannotTellTheTracksApartIsRefused) {
             << "nothing written, not even the output folder";
     }
 }
+
+// A sheet kept in the ANSI code page (wavpack keeps a sheet's bytes as they
+// were) beside tags in UTF-8: each text read in its own encoding.
+TEST(ImageRip, AnAnsiSheetAndUtf8TagsEachReadAsWhatTheyAre) {
+    HostInstall host;
+    copyFixture(host, "ansi.wv");
+    const HostRun run = host.run({"rip", "ansi.wv", "--output-dir", "out"});
+    ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_EQ(std::vector<std::string>{"01 - Caf\xC3\xA9.mp3"}, filesIn(host.file("out")));
+    EXPECT_EQ(numberedPcm(44100, 5) + tag("Caf\xE9", "",
+                                          "\xDC"
+                                          "ber",
+                                          kNoGenre),
+              readFileBytes(host.file("out\\01 - Caf\xC3\xA9.mp3")));
+}

@@ -77,6 +77,10 @@ const std::vector<Command>& recipe() {
          "disc.wv"},
         {"wavpack", "-q", "-y", "-m", "-b256", "-c", "disc.wav", "-o", "hybrid.wv"},
         {"wavpack", "-q", "-y", "-m", "-b256", "disc.wav", "-o", "lossy.wv"},
+        {"wavpack", "-q", "-y", "-w", "Cuesheet=@ansi.cue", "-w",
+         "Album=\xC3\x9C"
+         "ber",
+         "single.wav", "-o", "ansi.wv"},
         {"flac", "--silent", "--force", "-o", "track1.flac", "track1.wav"},
         {"flac", "--silent", "--force", "-o", "track2.flac", "track2.wav"},
         {"flac", "--silent", "--force", "-o", "track3.flac", "track3.wav"},
@@ -120,6 +124,10 @@ bool writeImageSources(const std::string& folder) {
     writeFileBytes(base + "bits24.wav", wavOf(2, 44100, 24, 44100, 1));
     writeFileBytes(base + "mono.wav", wavOf(1, 44100, 16, 44100, 1));
     writeFileBytes(base + "rate48.wav", wavOf(2, 48000, 16, 48000, 1));
+    // As wavpack keeps a sheet's bytes: this one in Windows-1252, "Café".
+    const std::string ansiSheet = "FILE \"single.wav\" WAVE\n  TRACK 01 AUDIO\n"
+                                  "    TITLE \"Caf\xE9\"\n    INDEX 01 00:00:00\n";
+    writeFileBytes(base + "ansi.cue", std::vector<uint8_t>(ansiSheet.begin(), ansiSheet.end()));
     const std::string sheet(kFixtureDiscSheet);
     writeFileBytes(base + "disc.cue", std::vector<uint8_t>(sheet.begin(), sheet.end()));
     std::string lines;
