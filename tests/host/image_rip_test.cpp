@@ -291,3 +291,34 @@ TEST(ImageRip, AnAnsiSheetAndUtf8TagsEachReadAsWhatTheyAre) {
                                           kNoGenre),
               readFileBytes(host.file("out\\01 - Caf\xC3\xA9.mp3")));
 }
+
+// Audio the plug-in does not take, named by a sheet or ripped itself: refused
+// with what it is and how to convert it, before anything is written.
+TEST(ImageRip, AnImageOfAnotherShapeIsRefusedSayingHowToConvertIt) {
+    const struct {
+        const char* image;
+        const char* error;
+        const char* hint;
+    } cases[] = {
+        {"bits24.flac", "bits24.flac is FLAC of 24-bit stereo at 44100 Hz", "Convert it first"},
+        {"mono.flac", "mono.flac is FLAC of 16-bit mono at 44100 Hz", "Convert it first"},
+        {"rate48.flac", "rate48.flac is FLAC of 16-bit stereo at 48000 Hz", "Convert it first"},
+        {"lossy.wv", "lossy.wv is lossy WavPack", "Put the correction file beside it"},
+    };
+    for (const auto& c : cases) {
+        for (const bool bySheet : {true, false}) {
+            SCOPED_TRACE(std::string(c.image) + (bySheet ? " by a sheet" : ""));
+            HostInstall host;
+            copyFixture(host, c.image);
+            writeFileBytes(host.file("disc.cue"),
+                           textBytes("FILE \"" + std::string(c.image) +
+                                     "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"));
+            const HostRun run =
+                host.run({"rip", bySheet ? "disc.cue" : c.image, "--output-dir", "out"});
+            EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+            EXPECT_TRUE(contains(run.err, c.error)) << run.err;
+            EXPECT_TRUE(contains(run.err, c.hint)) << run.err;
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(host.file("out").c_str()));
+        }
+    }
+}
