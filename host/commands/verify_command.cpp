@@ -30,7 +30,9 @@ namespace {
 struct SheetVerdict {
     bool opened = false;
     size_t tracks = 0;
-    size_t failed = 0; // differ from the log or not accurate
+    size_t failed = 0;         // differ from the log or not accurate
+    bool rangeDiffers = false; // from an image rip's log
+    bool good() const { return opened && failed == 0 && !rangeDiffers; }
 };
 
 void printNotices(const Outcome& outcome) {
@@ -212,12 +214,13 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
         verdict.failed += good ? 0 : 1;
     }
     verdict.failed += database.notAccurate;
-    if (withLog && !compareRange(log.log, sums) && verdict.failed == 0)
-        verdict.failed = verdict.tracks;
+    verdict.rangeDiffers = withLog && !compareRange(log.log, sums);
     if (verdict.failed > 0)
         printError(cuePath + ": " + std::to_string(verdict.failed) + " of " +
                    std::to_string(verdict.tracks) +
                    " tracks differ from the log or are not accurate");
+    if (verdict.rangeDiffers)
+        printError(cuePath + ": the image's whole range differs from the log");
     return verdict;
 }
 
@@ -272,7 +275,7 @@ int runVerifyCommand(const Args& args) {
             return kExitFailed;
         }
         const SheetVerdict verdict = verifySheet(sheet, choice);
-        failedSheets += verdict.opened && verdict.failed == 0 ? 0 : 1;
+        failedSheets += verdict.good() ? 0 : 1;
     }
     return failedSheets == 0 ? kExitOk : kExitFailed;
 }
