@@ -263,10 +263,7 @@ int runVerifyCommand(const Args& args) {
         std::vector<WorkerTask> tasks;
         for (const std::string& sheet : sheets)
             tasks.push_back(sheetTask(sheet, choice));
-        const BatchCount count = runInWorkers(tasks, jobs, "sheets");
-        if (count.interrupted)
-            printError(batchFailureText(count, "sheets"));
-        return count.allDone() ? kExitOk : kExitFailed;
+        return runInWorkers(tasks, jobs, "sheets").allDone() ? kExitOk : kExitFailed;
     }
     size_t failedSheets = 0;
     for (const std::string& sheet : sheets) {
