@@ -1,4 +1,5 @@
-// vantrel-host verify DISC.cue [DISC.cue ...] [--accuraterip] [--accuraterip-url BASE] [-j N]
+// vantrel-host verify DISC.cue|FOLDER ... [--recurse] [--accuraterip] [--accuraterip-url BASE]
+//                    [-j N]
 //
 // Proves a rip without encoding it: each audio track read once for its CRCs
 // and AccurateRip checksums, the disc's IDs, both held against the extraction
@@ -15,6 +16,8 @@
 #include "console/progress_bar.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "files/folder_listing.h"
+#include "files/sheet_search.h"
 #include "platform/file_io.h"
 #include "readers/crc32.h"
 #include "readers/disc_toc_from_sheet.h"
@@ -25,6 +28,9 @@
 #include "cd_audio.h"
 
 namespace {
+
+// Folders among the arguments stand for every sheet in them and beneath.
+constexpr char kRecurseFlag[] = "--recurse";
 
 // What one sheet's verification found wrong.
 struct SheetVerdict {
@@ -246,7 +252,9 @@ int runVerifyCommand(const Args& args) {
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
     ParsedArgs parsed;
     std::string error;
-    if (!parseArgs(args, valueOptions, kAccurateRipFlags, parsed, error))
+    std::set<std::string> flags = kAccurateRipFlags;
+    flags.insert(kRecurseFlag);
+    if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError("verify: " + error);
     if (parsed.positional.empty())
         return usageError("verify takes one cue sheet or more");
@@ -256,16 +264,30 @@ int runVerifyCommand(const Args& args) {
     int jobs = 1;
     if (!jobsFromArgs(parsed, jobs, error))
         return usageError("verify: " + error);
+    const bool recurse = parsed.flags.count(kRecurseFlag) != 0;
     watchForInterrupt();
 
-    const std::vector<std::string>& sheets = parsed.positional;
+    std::vector<std::string> sheets;
+    size_t failedSheets = 0;
+    for (const std::string& path : parsed.positional) {
+        if (!recurse || !isFolder(path)) {
+            sheets.push_back(path);
+        } else if (!cueSheetsBeneath(path, sheets, error)) {
+            printError("verify: " + error);
+            ++failedSheets;
+        }
+    }
+    if (sheets.empty()) {
+        printError("verify: no cue sheet in " + parsed.positional.front() + " or beneath it");
+        return kExitFailed;
+    }
     if (jobs > 1 && sheets.size() > 1) {
         std::vector<WorkerTask> tasks;
         for (const std::string& sheet : sheets)
             tasks.push_back(sheetTask(sheet, choice));
-        return runInWorkers(tasks, jobs, "sheets").allDone() ? kExitOk : kExitFailed;
+        const BatchCount count = runInWorkers(tasks, jobs, "sheets");
+        return failedSheets == 0 && count.allDone() ? kExitOk : kExitFailed;
     }
-    size_t failedSheets = 0;
     for (const std::string& sheet : sheets) {
         if (interrupted()) {
             printError("interrupted: the remaining sheets were not verified");

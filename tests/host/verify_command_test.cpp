@@ -286,7 +286,7 @@ TEST_F(VerifyCommandTest, TheLogBesideTheSheetIsHeldAgainstTheImage) {
     }
 }
 
-TEST_F(VerifyCommandTest, SeveralSheetsAtOnceComeOutInOrder) {
+TEST_F(VerifyCommandTest, SeveralSheetsComeOutInOrder) {
     CreateDirectoryA(host_.file("second").c_str(), nullptr);
     Bytes image;
     for (const Track& track : tracks_)
@@ -296,14 +296,26 @@ TEST_F(VerifyCommandTest, SeveralSheetsAtOnceComeOutInOrder) {
     writeFileBytes(host_.file("second\\disc.cue"), textBytes(kSheet));
     writeFileBytes(host_.file("second\\disc.log"),
                    textBytes(trackModeLog({tracks_[0].crc, tracks_[1].crc, tracks_[2].crc})));
-    const HostRun run = host_.run({"verify", "disc.cue", "second\\disc.cue", "-j", "2"});
-    EXPECT_EQ(run.exitCode, 1u) << describeRun(run);
-    const size_t first = run.out.find("Verifying 3 tracks of disc.cue");
-    const size_t second = run.out.find("Verifying 3 tracks of second\\disc.cue");
-    EXPECT_NE(first, std::string::npos) << run.out;
-    EXPECT_NE(second, std::string::npos) << run.out;
-    EXPECT_LT(first, second) << run.out;
-    EXPECT_TRUE(contains(run.out + run.err, "1 of 3 tracks differ")) << describeRun(run);
+    // Named one by one, at once; or found beneath the folder, one by one.
+    struct Case {
+        std::vector<std::string> args;
+        std::string first, second;
+    } cases[] = {
+        {{"verify", "disc.cue", "second\\disc.cue", "-j", "2"}, "disc.cue", "second\\disc.cue"},
+        {{"verify", ".", "--recurse", "-j", "1"}, ".\\disc.cue", ".\\second\\disc.cue"},
+    };
+    for (const Case& c : cases) {
+        const HostRun run = host_.run(c.args);
+        EXPECT_EQ(run.exitCode, 1u) << c.args[1] << describeRun(run);
+        const size_t first = run.out.find("Verifying 3 tracks of " + c.first);
+        const size_t second = run.out.find("Verifying 3 tracks of " + c.second);
+        EXPECT_NE(first, std::string::npos) << c.first << "\n" << run.out;
+        EXPECT_NE(second, std::string::npos) << c.second << "\n" << run.out;
+        EXPECT_LT(first, second) << run.out;
+        EXPECT_TRUE(contains(run.err, "vantrel-host: " + c.second + ": 1 of 3 tracks differ"))
+            << describeRun(run);
+        EXPECT_FALSE(contains(run.err, "vantrel-host: " + c.first + ": ")) << describeRun(run);
+    }
 }
 
 } // namespace
