@@ -60,6 +60,13 @@ void keepCurrentFolderOutOfLibrarySearch() {
     SetDllDirectoryW(widen(hostProgramFolder()).c_str());
 }
 
+// A worker's parent counts its task as done only when it says so.
+int reportedAsWorker(int exitCode) {
+    if (exitCode == kExitOk)
+        reportWorkerSucceeded();
+    return exitCode;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -82,7 +89,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const auto plain = kPlainCommands.find(command);
     if (plain != kPlainCommands.end())
-        return plain->second(args);
+        return reportedAsWorker(plain->second(args));
     const auto withPlugIn = kPlugInCommands.find(command);
     if (withPlugIn == kPlugInCommands.end())
         return usageError("unknown command '" + command + "'");
@@ -93,5 +100,5 @@ int wmain(int argc, wchar_t** argv) {
         printError(loaded.error);
         return kExitFailed;
     }
-    return withPlugIn->second(plugIn, args);
+    return reportedAsWorker(withPlugIn->second(plugIn, args));
 }

@@ -37,6 +37,7 @@ void printUsage(bool toStdout) {
         "                            against the extraction log beside the sheet\n"
         "         [--accuraterip]    and against the AccurateRip database\n"
         "         [--accuraterip-url BASE]  another server's database folder\n"
+        "         [--recurse]        every sheet in the folders named and beneath them\n"
         "  help                      this text\n"
         "\n"
         "Format options for encode and rip (default 128 kbit/s stereo):\n"

@@ -1,4 +1,5 @@
-// vantrel-host verify DISC.cue [DISC.cue ...] [--accuraterip] [--accuraterip-url BASE] [-j N]
+// vantrel-host verify DISC.cue|FOLDER ... [--recurse] [--accuraterip] [--accuraterip-url BASE]
+//                    [-j N]
 //
 // Proves a rip without encoding it: each audio track read once for its CRCs
 // and AccurateRip checksums, the disc's IDs, both held against the extraction
@@ -15,6 +16,8 @@
 #include "console/progress_bar.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "files/folder_listing.h"
+#include "files/sheet_search.h"
 #include "platform/file_io.h"
 #include "readers/crc32.h"
 #include "readers/disc_toc_from_sheet.h"
@@ -26,11 +29,16 @@
 
 namespace {
 
+// Folders among the arguments stand for every sheet in them and beneath.
+constexpr char kRecurseFlag[] = "--recurse";
+
 // What one sheet's verification found wrong.
 struct SheetVerdict {
     bool opened = false;
     size_t tracks = 0;
-    size_t failed = 0; // differ from the log or not accurate
+    size_t failed = 0;         // differ from the log or not accurate
+    bool rangeDiffers = false; // from an image rip's log
+    bool good() const { return opened && failed == 0 && !rangeDiffers; }
 };
 
 void printNotices(const Outcome& outcome) {
@@ -212,12 +220,13 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
         verdict.failed += good ? 0 : 1;
     }
     verdict.failed += database.notAccurate;
-    if (withLog && !compareRange(log.log, sums) && verdict.failed == 0)
-        verdict.failed = verdict.tracks;
+    verdict.rangeDiffers = withLog && !compareRange(log.log, sums);
     if (verdict.failed > 0)
         printError(cuePath + ": " + std::to_string(verdict.failed) + " of " +
                    std::to_string(verdict.tracks) +
                    " tracks differ from the log or are not accurate");
+    if (verdict.rangeDiffers)
+        printError(cuePath + ": the image's whole range differs from the log");
     return verdict;
 }
 
@@ -243,7 +252,9 @@ int runVerifyCommand(const Args& args) {
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
     ParsedArgs parsed;
     std::string error;
-    if (!parseArgs(args, valueOptions, kAccurateRipFlags, parsed, error))
+    std::set<std::string> flags = kAccurateRipFlags;
+    flags.insert(kRecurseFlag);
+    if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError("verify: " + error);
     if (parsed.positional.empty())
         return usageError("verify takes one cue sheet or more");
@@ -253,26 +264,37 @@ int runVerifyCommand(const Args& args) {
     int jobs = 1;
     if (!jobsFromArgs(parsed, jobs, error))
         return usageError("verify: " + error);
+    const bool recurse = parsed.flags.count(kRecurseFlag) != 0;
     watchForInterrupt();
 
-    const std::vector<std::string>& sheets = parsed.positional;
+    std::vector<std::string> sheets;
+    size_t failedSheets = 0;
+    for (const std::string& path : parsed.positional) {
+        if (!recurse || !isFolder(path)) {
+            sheets.push_back(path);
+        } else if (!cueSheetsBeneath(path, sheets, error)) {
+            printError("verify: " + error);
+            ++failedSheets;
+        }
+    }
+    if (sheets.empty()) {
+        printError("verify: no cue sheet in " + parsed.positional.front() + " or beneath it");
+        return kExitFailed;
+    }
     if (jobs > 1 && sheets.size() > 1) {
         std::vector<WorkerTask> tasks;
         for (const std::string& sheet : sheets)
             tasks.push_back(sheetTask(sheet, choice));
         const BatchCount count = runInWorkers(tasks, jobs, "sheets");
-        if (count.interrupted)
-            printError(batchFailureText(count, "sheets"));
-        return count.allDone() ? kExitOk : kExitFailed;
+        return failedSheets == 0 && count.allDone() ? kExitOk : kExitFailed;
     }
-    size_t failedSheets = 0;
     for (const std::string& sheet : sheets) {
         if (interrupted()) {
             printError("interrupted: the remaining sheets were not verified");
             return kExitFailed;
         }
         const SheetVerdict verdict = verifySheet(sheet, choice);
-        failedSheets += verdict.opened && verdict.failed == 0 ? 0 : 1;
+        failedSheets += verdict.good() ? 0 : 1;
     }
     return failedSheets == 0 ? kExitOk : kExitFailed;
 }

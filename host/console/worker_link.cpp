@@ -15,6 +15,7 @@ HANDLE gParentProcess = nullptr;
 constexpr char kProgressWord[] = "@progress ";
 constexpr char kTemporaryWord[] = "@temporary ";
 constexpr char kFinishedWord[] = "@finished ";
+constexpr char kSucceededWord[] = "@succeeded";
 
 bool parseHandle(const std::string& text, HANDLE& handle) {
     char* end = nullptr;
@@ -105,6 +106,11 @@ void reportWorkerFinished(const FinishedFile& file) {
                std::to_string(file.identity.indexLow) + " " + file.path);
 }
 
+void reportWorkerSucceeded() {
+    if (runningAsWorker())
+        report(kSucceededWord);
+}
+
 WorkerLine readWorkerLine(const std::string& text) {
     WorkerLine read;
     size_t at = 0;
@@ -114,6 +120,8 @@ WorkerLine readWorkerLine(const std::string& text) {
     } else if (startsWith(text, kTemporaryWord, at) && at < text.size()) {
         read.temporary = widen(text.substr(at));
         read.kind = WorkerLine::Temporary;
+    } else if (text == kSucceededWord) {
+        read.kind = WorkerLine::Succeeded;
     } else if (startsWith(text, kFinishedWord, at)) {
         FinishedFile& file = read.finished;
         if (takeNumber(text, at, file.size) && takeNumber(text, at, file.identity.volumeSerial) &&

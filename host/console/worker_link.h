@@ -13,9 +13,10 @@
 // A worker speaks to its parent in lines on stdout, beside what it prints
 // for the user: how many frames of its file are done, the temporary it has
 // created, and at last that its file is complete and in place, with its size
-// and identity. The parent counts a file as written only on that last line,
-// and only if the file at the name is that file; it removes the temporary of
-// a worker that ends without it.
+// and identity, and last that its command succeeded. The parent counts a
+// task as done only on that last line, and a file as written only if the
+// file at the name is the one reported; it removes the temporary of a worker
+// that ends without finishing.
 #pragma once
 
 #include "files/file_identity.h"
@@ -49,10 +50,12 @@ struct FinishedFile {
 void reportWorkerProgress(uint64_t frames);
 void reportWorkerTemporary(const std::wstring& path);
 void reportWorkerFinished(const FinishedFile& file);
+// Its command's last word, when the command succeeded.
+void reportWorkerSucceeded();
 
 // One line of a worker's output as its parent reads it.
 struct WorkerLine {
-    enum Kind { Text, Progress, Temporary, Finished } kind = Text;
+    enum Kind { Text, Progress, Temporary, Finished, Succeeded } kind = Text;
     uint64_t frames = 0;    // Progress
     std::wstring temporary; // Temporary
     FinishedFile finished;  // Finished

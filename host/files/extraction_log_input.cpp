@@ -1,8 +1,8 @@
 #include "files/extraction_log_input.h"
 
+#include "files/folder_listing.h"
 #include "platform/file_io.h"
 #include "platform/system_path.h"
-#include "platform/unicode_text.h"
 #include "readers/file_paths.h"
 
 #include <windows.h>
@@ -14,24 +14,15 @@ namespace {
 // Logs are tens of kilobytes; anything far larger is not one.
 constexpr size_t kMostLogBytes = 4 << 20;
 
-bool endsWithLogExtension(const std::wstring& name) {
-    return name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".log") == 0;
-}
-
-// The .log files in the folder (the pattern alone would also match longer
-// extensions through their short names).
+// The .log files in the folder.
 std::vector<std::string> logsIn(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    std::string error;
     std::vector<std::string> logs;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(systemPath(joinPath(folder, "*.log")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return logs;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            endsWithLogExtension(found.cFileName))
-            logs.push_back(joinPath(folder, utf8Of(found.cFileName)));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    if (listFolder(folder, entries, error))
+        for (const FolderEntry& entry : entries)
+            if (!entry.isFolder && hasExtension(entry.path, ".log"))
+                logs.push_back(entry.path);
     return logs;
 }
 

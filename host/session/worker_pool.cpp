@@ -54,6 +54,7 @@ struct Run {
     std::wstring temporary; // as the worker reported it
     bool reportedFinished = false;
     FinishedFile finished;
+    bool reportedSucceeded = false;
     bool started = false;
     bool finishedRunning = false;
     bool ok = false;
@@ -97,6 +98,9 @@ void takeOutput(Run& run) {
             run.reportedFinished = true;
             run.finished = read.finished;
             break;
+        case WorkerLine::Succeeded:
+            run.reportedSucceeded = true;
+            break;
         case WorkerLine::Text:
             run.outputLines += line + "\n";
             break;
@@ -116,18 +120,15 @@ bool inheritable(const OwnedHandle& handle) {
     return SetHandleInformation(handle.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
 }
 
-// Why a finished worker's file does not count, or "" when it does.
+// Why an ended worker's task does not count, or "" when it does.
 std::string proofMissing(const WorkerTask& task, const Run& run, DWORD exitCode) {
+    const bool saidWhy = exitCode != 0 && !run.errorText.empty();
+    const std::string notFinished = "the worker for " + task.subject + " ended without finishing" +
+                                    (task.writesFile ? "; " + task.name + " was not written" : "");
+    if (!run.reportedSucceeded || (task.writesFile && !run.reportedFinished))
+        return saidWhy ? std::string() : notFinished;
     if (!task.writesFile)
-        return exitCode != 0 && run.errorText.empty()
-                   ? "the worker for " + task.subject + " ended with exit code " +
-                         std::to_string(exitCode)
-                   : std::string();
-    if (!run.reportedFinished)
-        return exitCode != 0 && !run.errorText.empty()
-                   ? std::string() // the worker said why itself
-                   : "the worker for " + task.subject + " ended without finishing; " + task.name +
-                         " was not written";
+        return std::string();
     if (run.finished.path != task.name)
         return "the worker for " + task.subject + " finished " + run.finished.path +
                " instead of " + task.name;
@@ -137,9 +138,6 @@ std::string proofMissing(const WorkerTask& task, const Run& run, DWORD exitCode)
         size != run.finished.size)
         return task.name + " is not the file its worker finished (" +
                std::to_string(run.finished.size) + " bytes): it was removed or replaced meanwhile";
-    if (exitCode != 0 && run.errorText.empty())
-        return "the worker for " + task.subject + " ended with exit code " +
-               std::to_string(exitCode);
     return std::string();
 }
 

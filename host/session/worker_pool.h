@@ -15,19 +15,20 @@
 #include <vector>
 
 struct WorkerTask {
-    std::string name;              // the file the task writes
+    std::string name;              // the file the task writes (or what it reads)
+    bool writesFile = true;        // false: done on the worker's word alone
     std::string subject;           // what it is made from, for messages: "track 3", "a.wav"
     std::vector<std::string> args; // the host command for this one file
     uint64_t frames = 0;           // how much audio it encodes
-    bool writesFile = true;        // false: a check, done when the worker ends well
 };
 
 // Runs every task, at most `parallel` at once, the longest first. Each task's
 // messages and summary line are printed when it and every task before it are
 // done, so they come in task order; one progress line stands for the batch
-// meanwhile ("tracks" or "files" names what it counts). A file counts as done
-// only when its worker reports it finished and the file at its name is the
-// one reported; a worker that ends otherwise fails its file, and its
+// meanwhile ("tracks" or "files" names what it counts). A task counts as done
+// only when its worker reports that it succeeded, and one that writes a file
+// only when the worker reported it finished and the file at its name is the
+// one reported; a worker that ends otherwise fails its task, and its
 // temporary is removed. Ctrl+C stops every worker, each closing its file and
 // removing its temporary; tasks not yet started are not.
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel,

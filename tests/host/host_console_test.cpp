@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace {
 
 // A console for this program, with its standard handles on it while the
@@ -122,6 +124,48 @@ TEST(Interrupt, CtrlCEndsTheFileInProgressAndRemovesItsTemporary) {
         (std::vector<std::string>{"BLADEENC.DLL", "Vantrel.dll", "long.wav", "vantrel-host.exe"}),
         filesIn(host.file("")))
         << "no temporary and no output are left";
+}
+
+// Ctrl+C in a parallel run: every worker stops and removes its temporary, no
+// file is started after it, and the closing line counts every file once.
+TEST(Interrupt, CtrlCStopsEveryWorkerAndTheCountAddsUp) {
+    HostInstall host;
+    OwnConsole console;
+    ASSERT_TRUE(console.made());
+    std::vector<std::string> args = {"encode"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "long" + std::to_string(i) + ".wav";
+        ASSERT_TRUE(writeSilentWav(host.file(name), 100u << 20));
+        args.push_back(name);
+    }
+    for (const char* extra : {"--output-dir", "out", "-j", "2"})
+        args.push_back(extra);
+    RunOptions options;
+    options.onConsole = true;
+    bool temporarySeen = false;
+    options.whileRunning = [&] {
+        for (const std::string& name : filesIn(host.file("out")))
+            temporarySeen |= name.compare(0, 14, ".vantrel-host-") == 0;
+        if (temporarySeen)
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        return temporarySeen;
+    };
+    const HostRun run = host.run(args, options);
+    ASSERT_TRUE(temporarySeen) << "the run ended before a temporary was seen";
+    EXPECT_EQ(1u, run.exitCode);
+    const std::string screen = narrow(console.text());
+    const size_t line = screen.find("interrupted: ");
+    ASSERT_NE(std::string::npos, line) << screen;
+    unsigned failed = 0, of = 0, notStarted = 0;
+    ASSERT_EQ(3, std::sscanf(screen.c_str() + line, "interrupted: %u of %u files failed and %u w",
+                             &failed, &of, &notStarted))
+        << screen.substr(line);
+    const std::vector<std::string> left = filesIn(host.file("out"));
+    for (const std::string& name : left)
+        EXPECT_EQ(std::string::npos, name.find(".partial")) << "a temporary is left: " << name;
+    EXPECT_EQ(6u, of);
+    EXPECT_LE(1u, notStarted) << "files were started after the Ctrl+C";
+    EXPECT_EQ(6u, failed + notStarted + left.size()) << screen.substr(line);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // `verify` as a child process: a three-track image's checksums and IDs,
 // held against the extraction log beside its sheet and against AccurateRip
 // files served by with_http_server.py on 127.0.0.1 (two pressings, no match,
-// none at all, cut short, another disc's, a server that never answers).
+// none at all, cut short, another disc's, a server that never answers, a
+// proxy that is not there).
 #include "cd_audio.h"
 #include "host/expected_output.h"
 #include "host/host_install.h"
@@ -85,6 +86,16 @@ std::string trackModeLog(const std::vector<uint32_t>& crcs) {
         log += "Track  " + std::to_string(t + 1) + "\r\n\r\n     Copy CRC " + hex(crcs[t], true) +
                "\r\n     Copy OK\r\n\r\n";
     return log;
+}
+
+// An image rip's log: one Copy CRC for the whole range.
+std::string imageModeLog(uint32_t rangeCrc) {
+    return "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\n"
+           "EAC extraction logfile from 14. March 2021, 21:02\r\n\r\n"
+           "Vantrel Test Band / Proof of Concept\r\n\r\n"
+           "Range status and errors\r\n\r\nSelected range\r\n\r\n"
+           "     Copy CRC " +
+           hex(rangeCrc, true) + "\r\n     Copy OK\r\n\r\nNo errors occurred\r\n\r\n";
 }
 
 class VerifyCommandTest : public ::testing::Test {
@@ -210,15 +221,19 @@ TEST_F(VerifyCommandTest, AServerNotReachedIsANoteAndTheVerifyGoesOn) {
     struct Case {
         std::string base;
         std::string note;
+        std::string proxy; // for the child, as Wine's WinINet takes it
     } cases[] = {
-        {server_ + "/silent", "no answer from the server within 10 s"},
-        {closed, "no connection to the server"},
-        {server_ + "/status/503", "the server answered HTTP 503"},
+        {server_ + "/silent", "no answer from the server within 10 s", ""},
+        {closed, "no connection to the server", ""},
+        {server_ + "/status/503", "the server answered HTTP 503", ""},
+        {server_ + "/files/db", "no connection to the server (no network, or a proxy", closed},
     };
     for (const Case& c : cases) {
+        SetEnvironmentVariableA("http_proxy", c.proxy.empty() ? nullptr : c.proxy.c_str());
         const ULONGLONG start = GetTickCount64();
         const HostRun run = verify({"--accuraterip-url", c.base});
         const ULONGLONG took = GetTickCount64() - start;
+        SetEnvironmentVariableA("http_proxy", nullptr);
         EXPECT_EQ(run.exitCode, 0u) << c.base << describeRun(run);
         EXPECT_TRUE(contains(run.out, "note: the AccurateRip database was not asked: " + c.note))
             << c.base << run.out;
@@ -236,6 +251,10 @@ TEST_F(VerifyCommandTest, TheLogBesideTheSheetIsHeldAgainstTheImage) {
     Bytes flipped = tracks_[1].pcm;
     flipped[400] ^= 0x01;
     const uint32_t flippedTwo = oracle::bitwiseCrc32(flipped);
+    const uint32_t wholeCrc =
+        oracle::bitwiseCrc32(tracks_[0].pcm + tracks_[1].pcm + tracks_[2].pcm);
+    const uint32_t flippedWholeCrc =
+        oracle::bitwiseCrc32(tracks_[0].pcm + flipped + tracks_[2].pcm);
     struct Case {
         const char* logName;
         std::string log;
@@ -249,6 +268,12 @@ TEST_F(VerifyCommandTest, TheLogBesideTheSheetIsHeldAgainstTheImage) {
          {"against Other name.log", "the log has " + hex(flippedTwo, true), hex(two, true),
           "1 of 3 tracks differ from the log or are not accurate"}},
         {"disc.log", "not a log of any ripper\r\n", 0, {"note: the log ", "verifying without it"}},
+        {"disc.log", imageModeLog(wholeCrc), 0, {"Whole range", "  log: agrees (1 value)"}},
+        {"disc.log",
+         imageModeLog(flippedWholeCrc),
+         1,
+         {"the log has " + hex(flippedWholeCrc, true),
+          "disc.cue: the image's whole range differs from the log"}},
     };
     for (const Case& c : cases) {
         writeFileBytes(host_.file(c.logName), textBytes(c.log));
@@ -261,7 +286,7 @@ TEST_F(VerifyCommandTest, TheLogBesideTheSheetIsHeldAgainstTheImage) {
     }
 }
 
-TEST_F(VerifyCommandTest, SeveralSheetsAtOnceComeOutInOrder) {
+TEST_F(VerifyCommandTest, SeveralSheetsComeOutInOrder) {
     CreateDirectoryA(host_.file("second").c_str(), nullptr);
     Bytes image;
     for (const Track& track : tracks_)
@@ -271,14 +296,26 @@ TEST_F(VerifyCommandTest, SeveralSheetsAtOnceComeOutInOrder) {
     writeFileBytes(host_.file("second\\disc.cue"), textBytes(kSheet));
     writeFileBytes(host_.file("second\\disc.log"),
                    textBytes(trackModeLog({tracks_[0].crc, tracks_[1].crc, tracks_[2].crc})));
-    const HostRun run = host_.run({"verify", "disc.cue", "second\\disc.cue", "-j", "2"});
-    EXPECT_EQ(run.exitCode, 1u) << describeRun(run);
-    const size_t first = run.out.find("Verifying 3 tracks of disc.cue");
-    const size_t second = run.out.find("Verifying 3 tracks of second\\disc.cue");
-    EXPECT_NE(first, std::string::npos) << run.out;
-    EXPECT_NE(second, std::string::npos) << run.out;
-    EXPECT_LT(first, second) << run.out;
-    EXPECT_TRUE(contains(run.out + run.err, "1 of 3 tracks differ")) << describeRun(run);
+    // Named one by one, at once; or found beneath the folder, one by one.
+    struct Case {
+        std::vector<std::string> args;
+        std::string first, second;
+    } cases[] = {
+        {{"verify", "disc.cue", "second\\disc.cue", "-j", "2"}, "disc.cue", "second\\disc.cue"},
+        {{"verify", ".", "--recurse", "-j", "1"}, ".\\disc.cue", ".\\second\\disc.cue"},
+    };
+    for (const Case& c : cases) {
+        const HostRun run = host_.run(c.args);
+        EXPECT_EQ(run.exitCode, 1u) << c.args[1] << describeRun(run);
+        const size_t first = run.out.find("Verifying 3 tracks of " + c.first);
+        const size_t second = run.out.find("Verifying 3 tracks of " + c.second);
+        EXPECT_NE(first, std::string::npos) << c.first << "\n" << run.out;
+        EXPECT_NE(second, std::string::npos) << c.second << "\n" << run.out;
+        EXPECT_LT(first, second) << run.out;
+        EXPECT_TRUE(contains(run.err, "vantrel-host: " + c.second + ": 1 of 3 tracks differ"))
+            << describeRun(run);
+        EXPECT_FALSE(contains(run.err, "vantrel-host: " + c.first + ": ")) << describeRun(run);
+    }
 }
 
 } // namespace

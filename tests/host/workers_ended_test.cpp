@@ -259,44 +259,80 @@ class WatchedPipe {
             CloseHandle(write_);
         write_ = nullptr;
     }
+    // Everything that came so far, without waiting.
+    const std::string& readSoFar() {
+        take();
+        return text_;
+    }
     // Reads what comes until the last writer has gone, for up to timeoutMs.
     bool closesWithin(DWORD timeoutMs) {
         const DWORD start = GetTickCount();
-        for (;;) {
-            DWORD waiting = 0;
-            if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr))
-                return GetLastError() == ERROR_BROKEN_PIPE;
-            if (waiting > 0) {
-                std::string chunk(waiting, '\0');
-                DWORD got = 0;
-                ReadFile(read_, &chunk[0], waiting, &got, nullptr);
-                continue;
-            }
+        while (take()) {
             if (GetTickCount() - start > timeoutMs)
                 return false;
             Sleep(10);
         }
+        return GetLastError() == ERROR_BROKEN_PIPE;
     }
 
   private:
+    // What is waiting; false once the pipe cannot be read (its writers gone).
+    bool take() {
+        DWORD waiting = 0;
+        while (PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr)) {
+            if (waiting == 0)
+                return true;
+            std::string chunk(waiting, '\0');
+            DWORD got = 0;
+            if (!ReadFile(read_, &chunk[0], waiting, &got, nullptr))
+                return false;
+            text_.append(chunk, 0, got);
+        }
+        return false;
+    }
+
     HANDLE read_ = nullptr;
     HANDLE write_ = nullptr;
+    std::string text_;
 };
 
-// When and how the parent of a run is ended.
+// When the parent of a run is ended, as its output, its workers and its
+// folder show it.
+enum class ParentMoment {
+    SheetRead,   // "Ripping ..." is out: the sheet read, the plug-in started
+    WorkersSeen, // so many workers are there
+    TemporaryMade,
+    Midway,
+    TrackDone, // a track's file is in place
+};
+
 struct ParentKill {
-    int afterPolls;     // so many looks at the run (5 ms apart) after it starts, or -1
-    size_t workersSeen; // once this many workers were seen (0: not that)
-    Moment moment;      // else once a worker is at this moment
-    bool fromLinux;     // kill -9 rather than TerminateProcess
+    ParentMoment moment;
+    size_t workers; // for WorkersSeen
+    bool fromLinux; // kill -9 rather than TerminateProcess
 };
 
 std::string describe(const ParentKill& kill) {
-    std::string text = kill.afterPolls >= 0 ? "after " + std::to_string(kill.afterPolls) + " looks"
-                       : kill.workersSeen > 0
-                           ? "once " + std::to_string(kill.workersSeen) + " workers were there"
-                           : nameOf(kill.moment);
+    static const char* const kNames[] = {"once the sheet is read", "once workers are there",
+                                         "once a temporary is made", "midway",
+                                         "once a track is done"};
+    std::string text = kNames[static_cast<int>(kill.moment)];
+    if (kill.moment == ParentMoment::WorkersSeen)
+        text += " (" + std::to_string(kill.workers) + ")";
     return text + (kill.fromLinux ? ", kill -9" : ", TerminateProcess");
+}
+
+// Every worker of the parent now running has made its temporary: none is
+// still starting.
+bool noWorkerStarting(DWORD parentId, const std::string& folder) {
+    std::set<DWORD> makers;
+    for (const std::string& name : filesIn(folder))
+        if (isTemporary(name))
+            makers.insert(makerOf(name));
+    for (DWORD worker : childProcesses(parentId))
+        if (makers.count(worker) == 0)
+            return false;
+    return true;
 }
 
 // The parent ended outright at moments of its start-up and its work, many
@@ -306,29 +342,37 @@ std::string describe(const ParentKill& kill) {
 // never waits on an orphan. A worker is ended with its parent, so it may
 // leave its temporary (under its recognisable name); no file is left
 // incomplete under a track's name.
+//
+// The parent is ended at the first look after the moment at which every
+// worker it started is past its own start, held still for that look: under
+// Wine, a process ended while it
+// starts can bring the wine server down (the server takes the files a
+// starting process sends for its first thread as its first thread's, which
+// is gone), and ending a parent ends its workers with it.
 TEST(ParentEnded, NoWorkerOutlivesIt) {
     HostInstall host;
     const PacedEncoder pace;
     const std::vector<Bytes> expected = writeLongDisc(host);
+    const std::string program = host.file("vantrel-host.exe");
     std::vector<ParentKill> kills;
-    for (int polls : {0, 1, 2, 3, 5, 8, 13, 21, 34})
-        kills.push_back({polls, 0, Moment::WorkerStarted, false});
-    for (size_t workers = 1; workers <= kTracks; ++workers)
-        kills.push_back({-1, workers, Moment::WorkerStarted, false});
-    for (Moment moment : {Moment::TemporaryMade, Moment::Midway})
-        kills.push_back({-1, 0, moment, false});
-    kills.push_back({-1, 1, Moment::WorkerStarted, true});
-    kills.push_back({-1, 0, Moment::Midway, true});
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        kills.push_back({ParentMoment::SheetRead, 0, false});
+        for (size_t workers = 1; workers <= kTracks; ++workers)
+            kills.push_back({ParentMoment::WorkersSeen, workers, false});
+        for (ParentMoment moment :
+             {ParentMoment::TemporaryMade, ParentMoment::Midway, ParentMoment::TrackDone})
+            kills.push_back({moment, 0, false});
+        kills.push_back({ParentMoment::SheetRead, 0, true});
+        kills.push_back({ParentMoment::Midway, 0, true});
+    }
     int round = 0;
     size_t leftInWine = 0;
     for (const ParentKill& kill : kills) {
         const std::string folder = "p" + std::to_string(round++);
         SCOPED_TRACE(describe(kill));
         WatchedPipe out, err, inherited;
-        std::set<DWORD> workersSeen;
         HANDLE parent = nullptr; // held, so that no other process takes its id
         DWORD parentId = 0;
-        int polls = 0;
         RunOptions options;
         options.stdOutput = out.writeEnd();
         options.stdError = err.writeEnd();
@@ -339,43 +383,61 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
             err.closeWriteEnd();
             inherited.closeWriteEnd(); // the parent holds its copy now
         };
-        const std::vector<std::string> args = {"rip",  "disc.cue", "--output-dir",
-                                               folder, "-j",       "4"};
-        options.whileRunning = [&] {
-            for (DWORD worker : childProcesses(parentId))
-                workersSeen.insert(worker);
-            const bool now = kill.afterPolls >= 0   ? polls++ >= kill.afterPolls
-                             : kill.workersSeen > 0 ? workersSeen.size() >= kill.workersSeen
-                                                    : workerAt(kill.moment, host.file(folder)) != 0;
-            if (!now)
+        const std::string path = host.file(folder);
+        const auto atMoment = [&] {
+            switch (kill.moment) {
+            case ParentMoment::SheetRead:
+                return contains(out.readSoFar(), "Ripping");
+            case ParentMoment::WorkersSeen:
+                return childProcesses(parentId).size() >= kill.workers;
+            case ParentMoment::TemporaryMade:
+                return !temporaryWith(path, 0).empty();
+            case ParentMoment::Midway:
+                return !temporaryWith(path, kMidway).empty();
+            case ParentMoment::TrackDone:
+                for (size_t i = 0; i < kTracks; ++i)
+                    if (fileExists(path + "\\" + trackName(i)))
+                        return true;
                 return false;
+            }
+            return false;
+        };
+        bool reached = false;
+        options.whileRunning = [&] {
+            reached = reached || atMoment();
+            if (!reached)
+                return false;
+            const HeldProcess held(parentId); // no worker is started meanwhile
+            if (!noWorkerStarting(parentId, path))
+                return false; // let it go on, and look again
             if (kill.fromLinux)
-                killFromLinux(host.file("vantrel-host.exe"), {"rip", "disc.cue", "--output-dir"});
+                killFromLinux(program, {"rip", "disc.cue", "--output-dir"});
             else
                 TerminateProcess(parent, 9);
             return true;
         };
-        const HostRun run = host.run(args, options);
+        const HostRun run =
+            host.run({"rip", "disc.cue", "--output-dir", folder, "-j", "4"}, options);
         EXPECT_EQ(std::vector<DWORD>(), childrenLeftAfter(parentId, kEndBoundMs))
             << "workers alive after their parent ended (exit code " << run.exitCode << ")";
         EXPECT_TRUE(out.closesWithin(kEndBoundMs)) << "the parent's stdout is still open";
         EXPECT_TRUE(err.closesWithin(kEndBoundMs)) << "the parent's stderr is still open";
         EXPECT_TRUE(inherited.closesWithin(kEndBoundMs)) << "a handle it inherited is still open";
-        leftInWine += endLeftoversFromLinux(host.file("vantrel-host.exe"));
+        leftInWine += endLeftoversFromLinux(program);
         for (size_t i = 0; i < kTracks; ++i) {
-            const std::string track = host.file(folder + "\\" + trackName(i));
+            const std::string track = path + "\\" + trackName(i);
             if (fileExists(track)) {
                 EXPECT_EQ(expected[i], readFileBytes(track)) << trackName(i) << " is incomplete";
             }
         }
-        for (const std::string& name : filesIn(host.file(folder)))
+        for (const std::string& name : filesIn(path))
             EXPECT_TRUE(isTemporary(name) || name.find(" - Long ") != std::string::npos) << name;
         if (parent != nullptr)
             CloseHandle(parent);
     }
     if (leftInWine > 0)
-        std::printf("note: Wine left %zu processes that were starting when their parent ended "
-                    "stuck on the Linux side (unseen by Windows); the test ended them\n",
+        std::printf("note: Wine left %zu processes stuck on the Linux side (unseen by Windows); "
+                    "the test ended them\n",
                     leftInWine);
 }
 
