@@ -5,13 +5,15 @@
 #include "console/interrupt.h"
 
 int parseBatchCommandLine(const std::string& command, const std::vector<std::string>& args,
-                          const std::set<std::string>& ownValues, ParsedArgs& parsed) {
+                          const std::set<std::string>& ownValues, ParsedArgs& parsed,
+                          const std::set<std::string>& ownFlags) {
     std::set<std::string> valueOptions = kFormatOptions;
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
     valueOptions.insert("--output-dir");
     valueOptions.insert(ownValues.begin(), ownValues.end());
     std::set<std::string> flags = kFormatFlags;
     flags.insert(kOverwriteFlag);
+    flags.insert(ownFlags.begin(), ownFlags.end());
     std::string error;
     if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError(command + ": " + error);

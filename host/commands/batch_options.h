@@ -19,10 +19,11 @@ struct BatchOptions {
 };
 
 // `command`'s arguments ("rip", "encode") with the shared options and its
-// own `ownValues` (options that take a value); kExitOk, or the exit code
-// after the error was printed.
+// own `ownValues` (options that take a value) and `ownFlags`; kExitOk, or
+// the exit code after the error was printed.
 int parseBatchCommandLine(const std::string& command, const std::vector<std::string>& args,
-                          const std::set<std::string>& ownValues, ParsedArgs& parsed);
+                          const std::set<std::string>& ownValues, ParsedArgs& parsed,
+                          const std::set<std::string>& ownFlags = {});
 
 // The shared options' values (the format looked up in the plug-in's
 // catalogue, for which the plug-in is started); kExitOk, or the exit code

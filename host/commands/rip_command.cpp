@@ -1,21 +1,28 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv [--output-dir DIR]
 //                 [--name TEMPLATE] [--format N | --bitrate K [--mono]] [--overwrite]
-//                 [-j N] [--track N]
+//                 [-j N] [--track N] [--no-verify]
+//
+// Each audio track's checksums are worked out as it is encoded and printed
+// under it; with an extraction log beside the sheet, a track whose audio is
+// not what the log vouches for is not put in place unless --no-verify.
 #include "commands/commands.h"
 
 #include "commands/batch_options.h"
 #include "commands/command_line.h"
 #include "commands/jobs_option.h"
+#include "commands/log_report.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "console/progress_bar.h"
 #include "console/worker_link.h"
 #include "files/cue_input.h"
+#include "files/extraction_log_input.h"
 #include "files/file_identity.h"
 #include "files/output_folder.h"
 #include "files/output_name.h"
 #include "platform/system_path.h"
 #include "platform/windows_error.h"
+#include "readers/checksums_text.h"
 #include "readers/file_paths.h"
 #include "readers/name_template.h"
 #include "readers/output_collisions.h"
@@ -33,6 +40,8 @@ namespace {
 constexpr char kSheetDigestOption[] = "--sheet-digest";
 // The outputs' names below the output folder, folders made as needed.
 constexpr char kNameOption[] = "--name";
+// A track that differs from the extraction log is written all the same.
+constexpr char kNoVerifyFlag[] = "--no-verify";
 
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
@@ -50,6 +59,54 @@ struct RipOutputs {
     std::string nameText; // --name as given, handed on to the workers; "" for the default
     NameTemplate names;
 };
+
+// What the tracks are proved against as they are ripped.
+struct RipProof {
+    // The disc's first and last audio track, which AccurateRip counts short
+    // (known before --track leaves one).
+    int firstTrack = 0;
+    int lastTrack = 0;
+    LogInput log; // no path: no extraction log beside the sheet
+    bool refuseDifferences = true;
+
+    DiscEdges edgesOf(const CueTrack& track) const {
+        return DiscEdges{track.number == firstTrack, track.number == lastTrack};
+    }
+};
+
+// The extraction log beside the sheet, as verify finds it; a log that
+// cannot be read is a note, and the rip goes on without it.
+void findLog(const std::string& cuePath, RipProof& proof) {
+    const Outcome read = openLogBeside(cuePath, proof.log);
+    if (runningAsWorker()) // its parent has said all this
+        return;
+    if (!read.ok) {
+        printNote(read.error + "; ripping without it");
+        return;
+    }
+    for (const std::string& warning : read.warnings)
+        printWarning(warning);
+    for (const std::string& note : read.notes)
+        printNote(note);
+}
+
+// The encoded track's checksums held against the log: false, keeping the
+// file out, when they differ (unless --no-verify).
+bool approveTrack(const RipProof& proof, const CueTrack& track, const TrackChecksums& sums,
+                  LogComparison& comparison, std::string& why) {
+    const LoggedTrack* logged =
+        proof.log.path.empty() ? nullptr : proof.log.log.track(track.number);
+    if (logged == nullptr)
+        return true;
+    comparison = compareWithLog(*logged, sums);
+    if (comparison.agrees() || !proof.refuseDifferences)
+        return true;
+    why = "its audio differs from the extraction log " + proof.log.path;
+    for (const std::string& difference : comparison.differences)
+        why += "; " + difference;
+    why += " (--no-verify writes it all the same)";
+    return false;
+}
 
 // REM DATE is a year, or a date that starts with one.
 std::string yearOf(const std::string& date) {
@@ -166,12 +223,15 @@ bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) 
 // One worker's command: the same rip, of one track of the sheet this
 // process read (its digest).
 WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
-                     const RipOutputs& outputs, const BatchOptions& options) {
+                     const RipOutputs& outputs, const BatchOptions& options,
+                     const RipProof& proof) {
     std::vector<std::string> args = {
         "rip",          cuePath,        "--track",          std::to_string(planned.track->number),
         "--output-dir", outputs.folder, kSheetDigestOption, input.digest};
     if (!outputs.nameText.empty())
         args.insert(args.end(), {kNameOption, outputs.nameText});
+    if (!proof.refuseDifferences)
+        args.push_back(kNoVerifyFlag);
     return workerTask(outputPath(outputs, input, planned), trackLabel(planned), std::move(args),
                       options, totalFrames(trackSources(input, planned)));
 }
@@ -192,7 +252,8 @@ bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
 
 // The tracks one after another in this process.
 BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input,
-                     const RipOutputs& outputs, const BatchOptions& options) {
+                     const RipOutputs& outputs, const BatchOptions& options,
+                     const RipProof& proof) {
     BatchCount count;
     count.files = input.plan.tracks.size();
     for (const PlannedTrack& planned : input.plan.tracks) {
@@ -206,6 +267,11 @@ BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input
         job.formatIndex = options.formatIndex;
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
+        job.checksumEdges = proof.edgesOf(*planned.track);
+        LogComparison comparison;
+        job.approve = [&](const TrackChecksums& sums, std::string& why) {
+            return approveTrack(proof, *planned.track, sums, comparison, why);
+        };
         std::string error;
         if (!prepareFoldersBelow(outputs.folder, name, error)) {
             printError(job.outputPath + " was not written: " + error);
@@ -215,8 +281,12 @@ BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input
         const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, name);
         if (outcome.result.ok) {
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
+            printOut("  %s\n", checksumsText(*outcome.checksums).c_str());
+            printLogComparison(trackLabel(planned), comparison);
             ++count.done;
         } else {
+            for (const std::string& warning : comparison.warnings)
+                printWarning(trackLabel(planned) + ": " + warning);
             printError(job.outputPath + " was not written: " + outcome.result.error);
             ++count.failed;
         }
@@ -227,15 +297,15 @@ BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input
 // Several tracks at once, each in a worker process of its own; one after
 // another in this process otherwise.
 BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const std::string& cuePath,
-                     const CueInput& input, const RipOutputs& outputs,
-                     const BatchOptions& options) {
+                     const CueInput& input, const RipOutputs& outputs, const BatchOptions& options,
+                     const RipProof& proof) {
     if (options.jobs > 1 && input.plan.tracks.size() > 1) {
         std::vector<WorkerTask> tasks;
         for (const PlannedTrack& planned : input.plan.tracks)
-            tasks.push_back(trackTask(cuePath, input, planned, outputs, options));
+            tasks.push_back(trackTask(cuePath, input, planned, outputs, options, proof));
         return runInWorkers(tasks, options.jobs, "tracks");
     }
-    return ripInTurn(plugIn, settings, input, outputs, options);
+    return ripInTurn(plugIn, settings, input, outputs, options, proof);
 }
 
 // The command line read and checked; kExitOk, or the exit code after the
@@ -245,7 +315,7 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     std::set<std::string> ownValues = {"--track", kNameOption};
     if (runningAsWorker())
         ownValues.insert(kSheetDigestOption);
-    int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed);
+    int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, {kNoVerifyFlag});
     if (exitCode != kExitOk)
         return exitCode;
     if (parsed.positional.size() != 1)
@@ -271,7 +341,7 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
 // chosen and their outputs checked against each other and the inputs;
 // kExitOk, or the exit code after the error was printed.
 int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const RipOutputs& outputs,
-              CueInput& input) {
+              CueInput& input, RipProof& proof) {
     const Outcome opened = openRipInput(cuePath, input);
     if (!opened.ok) {
         printError(opened.error);
@@ -286,6 +356,10 @@ int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const RipOut
     // would make that sibling's replacing rename fail while it is open.
     if (refuseSharedOutputs(outputs, input))
         return kExitUsage;
+    if (!input.plan.tracks.empty()) {
+        proof.firstTrack = input.plan.tracks.front().track->number;
+        proof.lastTrack = input.plan.tracks.back().track->number;
+    }
     std::string error;
     if (!keepOnlyTrack(parsed, input.plan, error))
         return usageError("rip: " + error);
@@ -305,9 +379,12 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         return exitCode;
     const std::string& cuePath = parsed.positional[0];
     CueInput input;
-    exitCode = openSheet(parsed, cuePath, outputs, input);
+    RipProof proof;
+    exitCode = openSheet(parsed, cuePath, outputs, input, proof);
     if (exitCode != kExitOk)
         return exitCode;
+    proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
+    findLog(cuePath, proof);
 
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
@@ -321,9 +398,12 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         printOut("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
                  cuePath.c_str(), formatName(plugIn.exports(), options.formatIndex).c_str(),
                  outputs.folder.c_str());
+        if (!proof.log.path.empty())
+            printOut("Each track is checked against %s\n", proof.log.path.c_str());
         warnOfUnfitGenres(input);
     }
-    const BatchCount count = ripTracks(plugIn, settings.get(), cuePath, input, outputs, options);
+    const BatchCount count =
+        ripTracks(plugIn, settings.get(), cuePath, input, outputs, options, proof);
     if (count.allDone())
         return kExitOk;
     if (!runningAsWorker()) // the parent counts for all its workers

@@ -25,6 +25,8 @@ void printUsage(bool toStdout) {
         "                            %disc% %genre% %year%, '/' for folders (default:\n"
         "                            \"%track% - %title%\")\n"
         "         [--track N]        only track N\n"
+        "         [--no-verify]      write tracks that differ from the extraction log\n"
+        "                            beside the sheet (refused otherwise)\n"
         "  config [NAME=VALUE ...]   show or set the encoder settings without the dialog:\n"
         "                            StereoMode=joint|two-channel, Copyright=, CRC=,\n"
         "                            Original=, Private= on|off\n"

@@ -11,6 +11,7 @@
 #include "commands/accuraterip_option.h"
 #include "commands/command_line.h"
 #include "commands/jobs_option.h"
+#include "commands/log_report.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "console/progress_bar.h"
@@ -19,11 +20,13 @@
 #include "files/folder_listing.h"
 #include "files/sheet_search.h"
 #include "platform/file_io.h"
+#include "readers/checksums_text.h"
 #include "readers/crc32.h"
 #include "readers/disc_toc_from_sheet.h"
 #include "readers/duration_text.h"
 #include "readers/hex_text.h"
 #include "readers/log_comparison.h"
+#include "session/pcm_pass.h"
 #include "session/worker_pool.h"
 #include "cd_audio.h"
 
@@ -73,27 +76,13 @@ bool checksumTracks(const CueInput& input, const std::string& label,
     for (const PlannedTrack& planned : input.plan.tracks)
         total += planned.frameCount;
     ProgressBar progress(label, total);
-    std::vector<uint32_t> frames(kFramesPerSector * 64);
     uint64_t done = 0;
     const size_t count = input.plan.tracks.size();
     for (size_t t = 0; t < count; ++t) {
         const PlannedTrack& planned = input.plan.tracks[t];
         TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count});
-        PcmReader reader(trackSources(input, planned));
-        for (;;) {
-            size_t got = 0;
-            if (!reader.read(frames.data(), frames.size(), got, error))
-                return false;
-            if (got == 0)
-                break;
-            if (interrupted()) {
-                error = "interrupted";
-                return false;
-            }
-            checksummer.add(reinterpret_cast<const uint8_t*>(frames.data()), got * kBytesPerFrame);
-            done += got;
-            progress.update(done);
-        }
+        if (!passPcm(trackSources(input, planned), &checksummer, nullptr, progress, done, error))
+            return false;
         sums.push_back(checksummer.result());
     }
     return true;
@@ -125,22 +114,6 @@ void printIds(const DiscIds& ids) {
         printOut("FreeDB ID %s\n", lowerHex(ids.accurateRip.freedbId).c_str());
     if (!ids.musicBrainz.empty())
         printOut("MusicBrainz disc ID %s\n", ids.musicBrainz.c_str());
-}
-
-// Prints how the log's values compare; true when none differs.
-bool printLogComparison(const std::string& what, const LogComparison& comparison) {
-    for (const std::string& warning : comparison.warnings)
-        printWarning(what + ": " + warning);
-    if (comparison.valuesCompared == 0)
-        return true;
-    if (comparison.agrees()) {
-        printOut("  log: agrees (%d value%s)\n", comparison.valuesCompared,
-                 comparison.valuesCompared == 1 ? "" : "s");
-        return true;
-    }
-    for (const std::string& difference : comparison.differences)
-        printOut("  log: differs: %s\n", difference.c_str());
-    return false;
 }
 
 // An image rip's log gives one CRC of the whole range: the tracks' joined.
@@ -207,10 +180,8 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
     for (size_t t = 0; t < sums.size(); ++t) {
         const int number = input.plan.tracks[t].track->number;
         const TrackChecksums& track = sums[t];
-        printOut("Track %2d  %s  Copy CRC %s (without null samples %s)  AccurateRip v1 %s, v2 %s\n",
-                 number, formatDuration(track.frames).c_str(), upperHex(track.copyCrc).c_str(),
-                 upperHex(track.copyCrcWithoutNullSamples).c_str(),
-                 lowerHex(track.accurateRipV1).c_str(), lowerHex(track.accurateRipV2).c_str());
+        printOut("Track %2d  %s  %s\n", number, formatDuration(track.frames).c_str(),
+                 checksumsText(track).c_str());
         bool good = true;
         if (const LoggedTrack* logged = withLog ? log.log.track(number) : nullptr)
             good = printLogComparison("track " + std::to_string(number),

@@ -5,13 +5,12 @@
 #include "console/worker_link.h"
 #include "files/output_name.h"
 #include "files/temporary_file.h"
+#include "session/pcm_pass.h"
 #include "session/result_names.h"
 #include "session/track_tags.h"
 #include "plugin/result_code.h"
 
 namespace {
-
-constexpr size_t kBlocksPerRead = 64;
 
 double secondsSince(const LARGE_INTEGER& start) {
     LARGE_INTEGER now, frequency;
@@ -21,33 +20,24 @@ double secondsSince(const LARGE_INTEGER& start) {
            static_cast<double>(frequency.QuadPart);
 }
 
-// Feeds every frame of the job to an open stream; false with `error` set.
+// Feeds every frame of the job to an open stream, its checksums worked out
+// on the way when the job asks; false with `error` set.
 bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob& job,
-                ProgressBar& progress, uint64_t& framesDone, std::string& error) {
-    PcmReader reader(job.sources);
-    std::vector<uint32_t> frames(kFramesPerBlock * kBlocksPerRead);
-    for (;;) {
-        size_t got = 0;
-        if (!reader.read(frames.data(), frames.size(), got, error))
-            return false;
-        if (got == 0)
+                ProgressBar& progress, EncodeOutcome& outcome, std::string& error) {
+    const PcmBlockSink toPlugIn = [&](const uint32_t* frames, size_t count, std::string& why) {
+        const int32_t result = api.writeBuffer(&stream, static_cast<int32_t>(count), frames);
+        if (result == Ok)
             return true;
-        if (interrupted()) {
-            error = "interrupted";
-            return false;
-        }
-        for (size_t offset = 0; offset < got; offset += kFramesPerBlock) {
-            const size_t count = got - offset < kFramesPerBlock ? got - offset : kFramesPerBlock;
-            const int32_t result =
-                api.writeBuffer(&stream, static_cast<int32_t>(count), frames.data() + offset);
-            if (result != Ok) {
-                error = "MVR_WriteBuffer failed: " + describeResult(result);
-                return false;
-            }
-            framesDone += count;
-        }
-        progress.update(framesDone);
-    }
+        why = "MVR_WriteBuffer failed: " + describeResult(result);
+        return false;
+    };
+    if (!job.checksumEdges)
+        return passPcm(job.sources, nullptr, toPlugIn, progress, outcome.frames, error);
+    TrackChecksummer checksummer(totalFrames(job.sources), *job.checksumEdges);
+    if (!passPcm(job.sources, &checksummer, toPlugIn, progress, outcome.frames, error))
+        return false;
+    outcome.checksums = checksummer.result();
+    return !job.approve || job.approve(checksummer.result(), error);
 }
 
 } // namespace
@@ -81,7 +71,7 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
 
     {
         ProgressBar progress(progressLabel, totalFrames(job.sources));
-        result.ok = feedFrames(api, stream, job, progress, outcome.frames, result.error);
+        result.ok = feedFrames(api, stream, job, progress, outcome, result.error);
     }
     // The stream is closed whatever happened: that releases the plug-in's
     // encoder stream and closes its file so the temporary can go. The close
