@@ -1,4 +1,4 @@
-// vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv [--output-dir DIR]
+// vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... [--output-dir DIR]
 //                 [--name TEMPLATE] [--format N | --bitrate K [--mono]] [--overwrite]
 //                 [-j N] [--track N]
 #include "commands/commands.h"
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -50,6 +51,21 @@ struct RipOutputs {
     std::string nameText; // --name as given, handed on to the workers; "" for the default
     NameTemplate names;
 };
+
+// One disc of the run: the sheet or image named, as read.
+struct Disc {
+    std::string path;
+    CueInput input;
+};
+// Each disc where it was read: its plan points into its sheet.
+using Discs = std::vector<std::unique_ptr<Disc>>;
+
+size_t trackCount(const Discs& discs) {
+    size_t tracks = 0;
+    for (const auto& disc : discs)
+        tracks += disc->input.plan.tracks.size();
+    return tracks;
+}
 
 // REM DATE is a year, or a date that starts with one.
 std::string yearOf(const std::string& date) {
@@ -83,15 +99,19 @@ std::string outputPath(const RipOutputs& outputs, const CueInput& input,
     return joinPath(outputs.folder, outputName(outputs, input, planned));
 }
 
-std::string trackLabel(const PlannedTrack& planned) {
-    return "track " + std::to_string(planned.track->number);
+// "track 3", or "track 3 of Disc 2.cue" in a run of several discs.
+std::string trackLabel(const Disc& disc, const PlannedTrack& planned, bool severalDiscs) {
+    return "track " + std::to_string(planned.track->number) +
+           (severalDiscs ? " of " + disc.path : "");
 }
 
-// Before anything is written: no two tracks to one file.
-bool refuseSharedOutputs(const RipOutputs& outputs, const CueInput& input) {
+// Before anything is written: no two tracks of the run to one file.
+bool refuseSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
     std::vector<PlannedOutput> planned;
-    for (const PlannedTrack& track : input.plan.tracks)
-        planned.push_back({outputPath(outputs, input, track), trackLabel(track)});
+    for (const auto& disc : discs)
+        for (const PlannedTrack& track : disc->input.plan.tracks)
+            planned.push_back({outputPath(outputs, disc->input, track),
+                               trackLabel(*disc, track, discs.size() > 1)});
     const Outcome distinct = checkOutputsDistinct(planned, outputNameKey);
     if (distinct.ok)
         return false;
@@ -99,24 +119,26 @@ bool refuseSharedOutputs(const RipOutputs& outputs, const CueInput& input) {
     return true;
 }
 
-// Nothing the rip reads may be one of its outputs: the sheet, and each file
+// Nothing the rip reads may be one of its outputs: each sheet, and each file
 // it names.
-bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& input,
-                                const RipOutputs& outputs) {
+bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
     InputFiles inputs;
-    inputs.add(cuePath);
-    for (const PcmSource& file : input.files)
-        inputs.add(file.path);
-    for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string output = outputPath(outputs, input, planned);
-        if (const std::string* same = inputs.sameFileAs(output)) {
-            refusal("rip: track " + std::to_string(planned.track->number) + "'s output " + output +
-                    " is the input " + *same +
-                    " (the same file under another name); rip into another folder with "
-                    "--output-dir");
-            return true;
-        }
+    for (const auto& disc : discs) {
+        inputs.add(disc->path);
+        for (const PcmSource& file : disc->input.files)
+            inputs.add(file.path);
     }
+    for (const auto& disc : discs)
+        for (const PlannedTrack& planned : disc->input.plan.tracks) {
+            const std::string output = outputPath(outputs, disc->input, planned);
+            if (const std::string* same = inputs.sameFileAs(output)) {
+                refusal("rip: " + trackLabel(*disc, planned, discs.size() > 1) + "'s output " +
+                        output + " is the input " + *same +
+                        " (the same file under another name); rip into another folder with "
+                        "--output-dir");
+                return true;
+            }
+        }
     return false;
 }
 
@@ -135,14 +157,15 @@ void printSheetNotes(const CueInput& input, const Outcome& opened) {
                   " (its pregap, after a data track) belong to no track and are not ripped");
 }
 
-void warnOfUnfitGenres(const CueInput& input) {
+void warnOfUnfitGenres(const Discs& discs) {
     std::set<std::string> unfitGenres;
-    for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string genre = trackTexts(input.sheet, *planned.track).genre;
-        if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
-            printWarning("the genre '" + genre +
-                         "' is not in the ID3v1 list; the tags will name no genre");
-    }
+    for (const auto& disc : discs)
+        for (const PlannedTrack& planned : disc->input.plan.tracks) {
+            const std::string genre = trackTexts(disc->input.sheet, *planned.track).genre;
+            if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
+                printWarning("the genre '" + genre +
+                             "' is not in the ID3v1 list; the tags will name no genre");
+        }
 }
 
 // With --track N only that track is ripped (a worker's task).
@@ -165,15 +188,16 @@ bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) 
 
 // One worker's command: the same rip, of one track of the sheet this
 // process read (its digest).
-WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
+WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool severalDiscs,
                      const RipOutputs& outputs, const BatchOptions& options) {
     std::vector<std::string> args = {
-        "rip",          cuePath,        "--track",          std::to_string(planned.track->number),
-        "--output-dir", outputs.folder, kSheetDigestOption, input.digest};
+        "rip",          disc.path,      "--track",          std::to_string(planned.track->number),
+        "--output-dir", outputs.folder, kSheetDigestOption, disc.input.digest};
     if (!outputs.nameText.empty())
         args.insert(args.end(), {kNameOption, outputs.nameText});
-    return workerTask(outputPath(outputs, input, planned), trackLabel(planned), std::move(args),
-                      options, totalFrames(trackSources(input, planned)));
+    return workerTask(outputPath(outputs, disc.input, planned),
+                      trackLabel(disc, planned, severalDiscs), std::move(args), options,
+                      totalFrames(trackSources(disc.input, planned)));
 }
 
 // A worker rips only the sheet its parent read: one run never mixes the
@@ -190,14 +214,13 @@ bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
     return true;
 }
 
-// The tracks one after another in this process.
-BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input,
-                     const RipOutputs& outputs, const BatchOptions& options) {
-    BatchCount count;
-    count.files = input.plan.tracks.size();
+// A disc's tracks one after another in this process, counted in the run's
+// `count` (its files: every track of the run).
+void ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input,
+               const RipOutputs& outputs, const BatchOptions& options, BatchCount& count) {
     for (const PlannedTrack& planned : input.plan.tracks) {
         if (batchInterrupted(count))
-            break;
+            return;
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
         const std::string name = outputName(outputs, input, planned);
         EncodeJob job;
@@ -221,21 +244,24 @@ BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input
             ++count.failed;
         }
     }
-    return count;
 }
 
-// Several tracks at once, each in a worker process of its own; one after
-// another in this process otherwise.
-BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const std::string& cuePath,
-                     const CueInput& input, const RipOutputs& outputs,
-                     const BatchOptions& options) {
-    if (options.jobs > 1 && input.plan.tracks.size() > 1) {
+// Several tracks at once (of every disc, in one pool), each in a worker
+// process of its own; one after another in this process otherwise.
+BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
+                     const RipOutputs& outputs, const BatchOptions& options) {
+    if (options.jobs > 1 && trackCount(discs) > 1) {
         std::vector<WorkerTask> tasks;
-        for (const PlannedTrack& planned : input.plan.tracks)
-            tasks.push_back(trackTask(cuePath, input, planned, outputs, options));
+        for (const auto& disc : discs)
+            for (const PlannedTrack& planned : disc->input.plan.tracks)
+                tasks.push_back(trackTask(*disc, planned, discs.size() > 1, outputs, options));
         return runInWorkers(tasks, options.jobs, "tracks");
     }
-    return ripInTurn(plugIn, settings, input, outputs, options);
+    BatchCount count;
+    count.files = trackCount(discs);
+    for (const auto& disc : discs)
+        ripInTurn(plugIn, settings, disc->input, outputs, options, count);
+    return count;
 }
 
 // The command line read and checked; kExitOk, or the exit code after the
@@ -248,8 +274,10 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed);
     if (exitCode != kExitOk)
         return exitCode;
-    if (parsed.positional.size() != 1)
-        return usageError("rip takes one cue sheet or image file");
+    if (parsed.positional.empty())
+        return usageError("rip takes cue sheets or image files");
+    if (parsed.positional.size() > 1 && parsed.value("--track") != nullptr)
+        return usageError("rip: --track takes one cue sheet or image file");
     exitCode = readBatchOptions("rip", parsed, plugIn, options);
     if (exitCode != kExitOk)
         return exitCode;
@@ -267,31 +295,53 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     return kExitOk;
 }
 
-// The sheet and its files read, the notes on them shown, the tracks to rip
-// chosen and their outputs checked against each other and the inputs;
+// Each sheet and its files read and the notes on them shown; a disc that
+// cannot be read is said so and left out (counted in `unread`).
 // kExitOk, or the exit code after the error was printed.
-int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const RipOutputs& outputs,
-              CueInput& input) {
-    const Outcome opened = openRipInput(cuePath, input);
-    if (!opened.ok) {
-        printError(opened.error);
-        return kExitFailed;
+int openDiscs(const ParsedArgs& parsed, Discs& discs, size_t& unread) {
+    for (const std::string& path : parsed.positional) {
+        auto disc = std::make_unique<Disc>();
+        disc->path = path;
+        const Outcome opened = openRipInput(path, disc->input);
+        if (!opened.ok) {
+            printError(opened.error);
+            ++unread;
+            continue;
+        }
+        if (refuseAnotherSheet(parsed, path, disc->input))
+            return kExitFailed;
+        // A worker rips one track of a sheet whose notes its parent has shown.
+        if (!runningAsWorker())
+            printSheetNotes(disc->input, opened);
+        discs.push_back(std::move(disc));
     }
-    if (refuseAnotherSheet(parsed, cuePath, input))
-        return kExitFailed;
-    // A worker rips one track of a sheet whose notes its parent has shown.
-    if (!runningAsWorker())
-        printSheetNotes(input, opened);
+    return discs.empty() ? kExitFailed : kExitOk;
+}
+
+// The tracks to rip chosen and their outputs checked against each other and
+// the inputs; kExitOk, or the exit code after the error was printed.
+int checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, Discs& discs) {
+    if (refuseSharedOutputs(outputs, discs))
+        return kExitUsage;
     // A worker looks at its own track's output alone: opening a sibling's
     // would make that sibling's replacing rename fail while it is open.
-    if (refuseSharedOutputs(outputs, input))
-        return kExitUsage;
     std::string error;
-    if (!keepOnlyTrack(parsed, input.plan, error))
+    if (!keepOnlyTrack(parsed, discs.front()->input.plan, error))
         return usageError("rip: " + error);
-    if (refuseOutputsThatAreInputs(cuePath, input, outputs))
+    if (refuseOutputsThatAreInputs(discs, outputs))
         return kExitUsage;
     return kExitOk;
+}
+
+void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs& outputs,
+                    const BatchOptions& options) {
+    const std::string format = formatName(plugIn.exports(), options.formatIndex);
+    if (discs.size() == 1)
+        printOut("Ripping %zu tracks of %s at %s into %s\n", trackCount(discs),
+                 discs.front()->path.c_str(), format.c_str(), outputs.folder.c_str());
+    else
+        printOut("Ripping %zu tracks of %zu discs at %s into %s\n", trackCount(discs), discs.size(),
+                 format.c_str(), outputs.folder.c_str());
 }
 
 } // namespace
@@ -303,9 +353,12 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs);
     if (exitCode != kExitOk)
         return exitCode;
-    const std::string& cuePath = parsed.positional[0];
-    CueInput input;
-    exitCode = openSheet(parsed, cuePath, outputs, input);
+    Discs discs;
+    size_t unread = 0;
+    exitCode = openDiscs(parsed, discs, unread);
+    if (exitCode != kExitOk)
+        return exitCode;
+    exitCode = checkOutputs(parsed, outputs, discs);
     if (exitCode != kExitOk)
         return exitCode;
 
@@ -318,14 +371,15 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         return kExitFailed;
     }
     if (!runningAsWorker()) {
-        printOut("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
-                 cuePath.c_str(), formatName(plugIn.exports(), options.formatIndex).c_str(),
-                 outputs.folder.c_str());
-        warnOfUnfitGenres(input);
+        printRunHeader(plugIn, discs, outputs, options);
+        warnOfUnfitGenres(discs);
     }
-    const BatchCount count = ripTracks(plugIn, settings.get(), cuePath, input, outputs, options);
+    const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
+    if (!runningAsWorker() && unread > 0)
+        printError(std::to_string(unread) + " of " + std::to_string(parsed.positional.size()) +
+                   " discs could not be read");
     if (count.allDone())
-        return kExitOk;
+        return unread == 0 ? kExitOk : kExitFailed;
     if (!runningAsWorker()) // the parent counts for all its workers
         printError(batchFailureText(count, "tracks"));
     return kExitFailed;
