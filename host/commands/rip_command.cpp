@@ -1,4 +1,4 @@
-// vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv [--output-dir DIR]
+// vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... [--output-dir DIR]
 //                 [--name TEMPLATE] [--format N | --bitrate K [--mono]] [--overwrite]
 //                 [-j N] [--track N] [--no-verify]
 //
@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -60,7 +61,7 @@ struct RipOutputs {
     NameTemplate names;
 };
 
-// What the tracks are proved against as they are ripped.
+// What a disc's tracks are proved against as they are ripped.
 struct RipProof {
     // The disc's first and last audio track, which AccurateRip counts short
     // (known before --track leaves one).
@@ -73,6 +74,22 @@ struct RipProof {
         return DiscEdges{track.number == firstTrack, track.number == lastTrack};
     }
 };
+
+// One disc of the run: the sheet or image named, as read.
+struct Disc {
+    std::string path;
+    CueInput input;
+    RipProof proof;
+};
+// Each disc where it was read: its plan points into its sheet.
+using Discs = std::vector<std::unique_ptr<Disc>>;
+
+size_t trackCount(const Discs& discs) {
+    size_t tracks = 0;
+    for (const auto& disc : discs)
+        tracks += disc->input.plan.tracks.size();
+    return tracks;
+}
 
 // The extraction log beside the sheet, as verify finds it; a log that
 // cannot be read is a note, and the rip goes on without it.
@@ -140,15 +157,19 @@ std::string outputPath(const RipOutputs& outputs, const CueInput& input,
     return joinPath(outputs.folder, outputName(outputs, input, planned));
 }
 
-std::string trackLabel(const PlannedTrack& planned) {
-    return "track " + std::to_string(planned.track->number);
+// "track 3", or "track 3 of Disc 2.cue" in a run of several discs.
+std::string trackLabel(const Disc& disc, const PlannedTrack& planned, bool severalDiscs) {
+    return "track " + std::to_string(planned.track->number) +
+           (severalDiscs ? " of " + disc.path : "");
 }
 
-// Before anything is written: no two tracks to one file.
-bool refuseSharedOutputs(const RipOutputs& outputs, const CueInput& input) {
+// Before anything is written: no two tracks of the run to one file.
+bool refuseSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
     std::vector<PlannedOutput> planned;
-    for (const PlannedTrack& track : input.plan.tracks)
-        planned.push_back({outputPath(outputs, input, track), trackLabel(track)});
+    for (const auto& disc : discs)
+        for (const PlannedTrack& track : disc->input.plan.tracks)
+            planned.push_back({outputPath(outputs, disc->input, track),
+                               trackLabel(*disc, track, discs.size() > 1)});
     const Outcome distinct = checkOutputsDistinct(planned, outputNameKey);
     if (distinct.ok)
         return false;
@@ -156,24 +177,26 @@ bool refuseSharedOutputs(const RipOutputs& outputs, const CueInput& input) {
     return true;
 }
 
-// Nothing the rip reads may be one of its outputs: the sheet, and each file
+// Nothing the rip reads may be one of its outputs: each sheet, and each file
 // it names.
-bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& input,
-                                const RipOutputs& outputs) {
+bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
     InputFiles inputs;
-    inputs.add(cuePath);
-    for (const PcmSource& file : input.files)
-        inputs.add(file.path);
-    for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string output = outputPath(outputs, input, planned);
-        if (const std::string* same = inputs.sameFileAs(output)) {
-            refusal("rip: track " + std::to_string(planned.track->number) + "'s output " + output +
-                    " is the input " + *same +
-                    " (the same file under another name); rip into another folder with "
-                    "--output-dir");
-            return true;
-        }
+    for (const auto& disc : discs) {
+        inputs.add(disc->path);
+        for (const PcmSource& file : disc->input.files)
+            inputs.add(file.path);
     }
+    for (const auto& disc : discs)
+        for (const PlannedTrack& planned : disc->input.plan.tracks) {
+            const std::string output = outputPath(outputs, disc->input, planned);
+            if (const std::string* same = inputs.sameFileAs(output)) {
+                refusal("rip: " + trackLabel(*disc, planned, discs.size() > 1) + "'s output " +
+                        output + " is the input " + *same +
+                        " (the same file under another name); rip into another folder with "
+                        "--output-dir");
+                return true;
+            }
+        }
     return false;
 }
 
@@ -192,14 +215,15 @@ void printSheetNotes(const CueInput& input, const Outcome& opened) {
                   " (its pregap, after a data track) belong to no track and are not ripped");
 }
 
-void warnOfUnfitGenres(const CueInput& input) {
+void warnOfUnfitGenres(const Discs& discs) {
     std::set<std::string> unfitGenres;
-    for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string genre = trackTexts(input.sheet, *planned.track).genre;
-        if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
-            printWarning("the genre '" + genre +
-                         "' is not in the ID3v1 list; the tags will name no genre");
-    }
+    for (const auto& disc : discs)
+        for (const PlannedTrack& planned : disc->input.plan.tracks) {
+            const std::string genre = trackTexts(disc->input.sheet, *planned.track).genre;
+            if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
+                printWarning("the genre '" + genre +
+                             "' is not in the ID3v1 list; the tags will name no genre");
+        }
 }
 
 // With --track N only that track is ripped (a worker's task).
@@ -222,18 +246,18 @@ bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) 
 
 // One worker's command: the same rip, of one track of the sheet this
 // process read (its digest).
-WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
-                     const RipOutputs& outputs, const BatchOptions& options,
-                     const RipProof& proof) {
+WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool severalDiscs,
+                     const RipOutputs& outputs, const BatchOptions& options) {
     std::vector<std::string> args = {
-        "rip",          cuePath,        "--track",          std::to_string(planned.track->number),
-        "--output-dir", outputs.folder, kSheetDigestOption, input.digest};
+        "rip",          disc.path,      "--track",          std::to_string(planned.track->number),
+        "--output-dir", outputs.folder, kSheetDigestOption, disc.input.digest};
     if (!outputs.nameText.empty())
         args.insert(args.end(), {kNameOption, outputs.nameText});
-    if (!proof.refuseDifferences)
+    if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
-    return workerTask(outputPath(outputs, input, planned), trackLabel(planned), std::move(args),
-                      options, totalFrames(trackSources(input, planned)));
+    return workerTask(outputPath(outputs, disc.input, planned),
+                      trackLabel(disc, planned, severalDiscs), std::move(args), options,
+                      totalFrames(trackSources(disc.input, planned)));
 }
 
 // A worker rips only the sheet its parent read: one run never mixes the
@@ -250,15 +274,14 @@ bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
     return true;
 }
 
-// The tracks one after another in this process.
-BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input,
-                     const RipOutputs& outputs, const BatchOptions& options,
-                     const RipProof& proof) {
-    BatchCount count;
-    count.files = input.plan.tracks.size();
+// A disc's tracks one after another in this process, counted in the run's
+// `count` (its files: every track of the run).
+void ripInTurn(PlugInLibrary& plugIn, HKEY settings, const Disc& disc, const RipOutputs& outputs,
+               const BatchOptions& options, BatchCount& count) {
+    const CueInput& input = disc.input;
     for (const PlannedTrack& planned : input.plan.tracks) {
         if (batchInterrupted(count))
-            break;
+            return;
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
         const std::string name = outputName(outputs, input, planned);
         EncodeJob job;
@@ -267,11 +290,12 @@ BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input
         job.formatIndex = options.formatIndex;
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
-        job.checksumEdges = proof.edgesOf(*planned.track);
+        job.checksumEdges = disc.proof.edgesOf(*planned.track);
         LogComparison comparison;
         job.approve = [&](const TrackChecksums& sums, std::string& why) {
-            return approveTrack(proof, *planned.track, sums, comparison, why);
+            return approveTrack(disc.proof, *planned.track, sums, comparison, why);
         };
+        const std::string label = "track " + std::to_string(planned.track->number);
         std::string error;
         if (!prepareFoldersBelow(outputs.folder, name, error)) {
             printError(job.outputPath + " was not written: " + error);
@@ -282,30 +306,33 @@ BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input
         if (outcome.result.ok) {
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
             printOut("  %s\n", checksumsText(*outcome.checksums).c_str());
-            printLogComparison(trackLabel(planned), comparison);
+            printLogComparison(label, comparison);
             ++count.done;
         } else {
             for (const std::string& warning : comparison.warnings)
-                printWarning(trackLabel(planned) + ": " + warning);
+                printWarning(label + ": " + warning);
             printError(job.outputPath + " was not written: " + outcome.result.error);
             ++count.failed;
         }
     }
-    return count;
 }
 
-// Several tracks at once, each in a worker process of its own; one after
-// another in this process otherwise.
-BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const std::string& cuePath,
-                     const CueInput& input, const RipOutputs& outputs, const BatchOptions& options,
-                     const RipProof& proof) {
-    if (options.jobs > 1 && input.plan.tracks.size() > 1) {
+// Several tracks at once (of every disc, in one pool), each in a worker
+// process of its own; one after another in this process otherwise.
+BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
+                     const RipOutputs& outputs, const BatchOptions& options) {
+    if (options.jobs > 1 && trackCount(discs) > 1) {
         std::vector<WorkerTask> tasks;
-        for (const PlannedTrack& planned : input.plan.tracks)
-            tasks.push_back(trackTask(cuePath, input, planned, outputs, options, proof));
+        for (const auto& disc : discs)
+            for (const PlannedTrack& planned : disc->input.plan.tracks)
+                tasks.push_back(trackTask(*disc, planned, discs.size() > 1, outputs, options));
         return runInWorkers(tasks, options.jobs, "tracks");
     }
-    return ripInTurn(plugIn, settings, input, outputs, options, proof);
+    BatchCount count;
+    count.files = trackCount(discs);
+    for (const auto& disc : discs)
+        ripInTurn(plugIn, settings, *disc, outputs, options, count);
+    return count;
 }
 
 // The command line read and checked; kExitOk, or the exit code after the
@@ -318,8 +345,10 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, {kNoVerifyFlag});
     if (exitCode != kExitOk)
         return exitCode;
-    if (parsed.positional.size() != 1)
-        return usageError("rip takes one cue sheet or image file");
+    if (parsed.positional.empty())
+        return usageError("rip takes cue sheets or image files");
+    if (parsed.positional.size() > 1 && parsed.value("--track") != nullptr)
+        return usageError("rip: --track takes one cue sheet or image file");
     exitCode = readBatchOptions("rip", parsed, plugIn, options);
     if (exitCode != kExitOk)
         return exitCode;
@@ -337,35 +366,64 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     return kExitOk;
 }
 
-// The sheet and its files read, the notes on them shown, the tracks to rip
-// chosen and their outputs checked against each other and the inputs;
+// Each sheet and its files read and the notes on them shown; a disc that
+// cannot be read is said so and left out (counted in `unread`).
 // kExitOk, or the exit code after the error was printed.
-int openSheet(const ParsedArgs& parsed, const std::string& cuePath, const RipOutputs& outputs,
-              CueInput& input, RipProof& proof) {
-    const Outcome opened = openRipInput(cuePath, input);
-    if (!opened.ok) {
-        printError(opened.error);
-        return kExitFailed;
+int openDiscs(const ParsedArgs& parsed, Discs& discs, size_t& unread) {
+    for (const std::string& path : parsed.positional) {
+        auto disc = std::make_unique<Disc>();
+        disc->path = path;
+        const Outcome opened = openRipInput(path, disc->input);
+        if (!opened.ok) {
+            printError(opened.error);
+            ++unread;
+            continue;
+        }
+        if (refuseAnotherSheet(parsed, path, disc->input))
+            return kExitFailed;
+        // A worker rips one track of a sheet whose notes its parent has shown.
+        if (!runningAsWorker())
+            printSheetNotes(disc->input, opened);
+        RipProof& proof = disc->proof;
+        if (!disc->input.plan.tracks.empty()) {
+            proof.firstTrack = disc->input.plan.tracks.front().track->number;
+            proof.lastTrack = disc->input.plan.tracks.back().track->number;
+        }
+        proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
+        findLog(path, proof);
+        discs.push_back(std::move(disc));
     }
-    if (refuseAnotherSheet(parsed, cuePath, input))
-        return kExitFailed;
-    // A worker rips one track of a sheet whose notes its parent has shown.
-    if (!runningAsWorker())
-        printSheetNotes(input, opened);
+    return discs.empty() ? kExitFailed : kExitOk;
+}
+
+// The tracks to rip chosen and their outputs checked against each other and
+// the inputs; kExitOk, or the exit code after the error was printed.
+int checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, Discs& discs) {
+    if (refuseSharedOutputs(outputs, discs))
+        return kExitUsage;
     // A worker looks at its own track's output alone: opening a sibling's
     // would make that sibling's replacing rename fail while it is open.
-    if (refuseSharedOutputs(outputs, input))
-        return kExitUsage;
-    if (!input.plan.tracks.empty()) {
-        proof.firstTrack = input.plan.tracks.front().track->number;
-        proof.lastTrack = input.plan.tracks.back().track->number;
-    }
     std::string error;
-    if (!keepOnlyTrack(parsed, input.plan, error))
+    if (!keepOnlyTrack(parsed, discs.front()->input.plan, error))
         return usageError("rip: " + error);
-    if (refuseOutputsThatAreInputs(cuePath, input, outputs))
+    if (refuseOutputsThatAreInputs(discs, outputs))
         return kExitUsage;
     return kExitOk;
+}
+
+void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs& outputs,
+                    const BatchOptions& options) {
+    const std::string format = formatName(plugIn.exports(), options.formatIndex);
+    if (discs.size() == 1)
+        printOut("Ripping %zu tracks of %s at %s into %s\n", trackCount(discs),
+                 discs.front()->path.c_str(), format.c_str(), outputs.folder.c_str());
+    else
+        printOut("Ripping %zu tracks of %zu discs at %s into %s\n", trackCount(discs), discs.size(),
+                 format.c_str(), outputs.folder.c_str());
+    for (const auto& disc : discs)
+        if (!disc->proof.log.path.empty())
+            printOut("Each track of %s is checked against %s\n", disc->path.c_str(),
+                     disc->proof.log.path.c_str());
 }
 
 } // namespace
@@ -377,14 +435,14 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs);
     if (exitCode != kExitOk)
         return exitCode;
-    const std::string& cuePath = parsed.positional[0];
-    CueInput input;
-    RipProof proof;
-    exitCode = openSheet(parsed, cuePath, outputs, input, proof);
+    Discs discs;
+    size_t unread = 0;
+    exitCode = openDiscs(parsed, discs, unread);
     if (exitCode != kExitOk)
         return exitCode;
-    proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
-    findLog(cuePath, proof);
+    exitCode = checkOutputs(parsed, outputs, discs);
+    if (exitCode != kExitOk)
+        return exitCode;
 
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
@@ -395,17 +453,15 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         return kExitFailed;
     }
     if (!runningAsWorker()) {
-        printOut("Ripping %zu tracks of %s at %s into %s\n", input.plan.tracks.size(),
-                 cuePath.c_str(), formatName(plugIn.exports(), options.formatIndex).c_str(),
-                 outputs.folder.c_str());
-        if (!proof.log.path.empty())
-            printOut("Each track is checked against %s\n", proof.log.path.c_str());
-        warnOfUnfitGenres(input);
+        printRunHeader(plugIn, discs, outputs, options);
+        warnOfUnfitGenres(discs);
     }
-    const BatchCount count =
-        ripTracks(plugIn, settings.get(), cuePath, input, outputs, options, proof);
+    const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
+    if (!runningAsWorker() && unread > 0)
+        printError(std::to_string(unread) + " of " + std::to_string(parsed.positional.size()) +
+                   " discs could not be read");
     if (count.allDone())
-        return kExitOk;
+        return unread == 0 ? kExitOk : kExitFailed;
     if (!runningAsWorker()) // the parent counts for all its workers
         printError(batchFailureText(count, "tracks"));
     return kExitFailed;

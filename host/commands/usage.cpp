@@ -20,6 +20,8 @@ void printUsage(bool toStdout) {
         "                            from the sheet\n"
         "  rip IMAGE.flac|IMAGE.wv   the same for an image that keeps its sheet (or one\n"
         "                            track), tagged from the sheet and the file's tags\n"
+        "  rip DISC ...              several sheets or images in one run, every track in\n"
+        "                            one pool of workers (-j)\n"
         "         [--output-dir DIR] into DIR (default: the current folder)\n"
         "         [--name TEMPLATE]  names below DIR from %artist% %album% %title% %track%\n"
         "                            %disc% %genre% %year%, '/' for folders (default:\n"

@@ -322,3 +322,67 @@ TEST(ImageRip, AnImageOfAnotherShapeIsRefusedSayingHowToConvertIt) {
         }
     }
 }
+
+// Several discs in one run, all their tracks in one pool of workers: each
+// file in the folders its texts give, byte for byte as when its disc is
+// ripped alone; two discs that a template maps to the same names are
+// refused before anything is written.
+TEST(ImageRip, SeveralDiscsInOneRun) {
+    const std::string name = "%artist%/%album%/%track% - %title%";
+    const std::vector<std::string> images = {"block.flac", "tagged.flac", "plain.flac"};
+    const std::vector<std::string> outputs = {
+        "Block Band\\Block Album\\01 - First.mp3", "Guest\\Block Album\\02.mp3",
+        "Block Band\\Block Album\\03 - Third.mp3", "The Band\\Album\\01 - One.mp3",
+        "The Band\\Album\\02 - Two From Tags.mp3", "The Band\\Album\\03 - Three.mp3",
+        "Solo\\Unknown Album\\01 - Only.mp3"};
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        HostInstall host;
+        for (const std::string& image : images)
+            copyFixture(host, image);
+        for (const std::string& image : images) {
+            const HostRun alone =
+                host.run({"rip", image, "--output-dir", "alone", "--name", name, "-j", "1"});
+            ASSERT_EQ(0u, alone.exitCode) << describeRun(alone);
+        }
+        const HostRun run = host.run({"rip", images[0], images[1], images[2], "--output-dir", "out",
+                                      "--name", name, "-j", jobs});
+        ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.out, "Ripping 7 tracks of 3 discs")) << run.out;
+        EXPECT_EQ((std::vector<std::string>{"Block Band", "Guest", "Solo", "The Band"}),
+                  filesIn(host.file("out")));
+        for (const std::string& output : outputs) {
+            const Bytes written = readFileBytes(host.file("out\\" + output));
+            EXPECT_FALSE(written.empty()) << output;
+            EXPECT_TRUE(written == readFileBytes(host.file("alone\\" + output))) << output;
+        }
+    }
+
+    HostInstall host;
+    copyFixture(host, "tagged.flac");
+    copyFixture(host, "disc.wv");
+    const HostRun run =
+        host.run({"rip", "tagged.flac", "disc.wv", "--output-dir", "out", "--name", name});
+    EXPECT_EQ(2u, run.exitCode) << describeRun(run);
+    EXPECT_TRUE(contains(run.err, "rip: track 1 of tagged.flac and track 1 of disc.wv would both "
+                                  "be written to out\\The Band\\Album\\01 - One.mp3"))
+        << run.err;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(host.file("out").c_str()));
+}
+
+// A disc of the run that cannot be read is said so; the others are ripped.
+TEST(ImageRip, ADiscThatCannotBeReadLeavesTheOthersToBeRipped) {
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        HostInstall host;
+        copyFixture(host, "plain.flac");
+        copyFixture(host, "mono.flac");
+        const HostRun run =
+            host.run({"rip", "mono.flac", "plain.flac", "--output-dir", "out", "-j", jobs});
+        EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.err, "mono.flac is FLAC of 16-bit mono")) << run.err;
+        EXPECT_TRUE(contains(run.err, "1 of 2 discs could not be read")) << run.err;
+        EXPECT_EQ(numberedPcm(44100, 5) + tag("Only", "Solo", "", kNoGenre),
+                  readFileBytes(host.file("out\\01 - Only.mp3")));
+    }
+}

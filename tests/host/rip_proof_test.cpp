@@ -66,7 +66,7 @@ TEST_F(RipProofTest, TheLogBesideTheSheetDecidesWhatIsPutInPlace) {
          {},
          0,
          {"01.mp3", "02.mp3", "03.mp3"},
-         {"Each track is checked against ", "  log: agrees (1 value)"}},
+         {"is checked against ", "  log: agrees (1 value)"}},
         {"track-2-flipped",
          trackModeLog({one, flippedTwo, three}),
          {},
