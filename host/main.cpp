@@ -1,11 +1,11 @@
 // vantrel-host: plays the host's part for Vantrel.dll on the command line.
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "console_messages.h"
-#include "interrupt.h"
-#include "worker_link.h"
-#include "system_path.h"
-#include "unicode_text.h"
+#include "console/console_messages.h"
+#include "console/interrupt.h"
+#include "console/worker_link.h"
+#include "platform/system_path.h"
+#include "platform/unicode_text.h"
 
 #include <map>
 

@@ -414,6 +414,8 @@ Section "$(kSectionCore)" SectionCore
   CreateDirectory $VantrelDir
   !insertmacro INSTALL_FILE $VantrelDir "" "INSTALL.txt"
   !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-LAME.txt"
+  !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-FLAC.txt"
+  !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-WavPack.txt"
   WriteUninstaller "$VantrelDir\uninstall.exe"
   !insertmacro RECORD_FILE "$VantrelDir\uninstall.exe"
 

@@ -1,7 +1,7 @@
 // vantrel-host about: the plug-in's About dialog, as Movrane opens it.
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "console_messages.h"
+#include "console/console_messages.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "accuraterip_lookup.h"
+#include "commands/accuraterip_lookup.h"
 
-#include "http_get.h"
+#include "platform/http_get.h"
 
 AccurateRipLookup lookUpAccurateRip(const std::string& base, const AccurateRipDiscId& disc,
                                     const std::vector<TrackChecksums>& tracks) {

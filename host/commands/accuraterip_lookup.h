@@ -4,9 +4,9 @@
 // a warning: either way the work goes on, with no verdicts.
 #pragma once
 
-#include "accuraterip_match.h"
-#include "disc_ids.h"
-#include "outcome.h"
+#include "readers/accuraterip_match.h"
+#include "readers/disc_ids.h"
+#include "readers/outcome.h"
 
 #include <string>
 #include <vector>

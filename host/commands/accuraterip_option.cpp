@@ -1,4 +1,4 @@
-#include "accuraterip_option.h"
+#include "commands/accuraterip_option.h"
 
 #include <cctype>
 

@@ -3,7 +3,7 @@
 // own (and asks it without --accuraterip too).
 #pragma once
 
-#include "command_line.h"
+#include "commands/command_line.h"
 
 #include <set>
 #include <string>

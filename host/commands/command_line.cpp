@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "commands/command_line.h"
 
-#include "commands.h"
+#include "commands/commands.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // texts (--title, --artist, --album, --genre).
 #pragma once
 
-#include "plugin_library.h"
+#include "session/plugin_library.h"
 
 #include <cstdint>
 #include <map>

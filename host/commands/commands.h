@@ -2,8 +2,8 @@
 // ExitCode; those that need the plug-in get it loaded but not yet initialised.
 #pragma once
 
-#include "plugin_library.h"
-#include "settings_key.h"
+#include "session/plugin_library.h"
+#include "session/settings_key.h"
 
 #include <string>
 #include <vector>

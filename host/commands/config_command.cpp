@@ -1,9 +1,9 @@
 // vantrel-host config [NAME=VALUE ...]: the five encoder settings under the
 // host's key, shown or set without the dialog.
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "console_messages.h"
-#include "settings_key.h"
+#include "console/console_messages.h"
+#include "session/settings_key.h"
 #include "plugin/settings.h"
 
 #include <cctype>

@@ -1,23 +1,24 @@
 // vantrel-host encode IN.wav [OUT.mp3] [--format N | --bitrate K [--mono]]
 //                    [--title T] [--artist A] [--album B] [--genre G] [--overwrite]
 // vantrel-host encode IN.wav IN.wav ... [--output-dir DIR] [-j N] [options as above]
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "command_line.h"
-#include "console_messages.h"
-#include "encode_job.h"
-#include "file_identity.h"
-#include "file_paths.h"
-#include "interrupt.h"
-#include "jobs_option.h"
-#include "output_folder.h"
-#include "output_name.h"
-#include "progress_bar.h"
-#include "settings_key.h"
-#include "track_tags.h"
-#include "wav_input.h"
-#include "worker_link.h"
-#include "worker_pool.h"
+#include "commands/batch_options.h"
+#include "commands/command_line.h"
+#include "commands/jobs_option.h"
+#include "console/console_messages.h"
+#include "console/interrupt.h"
+#include "console/progress_bar.h"
+#include "console/worker_link.h"
+#include "files/file_identity.h"
+#include "files/output_folder.h"
+#include "files/output_name.h"
+#include "files/wav_input.h"
+#include "readers/file_paths.h"
+#include "session/encode_job.h"
+#include "session/settings_key.h"
+#include "session/track_tags.h"
+#include "session/worker_pool.h"
 
 namespace {
 
@@ -76,9 +77,8 @@ bool refuseClashingOutputs(const std::vector<FilePair>& pairs) {
 }
 
 struct Encoding {
-    int32_t formatIndex = kDefaultFormatIndex;
+    BatchOptions options;
     TrackTagInfo tags{};
-    bool overwrite = false;
 };
 
 // One file in this process; false after saying why.
@@ -86,8 +86,8 @@ bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
                const Encoding& encoding) {
     EncodeJob job;
     job.outputPath = pair.output;
-    job.overwrite = encoding.overwrite;
-    job.formatIndex = encoding.formatIndex;
+    job.overwrite = encoding.options.overwrite;
+    job.formatIndex = encoding.options.formatIndex;
     job.tags = encoding.tags;
     WavInput wav;
     const Outcome opened = openWavInput(pair.input, wav);
@@ -99,8 +99,8 @@ bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
         printWarning(warning + "; encoding what is there");
     job.sources.push_back(wav.source);
     const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, pair.output);
-    if (!outcome.ok) {
-        printError(pair.output + " was not written: " + outcome.error);
+    if (!outcome.result.ok) {
+        printError(pair.output + " was not written: " + outcome.result.error);
         return false;
     }
     printFileSummary(pair.output, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
@@ -110,56 +110,84 @@ bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
 // A worker's command for one file: this command with one input and output.
 WorkerTask fileTask(const FilePair& pair, const ParsedArgs& parsed, const Encoding& encoding,
                     uint64_t frames) {
-    WorkerTask task;
-    task.name = pair.output;
-    task.subject = pair.input;
-    task.args = {
-        "encode", pair.input, pair.output, "--format", std::to_string(encoding.formatIndex),
-        "-j",     "1"};
+    std::vector<std::string> args = {"encode", pair.input, pair.output};
     for (const std::string& option : kTagOptions)
         if (const std::string* value = parsed.value(option)) {
-            task.args.push_back(option);
-            task.args.push_back(*value);
+            args.push_back(option);
+            args.push_back(*value);
         }
-    if (encoding.overwrite)
-        task.args.push_back(kOverwriteFlag);
-    task.frames = frames;
-    return task;
+    return workerTask(pair.output, pair.input, args, encoding.options, frames);
+}
+
+// Each input is read once here, so that what cannot be encoded is said at
+// once and the progress line knows how much audio there is.
+BatchCount encodeInWorkers(const std::vector<FilePair>& pairs, const ParsedArgs& parsed,
+                           const Encoding& encoding) {
+    BatchCount count;
+    count.files = pairs.size();
+    std::vector<WorkerTask> tasks;
+    for (const FilePair& pair : pairs) {
+        WavInput wav;
+        const Outcome opened = openWavInput(pair.input, wav);
+        if (!opened.ok) {
+            printError(opened.error);
+            ++count.failed;
+            continue;
+        }
+        tasks.push_back(fileTask(pair, parsed, encoding, totalFrames({wav.source})));
+    }
+    const BatchCount workers = runInWorkers(tasks, encoding.options.jobs, "files");
+    count.done = workers.done;
+    count.failed += workers.failed;
+    count.notStarted = workers.notStarted;
+    count.interrupted = workers.interrupted;
+    return count;
+}
+
+BatchCount encodeInTurn(PlugInLibrary& plugIn, HKEY settings, const std::vector<FilePair>& pairs,
+                        const Encoding& encoding) {
+    BatchCount count;
+    count.files = pairs.size();
+    for (const FilePair& pair : pairs) {
+        if (batchInterrupted(count))
+            break;
+        ++(encodeOne(plugIn, settings, pair, encoding) ? count.done : count.failed);
+    }
+    return count;
+}
+
+// The command line read and checked; kExitOk, or the exit code after the
+// error was printed.
+int readEncodeCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
+                          Encoding& encoding) {
+    int exitCode = parseBatchCommandLine("encode", args, kTagOptions, parsed);
+    if (exitCode != kExitOk)
+        return exitCode;
+    if (parsed.positional.empty() ||
+        (parsed.positional.size() > 2 && parsed.value("--output-dir") == nullptr))
+        return usageError("encode takes an input WAV file and an output MP3 file, or input WAV "
+                          "files and --output-dir for their MP3s");
+    exitCode = readBatchOptions("encode", parsed, plugIn, encoding.options);
+    if (exitCode != kExitOk)
+        return exitCode;
+    encoding.tags =
+        makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),
+                                    optionText(parsed, "--album"), optionText(parsed, "--genre")});
+    std::string error;
+    if (const std::string* folder = parsed.value("--output-dir"))
+        if (!checkOutputPath(*folder, error))
+            return refusal("encode: " + error);
+    return kExitOk;
 }
 
 } // namespace
 
 int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
-    std::set<std::string> valueOptions = kFormatOptions;
-    valueOptions.insert(kTagOptions.begin(), kTagOptions.end());
-    valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
-    valueOptions.insert("--output-dir");
     ParsedArgs parsed;
-    std::string error;
-    std::set<std::string> flags = kFormatFlags;
-    flags.insert(kOverwriteFlag);
-    if (!parseArgs(args, valueOptions, flags, parsed, error))
-        return usageError("encode: " + error);
-    if (parsed.positional.empty() ||
-        (parsed.positional.size() > 2 && parsed.value("--output-dir") == nullptr))
-        return usageError("encode takes an input WAV file and an output MP3 file, or input WAV "
-                          "files and --output-dir for their MP3s");
     Encoding encoding;
-    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, encoding.formatIndex, error);
-    if (format == FormatChoice::Wrong)
-        return usageError("encode: " + error);
-    if (format == FormatChoice::PlugInFailed)
-        return kExitFailed;
-    int jobs = 1;
-    if (!jobsFromArgs(parsed, jobs, error))
-        return usageError("encode: " + error);
-    encoding.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
-    encoding.tags =
-        makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),
-                                    optionText(parsed, "--album"), optionText(parsed, "--genre")});
-    if (const std::string* folder = parsed.value("--output-dir"))
-        if (!checkOutputPath(*folder, error))
-            return refusal("encode: " + error);
+    const int exitCode = readEncodeCommandLine(plugIn, args, parsed, encoding);
+    if (exitCode != kExitOk)
+        return exitCode;
     const std::vector<FilePair> pairs = filePairs(parsed);
     if (!refuseClashingOutputs(pairs))
         return kExitUsage;
@@ -170,6 +198,7 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
         return kExitFailed;
+    std::string error;
     if (const std::string* folder = parsed.value("--output-dir"))
         if (!prepareOutputFolder(*folder, error)) {
             printError(error);
@@ -177,38 +206,9 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
         }
     if (pairs.size() == 1)
         return encodeOne(plugIn, settings.get(), pairs[0], encoding) ? kExitOk : kExitFailed;
-
-    BatchCount count;
-    count.files = pairs.size();
-    if (jobs > 1) {
-        // Each input is read once here, so that what cannot be encoded is
-        // said at once and the progress line knows how much audio there is.
-        std::vector<WorkerTask> tasks;
-        for (const FilePair& pair : pairs) {
-            WavInput wav;
-            const Outcome opened = openWavInput(pair.input, wav);
-            if (!opened.ok) {
-                printError(opened.error);
-                ++count.failed;
-                continue;
-            }
-            tasks.push_back(fileTask(pair, parsed, encoding, totalFrames({wav.source})));
-        }
-        const BatchCount workers = runInWorkers(tasks, jobs, "files");
-        count.done = workers.done;
-        count.failed += workers.failed;
-        count.notStarted = workers.notStarted;
-        count.interrupted = workers.interrupted;
-    } else {
-        for (const FilePair& pair : pairs) {
-            if (interrupted()) {
-                count.interrupted = true;
-                count.notStarted = count.files - count.done - count.failed;
-                break;
-            }
-            ++(encodeOne(plugIn, settings.get(), pair, encoding) ? count.done : count.failed);
-        }
-    }
+    const BatchCount count = encoding.options.jobs > 1
+                                 ? encodeInWorkers(pairs, parsed, encoding)
+                                 : encodeInTurn(plugIn, settings.get(), pairs, encoding);
     if (count.allDone())
         return kExitOk;
     printError(batchFailureText(count, "files"));

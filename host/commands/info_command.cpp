@@ -1,8 +1,8 @@
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "console_messages.h"
-#include "loaded_encoder.h"
-#include "unicode_text.h"
+#include "console/console_messages.h"
+#include "platform/unicode_text.h"
+#include "session/loaded_encoder.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // vantrel-host inspect FILE.mp3: the file's frames, their header fields, its
 // duration and ID3v1 tag, and anything out of place.
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "console_messages.h"
-#include "file_io.h"
-#include "mp3_frames.h"
+#include "console/console_messages.h"
+#include "platform/file_io.h"
+#include "platform/unicode_text.h"
+#include "readers/mp3_frames.h"
 #include "genre_table.h"
-#include "unicode_text.h"
 
 #include <cstdio>
 

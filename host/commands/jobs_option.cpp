@@ -1,6 +1,6 @@
-#include "jobs_option.h"
+#include "commands/jobs_option.h"
 
-#include "processor_count.h"
+#include "console/processor_count.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // the process may use; 1 encodes one file after another in this process.
 #pragma once
 
-#include "command_line.h"
+#include "commands/command_line.h"
 
 #include <set>
 #include <string>

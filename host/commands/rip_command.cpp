@@ -1,32 +1,48 @@
-// vantrel-host rip DISC.cue [--output-dir DIR] [--format N | --bitrate K [--mono]] [--overwrite]
-//                 [-j N] [--track N]
-#include "commands.h"
+// vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... [--output-dir DIR]
+//                 [--name TEMPLATE] [--format N | --bitrate K [--mono]] [--overwrite]
+//                 [-j N] [--track N] [--no-verify]
+//
+// Each audio track's checksums are worked out as it is encoded and printed
+// under it; with an extraction log beside the sheet, a track whose audio is
+// not what the log vouches for is not put in place unless --no-verify.
+#include "commands/commands.h"
 
-#include "command_line.h"
-#include "console_messages.h"
-#include "cue_input.h"
-#include "encode_job.h"
-#include "file_identity.h"
-#include "file_paths.h"
-#include "interrupt.h"
-#include "jobs_option.h"
-#include "output_folder.h"
-#include "output_name.h"
-#include "progress_bar.h"
-#include "safe_file_name.h"
-#include "settings_key.h"
-#include "system_path.h"
-#include "track_tags.h"
-#include "windows_error.h"
-#include "worker_link.h"
-#include "worker_pool.h"
+#include "commands/batch_options.h"
+#include "commands/command_line.h"
+#include "commands/jobs_option.h"
+#include "commands/log_report.h"
+#include "console/console_messages.h"
+#include "console/interrupt.h"
+#include "console/progress_bar.h"
+#include "console/worker_link.h"
+#include "files/cue_input.h"
+#include "files/extraction_log_input.h"
+#include "files/file_identity.h"
+#include "files/output_folder.h"
+#include "files/output_name.h"
+#include "platform/system_path.h"
+#include "platform/windows_error.h"
+#include "readers/checksums_text.h"
+#include "readers/file_paths.h"
+#include "readers/name_template.h"
+#include "readers/output_collisions.h"
+#include "session/encode_job.h"
+#include "session/settings_key.h"
+#include "session/track_tags.h"
+#include "session/worker_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 // Given to a worker: the digest of the sheet (and of its files) as its parent read it.
 constexpr char kSheetDigestOption[] = "--sheet-digest";
+// The outputs' names below the output folder, folders made as needed.
+constexpr char kNameOption[] = "--name";
+// A track that differs from the extraction log is written all the same.
+constexpr char kNoVerifyFlag[] = "--no-verify";
 
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
@@ -38,30 +54,150 @@ TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     return texts;
 }
 
-// "07 - Title.mp3", as trackFileName makes it from the sheet's texts.
-std::string fileNameOfTrack(const CueInput& input, const PlannedTrack& planned) {
-    return trackFileName(planned.track->number, trackTexts(input.sheet, *planned.track).title);
+// Where the tracks go: the output folder, and the names below it.
+struct RipOutputs {
+    std::string folder;
+    std::string nameText; // --name as given, handed on to the workers; "" for the default
+    NameTemplate names;
+};
+
+// What a disc's tracks are proved against as they are ripped.
+struct RipProof {
+    // The disc's first and last audio track, which AccurateRip counts short
+    // (known before --track leaves one).
+    int firstTrack = 0;
+    int lastTrack = 0;
+    LogInput log; // no path: no extraction log beside the sheet
+    bool refuseDifferences = true;
+
+    DiscEdges edgesOf(const CueTrack& track) const {
+        return DiscEdges{track.number == firstTrack, track.number == lastTrack};
+    }
+};
+
+// One disc of the run: the sheet or image named, as read.
+struct Disc {
+    std::string path;
+    CueInput input;
+    RipProof proof;
+};
+// Each disc where it was read: its plan points into its sheet.
+using Discs = std::vector<std::unique_ptr<Disc>>;
+
+size_t trackCount(const Discs& discs) {
+    size_t tracks = 0;
+    for (const auto& disc : discs)
+        tracks += disc->input.plan.tracks.size();
+    return tracks;
 }
 
-// Nothing the rip reads may be one of its outputs: the sheet, and each file
-// it names.
-bool refuseOutputsThatAreInputs(const std::string& cuePath, const CueInput& input,
-                                const std::string& outputFolder) {
-    InputFiles inputs;
-    inputs.add(cuePath);
-    for (const PcmSource& file : input.files)
-        inputs.add(file.path);
-    for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string output = joinPath(outputFolder, fileNameOfTrack(input, planned));
-        if (const std::string* same = inputs.sameFileAs(output)) {
-            refusal("rip: track " + std::to_string(planned.track->number) + "'s output " + output +
-                    " is the input " + *same +
-                    " (the same file under another name); rip into another folder with "
-                    "--output-dir");
-            return false;
-        }
+// The extraction log beside the sheet, as verify finds it; a log that
+// cannot be read is a note, and the rip goes on without it.
+void findLog(const std::string& cuePath, RipProof& proof) {
+    const Outcome read = openLogBeside(cuePath, proof.log);
+    if (runningAsWorker()) // its parent has said all this
+        return;
+    if (!read.ok) {
+        printNote(read.error + "; ripping without it");
+        return;
     }
+    for (const std::string& warning : read.warnings)
+        printWarning(warning);
+    for (const std::string& note : read.notes)
+        printNote(note);
+}
+
+// The encoded track's checksums held against the log: false, keeping the
+// file out, when they differ (unless --no-verify).
+bool approveTrack(const RipProof& proof, const CueTrack& track, const TrackChecksums& sums,
+                  LogComparison& comparison, std::string& why) {
+    const LoggedTrack* logged =
+        proof.log.path.empty() ? nullptr : proof.log.log.track(track.number);
+    if (logged == nullptr)
+        return true;
+    comparison = compareWithLog(*logged, sums);
+    if (comparison.agrees() || !proof.refuseDifferences)
+        return true;
+    why = "its audio differs from the extraction log " + proof.log.path;
+    for (const std::string& difference : comparison.differences)
+        why += "; " + difference;
+    why += " (--no-verify writes it all the same)";
+    return false;
+}
+
+// REM DATE is a year, or a date that starts with one.
+std::string yearOf(const std::string& date) {
+    const bool startsWithYear =
+        date.size() >= 4 &&
+        std::all_of(date.begin(), date.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+    return startsWithYear ? date.substr(0, 4) : date;
+}
+
+NameFields nameFieldsOf(const CueSheet& sheet, const CueTrack& track) {
+    const TrackTexts texts = trackTexts(sheet, track);
+    NameFields fields = nameFieldsOfTrack(track.number);
+    fields[NameField::artist] = texts.artist;
+    fields[NameField::album] = texts.album;
+    fields[NameField::title] = texts.title;
+    fields[NameField::genre] = texts.genre;
+    fields[NameField::disc] = sheetTextInUtf8(sheet, sheet.discNumber);
+    fields[NameField::year] = yearOf(sheetTextInUtf8(sheet, sheet.date));
+    return fields;
+}
+
+// "07 - Title.mp3" by default; below the output folder, in folders of its own
+// with a template that makes them.
+std::string outputName(const RipOutputs& outputs, const CueInput& input,
+                       const PlannedTrack& planned) {
+    return expandNameTemplate(outputs.names, nameFieldsOf(input.sheet, *planned.track));
+}
+
+std::string outputPath(const RipOutputs& outputs, const CueInput& input,
+                       const PlannedTrack& planned) {
+    return joinPath(outputs.folder, outputName(outputs, input, planned));
+}
+
+// "track 3", or "track 3 of Disc 2.cue" in a run of several discs.
+std::string trackLabel(const Disc& disc, const PlannedTrack& planned, bool severalDiscs) {
+    return "track " + std::to_string(planned.track->number) +
+           (severalDiscs ? " of " + disc.path : "");
+}
+
+// Before anything is written: no two tracks of the run to one file.
+bool refuseSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
+    std::vector<PlannedOutput> planned;
+    for (const auto& disc : discs)
+        for (const PlannedTrack& track : disc->input.plan.tracks)
+            planned.push_back({outputPath(outputs, disc->input, track),
+                               trackLabel(*disc, track, discs.size() > 1)});
+    const Outcome distinct = checkOutputsDistinct(planned, outputNameKey);
+    if (distinct.ok)
+        return false;
+    refusal("rip: " + distinct.error);
     return true;
+}
+
+// Nothing the rip reads may be one of its outputs: each sheet, and each file
+// it names.
+bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
+    InputFiles inputs;
+    for (const auto& disc : discs) {
+        inputs.add(disc->path);
+        for (const PcmSource& file : disc->input.files)
+            inputs.add(file.path);
+    }
+    for (const auto& disc : discs)
+        for (const PlannedTrack& planned : disc->input.plan.tracks) {
+            const std::string output = outputPath(outputs, disc->input, planned);
+            if (const std::string* same = inputs.sameFileAs(output)) {
+                refusal("rip: " + trackLabel(*disc, planned, discs.size() > 1) + "'s output " +
+                        output + " is the input " + *same +
+                        " (the same file under another name); rip into another folder with "
+                        "--output-dir");
+                return true;
+            }
+        }
+    return false;
 }
 
 void printSheetNotes(const CueInput& input, const Outcome& opened) {
@@ -79,14 +215,15 @@ void printSheetNotes(const CueInput& input, const Outcome& opened) {
                   " (its pregap, after a data track) belong to no track and are not ripped");
 }
 
-void warnOfUnfitGenres(const CueInput& input) {
+void warnOfUnfitGenres(const Discs& discs) {
     std::set<std::string> unfitGenres;
-    for (const PlannedTrack& planned : input.plan.tracks) {
-        const std::string genre = trackTexts(input.sheet, *planned.track).genre;
-        if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
-            printWarning("the genre '" + genre +
-                         "' is not in the ID3v1 list; the tags will name no genre");
-    }
+    for (const auto& disc : discs)
+        for (const PlannedTrack& planned : disc->input.plan.tracks) {
+            const std::string genre = trackTexts(disc->input.sheet, *planned.track).genre;
+            if (!genreFitsTag(genre) && unfitGenres.insert(genre).second)
+                printWarning("the genre '" + genre +
+                             "' is not in the ID3v1 list; the tags will name no genre");
+        }
 }
 
 // With --track N only that track is ripped (a worker's task).
@@ -109,19 +246,18 @@ bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) 
 
 // One worker's command: the same rip, of one track of the sheet this
 // process read (its digest).
-WorkerTask trackTask(const std::string& cuePath, const CueInput& input, const PlannedTrack& planned,
-                     const std::string& outputFolder, int32_t formatIndex, bool overwrite) {
-    WorkerTask task;
-    task.name = joinPath(outputFolder, fileNameOfTrack(input, planned));
-    task.subject = "track " + std::to_string(planned.track->number);
-    task.args = {
-        "rip",          cuePath,      "--track",          std::to_string(planned.track->number),
-        "--output-dir", outputFolder, "--format",         std::to_string(formatIndex),
-        "-j",           "1",          kSheetDigestOption, input.digest};
-    if (overwrite)
-        task.args.push_back(kOverwriteFlag);
-    task.frames = totalFrames(trackSources(input, planned));
-    return task;
+WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool severalDiscs,
+                     const RipOutputs& outputs, const BatchOptions& options) {
+    std::vector<std::string> args = {
+        "rip",          disc.path,      "--track",          std::to_string(planned.track->number),
+        "--output-dir", outputs.folder, kSheetDigestOption, disc.input.digest};
+    if (!outputs.nameText.empty())
+        args.insert(args.end(), {kNameOption, outputs.nameText});
+    if (!disc.proof.refuseDifferences)
+        args.push_back(kNoVerifyFlag);
+    return workerTask(outputPath(outputs, disc.input, planned),
+                      trackLabel(disc, planned, severalDiscs), std::move(args), options,
+                      totalFrames(trackSources(disc.input, planned)));
 }
 
 // A worker rips only the sheet its parent read: one run never mixes the
@@ -138,116 +274,194 @@ bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
     return true;
 }
 
-// The tracks one after another in this process.
-BatchCount ripInTurn(PlugInLibrary& plugIn, HKEY settings, const CueInput& input,
-                     const std::string& outputFolder, int32_t formatIndex, bool overwrite) {
-    BatchCount count;
-    count.files = input.plan.tracks.size();
+// A disc's tracks one after another in this process, counted in the run's
+// `count` (its files: every track of the run).
+void ripInTurn(PlugInLibrary& plugIn, HKEY settings, const Disc& disc, const RipOutputs& outputs,
+               const BatchOptions& options, BatchCount& count) {
+    const CueInput& input = disc.input;
     for (const PlannedTrack& planned : input.plan.tracks) {
-        if (interrupted()) {
-            count.interrupted = true;
-            count.notStarted = count.files - count.done - count.failed;
-            break;
-        }
+        if (batchInterrupted(count))
+            return;
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
-        const std::string name = fileNameOfTrack(input, planned);
+        const std::string name = outputName(outputs, input, planned);
         EncodeJob job;
-        job.outputPath = joinPath(outputFolder, name);
-        job.overwrite = overwrite;
-        job.formatIndex = formatIndex;
+        job.outputPath = joinPath(outputs.folder, name);
+        job.overwrite = options.overwrite;
+        job.formatIndex = options.formatIndex;
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
+        job.checksumEdges = disc.proof.edgesOf(*planned.track);
+        LogComparison comparison;
+        job.approve = [&](const TrackChecksums& sums, std::string& why) {
+            return approveTrack(disc.proof, *planned.track, sums, comparison, why);
+        };
+        const std::string label = "track " + std::to_string(planned.track->number);
+        std::string error;
+        if (!prepareFoldersBelow(outputs.folder, name, error)) {
+            printError(job.outputPath + " was not written: " + error);
+            ++count.failed;
+            continue;
+        }
         const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, name);
-        if (outcome.ok) {
+        if (outcome.result.ok) {
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
+            printOut("  %s\n", checksumsText(*outcome.checksums).c_str());
+            printLogComparison(label, comparison);
             ++count.done;
         } else {
-            printError(job.outputPath + " was not written: " + outcome.error);
+            for (const std::string& warning : comparison.warnings)
+                printWarning(label + ": " + warning);
+            printError(job.outputPath + " was not written: " + outcome.result.error);
             ++count.failed;
         }
     }
+}
+
+// Several tracks at once (of every disc, in one pool), each in a worker
+// process of its own; one after another in this process otherwise.
+BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
+                     const RipOutputs& outputs, const BatchOptions& options) {
+    if (options.jobs > 1 && trackCount(discs) > 1) {
+        std::vector<WorkerTask> tasks;
+        for (const auto& disc : discs)
+            for (const PlannedTrack& planned : disc->input.plan.tracks)
+                tasks.push_back(trackTask(*disc, planned, discs.size() > 1, outputs, options));
+        return runInWorkers(tasks, options.jobs, "tracks");
+    }
+    BatchCount count;
+    count.files = trackCount(discs);
+    for (const auto& disc : discs)
+        ripInTurn(plugIn, settings, *disc, outputs, options, count);
     return count;
+}
+
+// The command line read and checked; kExitOk, or the exit code after the
+// error was printed.
+int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
+                       BatchOptions& options, RipOutputs& outputs) {
+    std::set<std::string> ownValues = {"--track", kNameOption};
+    if (runningAsWorker())
+        ownValues.insert(kSheetDigestOption);
+    int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, {kNoVerifyFlag});
+    if (exitCode != kExitOk)
+        return exitCode;
+    if (parsed.positional.empty())
+        return usageError("rip takes cue sheets or image files");
+    if (parsed.positional.size() > 1 && parsed.value("--track") != nullptr)
+        return usageError("rip: --track takes one cue sheet or image file");
+    exitCode = readBatchOptions("rip", parsed, plugIn, options);
+    if (exitCode != kExitOk)
+        return exitCode;
+    const std::string* outputFolderOption = parsed.value("--output-dir");
+    outputs.folder = outputFolderOption ? *outputFolderOption : ".";
+    std::string error;
+    if (!checkOutputPath(outputs.folder, error))
+        return refusal("rip: " + error);
+    const std::string* nameOption = parsed.value(kNameOption);
+    outputs.nameText = nameOption ? *nameOption : "";
+    const Outcome names =
+        parseNameTemplate(nameOption ? *nameOption : kDefaultNameTemplate, outputs.names);
+    if (!names.ok)
+        return usageError("rip: --name " + outputs.nameText + ": " + names.error);
+    return kExitOk;
+}
+
+// Each sheet and its files read and the notes on them shown; a disc that
+// cannot be read is said so and left out (counted in `unread`).
+// kExitOk, or the exit code after the error was printed.
+int openDiscs(const ParsedArgs& parsed, Discs& discs, size_t& unread) {
+    for (const std::string& path : parsed.positional) {
+        auto disc = std::make_unique<Disc>();
+        disc->path = path;
+        const Outcome opened = openRipInput(path, disc->input);
+        if (!opened.ok) {
+            printError(opened.error);
+            ++unread;
+            continue;
+        }
+        if (refuseAnotherSheet(parsed, path, disc->input))
+            return kExitFailed;
+        // A worker rips one track of a sheet whose notes its parent has shown.
+        if (!runningAsWorker())
+            printSheetNotes(disc->input, opened);
+        RipProof& proof = disc->proof;
+        if (!disc->input.plan.tracks.empty()) {
+            proof.firstTrack = disc->input.plan.tracks.front().track->number;
+            proof.lastTrack = disc->input.plan.tracks.back().track->number;
+        }
+        proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
+        findLog(path, proof);
+        discs.push_back(std::move(disc));
+    }
+    return discs.empty() ? kExitFailed : kExitOk;
+}
+
+// The tracks to rip chosen and their outputs checked against each other and
+// the inputs; kExitOk, or the exit code after the error was printed.
+int checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, Discs& discs) {
+    if (refuseSharedOutputs(outputs, discs))
+        return kExitUsage;
+    // A worker looks at its own track's output alone: opening a sibling's
+    // would make that sibling's replacing rename fail while it is open.
+    std::string error;
+    if (!keepOnlyTrack(parsed, discs.front()->input.plan, error))
+        return usageError("rip: " + error);
+    if (refuseOutputsThatAreInputs(discs, outputs))
+        return kExitUsage;
+    return kExitOk;
+}
+
+void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs& outputs,
+                    const BatchOptions& options) {
+    const std::string format = formatName(plugIn.exports(), options.formatIndex);
+    if (discs.size() == 1)
+        printOut("Ripping %zu tracks of %s at %s into %s\n", trackCount(discs),
+                 discs.front()->path.c_str(), format.c_str(), outputs.folder.c_str());
+    else
+        printOut("Ripping %zu tracks of %zu discs at %s into %s\n", trackCount(discs), discs.size(),
+                 format.c_str(), outputs.folder.c_str());
+    for (const auto& disc : discs)
+        if (!disc->proof.log.path.empty())
+            printOut("Each track of %s is checked against %s\n", disc->path.c_str(),
+                     disc->proof.log.path.c_str());
 }
 
 } // namespace
 
 int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
-    std::set<std::string> valueOptions = kFormatOptions;
-    valueOptions.insert("--output-dir");
-    valueOptions.insert("--track");
-    valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
-    if (runningAsWorker())
-        valueOptions.insert(kSheetDigestOption);
     ParsedArgs parsed;
-    std::string error;
-    std::set<std::string> flags = kFormatFlags;
-    flags.insert(kOverwriteFlag);
-    if (!parseArgs(args, valueOptions, flags, parsed, error))
-        return usageError("rip: " + error);
-    if (parsed.positional.size() != 1)
-        return usageError("rip takes one cue sheet");
-    int32_t formatIndex = kDefaultFormatIndex;
-    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, formatIndex, error);
-    if (format == FormatChoice::Wrong)
-        return usageError("rip: " + error);
-    if (format == FormatChoice::PlugInFailed)
-        return kExitFailed;
-    int jobs = 1;
-    if (!jobsFromArgs(parsed, jobs, error))
-        return usageError("rip: " + error);
-    const std::string* outputFolderOption = parsed.value("--output-dir");
-    const std::string outputFolder = outputFolderOption ? *outputFolderOption : ".";
-    if (!checkOutputPath(outputFolder, error))
-        return refusal("rip: " + error);
-
-    const std::string& cuePath = parsed.positional[0];
-    CueInput input;
-    const Outcome opened = openCueInput(cuePath, input);
-    if (!opened.ok) {
-        printError(opened.error);
-        return kExitFailed;
-    }
-    if (refuseAnotherSheet(parsed, cuePath, input))
-        return kExitFailed;
-    // A worker rips one track of a sheet whose notes its parent has shown.
-    if (!runningAsWorker())
-        printSheetNotes(input, opened);
-    // A worker looks at its own track's output alone: opening a sibling's
-    // would make that sibling's replacing rename fail while it is open.
-    if (!keepOnlyTrack(parsed, input.plan, error))
-        return usageError("rip: " + error);
-    if (!refuseOutputsThatAreInputs(cuePath, input, outputFolder))
-        return kExitUsage;
+    BatchOptions options;
+    RipOutputs outputs;
+    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs);
+    if (exitCode != kExitOk)
+        return exitCode;
+    Discs discs;
+    size_t unread = 0;
+    exitCode = openDiscs(parsed, discs, unread);
+    if (exitCode != kExitOk)
+        return exitCode;
+    exitCode = checkOutputs(parsed, outputs, discs);
+    if (exitCode != kExitOk)
+        return exitCode;
 
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
         return kExitFailed;
-    if (!prepareOutputFolder(outputFolder, error)) {
+    std::string error;
+    if (!prepareOutputFolder(outputs.folder, error)) {
         printError(error);
         return kExitFailed;
     }
-
-    const bool overwrite = parsed.flags.count(kOverwriteFlag) != 0;
-    const size_t trackCount = input.plan.tracks.size();
     if (!runningAsWorker()) {
-        printOut("Ripping %zu tracks of %s at %s into %s\n", trackCount, cuePath.c_str(),
-                 formatName(plugIn.exports(), formatIndex).c_str(), outputFolder.c_str());
-        warnOfUnfitGenres(input);
+        printRunHeader(plugIn, discs, outputs, options);
+        warnOfUnfitGenres(discs);
     }
-    // Several tracks at once, each in a worker process of its own; one after
-    // another in this process otherwise.
-    BatchCount count;
-    if (jobs > 1 && trackCount > 1) {
-        std::vector<WorkerTask> tasks;
-        for (const PlannedTrack& planned : input.plan.tracks)
-            tasks.push_back(
-                trackTask(cuePath, input, planned, outputFolder, formatIndex, overwrite));
-        count = runInWorkers(tasks, jobs, "tracks");
-    } else {
-        count = ripInTurn(plugIn, settings.get(), input, outputFolder, formatIndex, overwrite);
-    }
+    const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
+    if (!runningAsWorker() && unread > 0)
+        printError(std::to_string(unread) + " of " + std::to_string(parsed.positional.size()) +
+                   " discs could not be read");
     if (count.allDone())
-        return kExitOk;
+        return unread == 0 ? kExitOk : kExitFailed;
     if (!runningAsWorker()) // the parent counts for all its workers
         printError(batchFailureText(count, "tracks"));
     return kExitFailed;

@@ -1,8 +1,8 @@
 // vantrel-host settings: the plug-in's settings dialog, as Movrane opens it.
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "console_messages.h"
-#include "settings_key.h"
+#include "console/console_messages.h"
+#include "session/settings_key.h"
 
 int runSettingsCommand(PlugInLibrary& plugIn, const Args& args) {
     if (!args.empty())

@@ -1,13 +1,13 @@
 // vantrel-host synth OUT.wav [--seconds N] [--overwrite]: a short stereo test piece, a
 // different tone in each channel (440 Hz left, 660 Hz right), as 16-bit PCM
 // at 44100 Hz. Makes the README's demo independent of any downloaded sample.
-#include "commands.h"
+#include "commands/commands.h"
 
+#include "commands/command_line.h"
+#include "console/console_messages.h"
+#include "files/output_name.h"
+#include "files/temporary_file.h"
 #include "cd_audio.h"
-#include "command_line.h"
-#include "console_messages.h"
-#include "output_name.h"
-#include "temporary_file.h"
 
 #include <cmath>
 #include <cstdlib>

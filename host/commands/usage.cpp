@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "commands/commands.h"
 
 #include <cstdio>
 
@@ -15,9 +15,20 @@ void printUsage(bool toStdout) {
         "  encode IN.wav [OUT.mp3]   encode a 16-bit stereo 44100 Hz WAV file\n"
         "         [--title T] [--artist A] [--album B] [--genre G]\n"
         "  encode IN.wav ... --output-dir DIR   several files, each as IN.mp3 in DIR\n"
-        "  rip DISC.cue              one MP3 per audio track of a CD image (BIN or WAV)\n"
-        "         [--output-dir DIR] named \"NN - Title.mp3\", tagged from the sheet\n"
+        "  rip DISC.cue              one MP3 per audio track of a CD image (BIN, WAV,\n"
+        "                            FLAC or WavPack), named \"NN - Title.mp3\", tagged\n"
+        "                            from the sheet\n"
+        "  rip IMAGE.flac|IMAGE.wv   the same for an image that keeps its sheet (or one\n"
+        "                            track), tagged from the sheet and the file's tags\n"
+        "  rip DISC ...              several sheets or images in one run, every track in\n"
+        "                            one pool of workers (-j)\n"
+        "         [--output-dir DIR] into DIR (default: the current folder)\n"
+        "         [--name TEMPLATE]  names below DIR from %artist% %album% %title% %track%\n"
+        "                            %disc% %genre% %year%, '/' for folders (default:\n"
+        "                            \"%track% - %title%\")\n"
         "         [--track N]        only track N\n"
+        "         [--no-verify]      write tracks that differ from the extraction log\n"
+        "                            beside the sheet (refused otherwise)\n"
         "  config [NAME=VALUE ...]   show or set the encoder settings without the dialog:\n"
         "                            StereoMode=joint|two-channel, Copyright=, CRC=,\n"
         "                            Original=, Private= on|off\n"

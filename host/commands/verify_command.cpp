@@ -5,27 +5,30 @@
 // and AccurateRip checksums, the disc's IDs, both held against the extraction
 // log beside the sheet and, when asked, the AccurateRip database. Several
 // sheets go to worker processes, as rip's tracks do.
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "accuraterip_lookup.h"
-#include "accuraterip_option.h"
+#include "commands/accuraterip_lookup.h"
+#include "commands/accuraterip_option.h"
+#include "commands/command_line.h"
+#include "commands/jobs_option.h"
+#include "commands/log_report.h"
+#include "console/console_messages.h"
+#include "console/interrupt.h"
+#include "console/progress_bar.h"
+#include "files/cue_input.h"
+#include "files/extraction_log_input.h"
+#include "files/folder_listing.h"
+#include "files/sheet_search.h"
+#include "platform/file_io.h"
+#include "readers/checksums_text.h"
+#include "readers/crc32.h"
+#include "readers/disc_toc_from_sheet.h"
+#include "readers/duration_text.h"
+#include "readers/hex_text.h"
+#include "readers/log_comparison.h"
+#include "session/pcm_pass.h"
+#include "session/worker_pool.h"
 #include "cd_audio.h"
-#include "command_line.h"
-#include "console_messages.h"
-#include "crc32.h"
-#include "cue_input.h"
-#include "disc_toc_from_sheet.h"
-#include "duration_text.h"
-#include "extraction_log_input.h"
-#include "file_io.h"
-#include "hex_text.h"
-#include "interrupt.h"
-#include "jobs_option.h"
-#include "log_comparison.h"
-#include "folder_listing.h"
-#include "progress_bar.h"
-#include "sheet_search.h"
-#include "worker_pool.h"
 
 namespace {
 
@@ -73,29 +76,13 @@ bool checksumTracks(const CueInput& input, const std::string& label,
     for (const PlannedTrack& planned : input.plan.tracks)
         total += planned.frameCount;
     ProgressBar progress(label, total);
-    std::vector<uint32_t> frames(kFramesPerSector * 64);
     uint64_t done = 0;
     const size_t count = input.plan.tracks.size();
     for (size_t t = 0; t < count; ++t) {
         const PlannedTrack& planned = input.plan.tracks[t];
         TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count});
-        PcmReader reader(trackSources(input, planned));
-        for (;;) {
-            size_t got = 0;
-            if (!reader.read(frames.data(), frames.size(), got)) {
-                error = reader.error();
-                return false;
-            }
-            if (got == 0)
-                break;
-            if (interrupted()) {
-                error = "interrupted";
-                return false;
-            }
-            checksummer.add(reinterpret_cast<const uint8_t*>(frames.data()), got * kBytesPerFrame);
-            done += got;
-            progress.update(done);
-        }
+        if (!passPcm(trackSources(input, planned), &checksummer, nullptr, progress, done, error))
+            return false;
         sums.push_back(checksummer.result());
     }
     return true;
@@ -127,22 +114,6 @@ void printIds(const DiscIds& ids) {
         printOut("FreeDB ID %s\n", lowerHex(ids.accurateRip.freedbId).c_str());
     if (!ids.musicBrainz.empty())
         printOut("MusicBrainz disc ID %s\n", ids.musicBrainz.c_str());
-}
-
-// Prints how the log's values compare; true when none differs.
-bool printLogComparison(const std::string& what, const LogComparison& comparison) {
-    for (const std::string& warning : comparison.warnings)
-        printWarning(what + ": " + warning);
-    if (comparison.valuesCompared == 0)
-        return true;
-    if (comparison.agrees()) {
-        printOut("  log: agrees (%d value%s)\n", comparison.valuesCompared,
-                 comparison.valuesCompared == 1 ? "" : "s");
-        return true;
-    }
-    for (const std::string& difference : comparison.differences)
-        printOut("  log: differs: %s\n", difference.c_str());
-    return false;
 }
 
 // An image rip's log gives one CRC of the whole range: the tracks' joined.
@@ -209,10 +180,8 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
     for (size_t t = 0; t < sums.size(); ++t) {
         const int number = input.plan.tracks[t].track->number;
         const TrackChecksums& track = sums[t];
-        printOut("Track %2d  %s  Copy CRC %s (without null samples %s)  AccurateRip v1 %s, v2 %s\n",
-                 number, formatDuration(track.frames).c_str(), upperHex(track.copyCrc).c_str(),
-                 upperHex(track.copyCrcWithoutNullSamples).c_str(),
-                 lowerHex(track.accurateRipV1).c_str(), lowerHex(track.accurateRipV2).c_str());
+        printOut("Track %2d  %s  %s\n", number, formatDuration(track.frames).c_str(),
+                 checksumsText(track).c_str());
         bool good = true;
         if (const LoggedTrack* logged = withLog ? log.log.track(number) : nullptr)
             good = printLogComparison("track " + std::to_string(number),
@@ -288,8 +257,7 @@ int runVerifyCommand(const Args& args) {
         for (const std::string& sheet : sheets)
             tasks.push_back(sheetTask(sheet, choice));
         const BatchCount count = runInWorkers(tasks, jobs, "sheets");
-        failedSheets += count.files - count.done;
-        return failedSheets == 0 ? kExitOk : kExitFailed;
+        return failedSheets == 0 && count.allDone() ? kExitOk : kExitFailed;
     }
     for (const std::string& sheet : sheets) {
         if (interrupted()) {

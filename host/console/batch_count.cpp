@@ -1,4 +1,4 @@
-#include "batch_count.h"
+#include "console/batch_count.h"
 
 std::string batchFailureText(const BatchCount& count, const std::string& noun) {
     std::string text = count.interrupted ? "interrupted: " : "";

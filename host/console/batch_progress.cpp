@@ -1,7 +1,7 @@
-#include "batch_progress.h"
+#include "console/batch_progress.h"
 
+#include "console/console_messages.h"
 #include "cd_audio.h"
-#include "console_messages.h"
 
 #include <windows.h>
 

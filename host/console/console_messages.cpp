@@ -1,7 +1,7 @@
-#include "console_messages.h"
+#include "console/console_messages.h"
 
-#include "unicode_text.h"
-#include "worker_link.h"
+#include "console/worker_link.h"
+#include "platform/unicode_text.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "interrupt.h"
+#include "console/interrupt.h"
 
-#include "temporary_file.h"
-#include "worker_link.h"
+#include "console/worker_link.h"
+#include "files/temporary_file.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "processor_count.h"
+#include "console/processor_count.h"
 
 #include <windows.h>
 

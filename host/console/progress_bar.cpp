@@ -1,8 +1,8 @@
-#include "progress_bar.h"
+#include "console/progress_bar.h"
 
+#include "console/console_messages.h"
+#include "console/worker_link.h"
 #include "cd_audio.h"
-#include "console_messages.h"
-#include "worker_link.h"
 
 #include <cstdio>
 #include <io.h>

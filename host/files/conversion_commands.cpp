@@ -1,4 +1,4 @@
-#include "conversion_commands.h"
+#include "files/conversion_commands.h"
 
 std::string soxConversionCommand(const std::string& path, const std::string& output) {
     return "sox \"" + path + "\" -b 16 -c 2 -r 44100 -e signed-integer " + output;

@@ -1,13 +1,14 @@
-#include "cue_input.h"
+#include "files/cue_input.h"
 
+#include "files/file_identity.h"
+#include "files/image_input.h"
+#include "files/wav_input.h"
+#include "platform/file_io.h"
+#include "platform/unicode_text.h"
+#include "readers/file_paths.h"
+#include "readers/hex_text.h"
+#include "readers/sha1.h"
 #include "cd_audio.h"
-#include "file_identity.h"
-#include "file_io.h"
-#include "file_paths.h"
-#include "hex_text.h"
-#include "sha1.h"
-#include "unicode_text.h"
-#include "wav_input.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ std::string factsOf(const PcmSource& source, uint64_t imageBytes) {
     identifyFile(source.path, identity);
     std::string facts;
     for (const uint64_t value :
-         {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh}, uint64_t{identity.indexLow},
-          source.dataOffset, source.frameCount, uint64_t{source.bigEndian}, imageBytes})
+         {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh},
+          uint64_t{identity.indexLow}, source.dataOffset, source.frameCount,
+          uint64_t{source.bigEndian}, static_cast<uint64_t>(source.image), imageBytes})
         facts += std::to_string(value) + " ";
     return facts + "\n";
 }
@@ -34,7 +36,20 @@ std::string digestText(std::string_view bytes) {
     return text;
 }
 
-// The bytes of image data in one of the sheet's files.
+// A FLAC or WavPack file, whatever the sheet calls it: its decoded audio.
+Outcome measureImage(const std::string& path, PcmSource& source, uint64_t& bytes) {
+    ImageInput image;
+    const Outcome opened = openImageInput(path, image);
+    if (!opened.ok)
+        return opened;
+    source.image = image.format;
+    source.frameCount = image.frames;
+    bytes = image.frames * kBytesPerFrame;
+    return opened;
+}
+
+// The bytes of image data in one of the sheet's files (of decoded audio,
+// for a compressed one).
 Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& source,
                     uint64_t& bytes) {
     source = PcmSource{};
@@ -46,6 +61,12 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
         source.bigEndian = file.type == "MOTOROLA";
         return Outcome::success();
     }
+    // Rippers write WAVE for the FLAC files beside their sheets as often as FLAC.
+    if ((file.type == "WAVE" || file.type == "FLAC") && imageFormatOf(path) != ImageFormat::None)
+        return measureImage(path, source, bytes);
+    if (file.type == "FLAC")
+        return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
+                                " is of type FLAC, but it is neither a FLAC nor a WavPack file");
     if (file.type == "WAVE") {
         WavInput wav;
         Outcome opened = openWavInput(path, wav);
@@ -57,10 +78,71 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
     }
     return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
                             " is of type " + file.type +
-                            "; only BINARY, MOTOROLA and WAVE images can be ripped");
+                            "; only BINARY, MOTOROLA, WAVE and FLAC images can be ripped");
+}
+
+// The image's own sheet: what its plan is made from is the file's tags and
+// CUESHEET block, and what was measured of it.
+std::string imageFacts(const ImageInput& image, const PcmSource& source) {
+    std::string facts = "image\n";
+    for (const TagField& field : image.tags)
+        facts += std::to_string(field.name.size()) + " " + field.name + " " +
+                 std::to_string(field.value.size()) + " " + field.value + "\n";
+    if (image.hasCueSheetBlock)
+        for (const FlacCueTrack& track : image.cueSheetBlock.tracks) {
+            facts += std::to_string(track.number) + " " + std::to_string(track.offset) + " " +
+                     std::to_string(track.audio);
+            for (const FlacCueIndex& index : track.indexes)
+                facts += " " + std::to_string(index.number) + ":" + std::to_string(index.offset);
+            facts += "\n";
+        }
+    return facts + factsOf(source, image.frames * kBytesPerFrame);
+}
+
+std::string sheetKindNote(const std::string& path, EmbeddedSheetKind kind) {
+    switch (kind) {
+    case EmbeddedSheetKind::TagText:
+        return "the tracks of " + path + " are those of the cue sheet kept in its tags";
+    case EmbeddedSheetKind::CueSheetBlock:
+        return "the tracks of " + path + " are those of its CUESHEET block";
+    case EmbeddedSheetKind::None:
+        break;
+    }
+    return path + " keeps no cue sheet: it is ripped as one track";
+}
+
+Outcome openImageRip(const std::string& path, CueInput& input) {
+    ImageInput image;
+    Outcome opened = openImageInput(path, image);
+    if (!opened.ok)
+        return opened;
+    EmbeddedSheetKind kind = EmbeddedSheetKind::None;
+    const Outcome made = imageSheet(image, input.sheet, kind);
+    if (!made.ok)
+        return made;
+    opened.addNotices(made);
+    opened.notes.push_back(sheetKindNote(path, kind));
+    PcmSource source;
+    source.path = path;
+    source.image = image.format;
+    source.frameCount = image.frames;
+    input.files.assign(1, source);
+    const Outcome planned = planRip(input.sheet, {image.frames * kBytesPerFrame}, input.plan);
+    if (!planned.ok)
+        return Outcome::failure(path + ": " + planned.error);
+    opened.addNotices(planned);
+    input.digest = digestText(imageFacts(image, source));
+    return opened;
 }
 
 } // namespace
+
+Outcome openRipInput(const std::string& path, CueInput& input) {
+    input = CueInput{};
+    if (imageFormatOf(path) != ImageFormat::None)
+        return openImageRip(path, input);
+    return openCueInput(path, input);
+}
 
 Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     input = CueInput{};

@@ -4,10 +4,10 @@
 // and the audio split into tracks (see rip_plan.h for which samples go where).
 #pragma once
 
-#include "cue_sheet.h"
-#include "outcome.h"
-#include "pcm_source.h"
-#include "rip_plan.h"
+#include "files/pcm_source.h"
+#include "readers/cue_sheet.h"
+#include "readers/outcome.h"
+#include "readers/rip_plan.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +26,11 @@ struct CueInput {
 // that can be ripped only in part and where the sheet leaves the audio in
 // doubt; notes what is not ripped (see planRip).
 Outcome openCueInput(const std::string& cuePath, CueInput& input);
+
+// What `rip PATH` reads: a FLAC or WavPack file (by its bytes) with the sheet
+// it keeps, or one track over it (see imageSheet), noting which; else a cue
+// sheet, as openCueInput reads it.
+Outcome openRipInput(const std::string& path, CueInput& input);
 
 // A text of the sheet (a title, a FILE name) in UTF-8, as the host keeps texts.
 std::string sheetTextInUtf8(const CueSheet& sheet, const std::string& text);

@@ -1,6 +1,6 @@
-#include "decoded_run.h"
+#include "files/decoded_run.h"
 
-#include "duration_text.h"
+#include "readers/duration_text.h"
 
 DecodedRun::DecodedRun(std::string path, uint64_t firstFrame, uint64_t frameCount)
     : path_(std::move(path)), firstFrame_(firstFrame), endFrame_(firstFrame + frameCount),

@@ -1,9 +1,9 @@
-#include "extraction_log_input.h"
+#include "files/extraction_log_input.h"
 
-#include "file_io.h"
-#include "file_paths.h"
-#include "folder_listing.h"
-#include "system_path.h"
+#include "files/folder_listing.h"
+#include "platform/file_io.h"
+#include "platform/system_path.h"
+#include "readers/file_paths.h"
 
 #include <windows.h>
 

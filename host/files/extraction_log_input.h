@@ -2,8 +2,8 @@
 // else the only .log in its folder, read as extraction_log.h reads logs.
 #pragma once
 
-#include "extraction_log.h"
-#include "outcome.h"
+#include "readers/extraction_log.h"
+#include "readers/outcome.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
-#include "file_identity.h"
+#include "files/file_identity.h"
 
-#include "system_path.h"
+#include "platform/owned_handle.h"
+#include "platform/system_path.h"
 
 bool identifyFile(const std::string& path, FileIdentity& identity) {
     uint64_t size = 0;
@@ -10,15 +11,11 @@ bool identifyFile(const std::string& path, FileIdentity& identity) {
 bool identifyFile(const std::string& path, FileIdentity& identity, uint64_t& size) {
     // No access asked for: works on files held open by others, never blocks
     // them; backup semantics let folders be opened too.
-    const HANDLE file = CreateFileW(systemPath(path).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
+    const OwnedHandle file(CreateFileW(
+        systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
-    const bool known = GetFileInformationByHandle(file, &information) != 0;
-    CloseHandle(file);
-    if (!known)
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &information))
         return false;
     identity.volumeSerial = information.dwVolumeSerialNumber;
     identity.indexHigh = information.nFileIndexHigh;

@@ -1,7 +1,7 @@
-#include "flac_pcm_reader.h"
+#include "files/flac_pcm_reader.h"
 
+#include "files/stream_file.h"
 #include "cd_audio.h"
-#include "stream_file.h"
 
 #include <FLAC/stream_decoder.h>
 

@@ -9,7 +9,7 @@
 // with what they are.
 #pragma once
 
-#include "decoded_run.h"
+#include "files/decoded_run.h"
 
 #include <memory>
 

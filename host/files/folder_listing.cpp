@@ -1,9 +1,9 @@
-#include "folder_listing.h"
+#include "files/folder_listing.h"
 
-#include "file_paths.h"
-#include "system_path.h"
-#include "unicode_text.h"
-#include "windows_error.h"
+#include "platform/system_path.h"
+#include "platform/unicode_text.h"
+#include "platform/windows_error.h"
+#include "readers/file_paths.h"
 
 #include <windows.h>
 

@@ -1,12 +1,13 @@
-#include "image_input.h"
+#include "files/image_input.h"
 
-#include "ape_tag.h"
-#include "conversion_commands.h"
-#include "file_io.h"
-#include "file_paths.h"
-#include "flac_metadata.h"
-#include "image_tags.h"
-#include "wavpack_pcm_reader.h"
+#include "files/conversion_commands.h"
+#include "files/wavpack_pcm_reader.h"
+#include "platform/file_io.h"
+#include "platform/unicode_text.h"
+#include "readers/ape_tag.h"
+#include "readers/file_paths.h"
+#include "readers/flac_metadata.h"
+#include "readers/image_tags.h"
 
 #include <cstring>
 #include <vector>
@@ -125,6 +126,21 @@ Outcome openWavPack(const std::string& path, ImageInput& input) {
     return opened;
 }
 
+// A sheet kept as text may be in the ANSI code page, as a sheet beside the
+// file would be; the tags that fill it are UTF-8. Its one FILE is the image
+// itself, named in UTF-8 already.
+void sheetTextsToUtf8(CueSheet& sheet) {
+    if (sheet.textIsUtf8())
+        return;
+    for (std::string* text :
+         {&sheet.title, &sheet.performer, &sheet.genre, &sheet.date, &sheet.discNumber})
+        *text = ansiToUtf8(*text);
+    for (CueTrack& track : sheet.tracks)
+        for (std::string* text : {&track.title, &track.performer, &track.genre})
+            *text = ansiToUtf8(*text);
+    sheet.encoding = CueTextEncoding::Utf8;
+}
+
 } // namespace
 
 ImageFormat imageFormatOf(const std::string& path) {
@@ -168,6 +184,7 @@ Outcome imageSheet(const ImageInput& input, CueSheet& sheet, EmbeddedSheetKind& 
                       container, sheet, kind);
     if (!made.ok)
         return Outcome::failure(input.path + ": " + made.error);
+    sheetTextsToUtf8(sheet);
     const ImageTags tags = imageTagsOf(input.tags);
     fillDiscTexts(tags, sheet);
     if (kind == EmbeddedSheetKind::None)

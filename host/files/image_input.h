@@ -6,16 +6,15 @@
 // over it, comes from imageSheet.
 #pragma once
 
-#include "cue_sheet.h"
-#include "embedded_sheet.h"
-#include "flac_cue_sheet.h"
-#include "outcome.h"
-#include "tag_fields.h"
+#include "files/image_format.h"
+#include "readers/cue_sheet.h"
+#include "readers/embedded_sheet.h"
+#include "readers/flac_cue_sheet.h"
+#include "readers/outcome.h"
+#include "readers/tag_fields.h"
 
 #include <cstdint>
 #include <string>
-
-enum class ImageFormat { None, Flac, WavPack };
 
 struct ImageInput {
     std::string path;
@@ -40,6 +39,6 @@ Outcome openImageInput(const std::string& path, ImageInput& input);
 
 // The sheet a rip of the file takes: the one it keeps (the text in its tags,
 // else the CUESHEET block), else one track over all of it; its FILE is the
-// file itself (by its name alone, as a sheet beside it would name it), and
-// the tags fill what texts it leaves empty.
+// file itself (by its name alone, as a sheet beside it would name it), its
+// texts are UTF-8, and the tags fill what texts it leaves empty.
 Outcome imageSheet(const ImageInput& input, CueSheet& sheet, EmbeddedSheetKind& kind);

@@ -1,22 +1,44 @@
-#include "output_folder.h"
+#include "files/output_folder.h"
 
-#include "system_path.h"
-#include "windows_error.h"
+#include "platform/system_path.h"
+#include "platform/unicode_text.h"
+#include "platform/windows_error.h"
+#include "readers/file_paths.h"
 
 #include <windows.h>
 
+namespace {
+
+bool isFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
 bool prepareOutputFolder(const std::string& folder, std::string& error) {
-    const DWORD attributes = GetFileAttributesW(systemPath(folder).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return true;
+    if (isFolder(folder))
+        return true;
+    if (GetFileAttributesW(systemPath(folder).c_str()) != INVALID_FILE_ATTRIBUTES) {
         error = "the output folder " + folder + " is a file";
         return false;
     }
     if (!CreateDirectoryW(systemPath(folder).c_str(), nullptr)) {
-        error =
-            "cannot create the output folder " + folder + ": " + windowsErrorText(GetLastError());
+        const DWORD code = GetLastError();
+        if (code == ERROR_ALREADY_EXISTS && isFolder(folder))
+            return true; // made meanwhile by another of this batch's workers
+        error = "cannot create the output folder " + folder + ": " + windowsErrorText(code);
         return false;
+    }
+    return true;
+}
+
+bool prepareFoldersBelow(const std::string& folder, const std::string& relativePath,
+                         std::string& error) {
+    for (size_t slash = relativePath.find('\\'); slash != std::string::npos;
+         slash = relativePath.find('\\', slash + 1)) {
+        if (!prepareOutputFolder(joinPath(folder, relativePath.substr(0, slash)), error))
+            return false;
     }
     return true;
 }
@@ -33,6 +55,10 @@ std::wstring comparable(const std::string& path) {
 }
 
 } // namespace
+
+std::string outputNameKey(const std::string& path) {
+    return utf8Of(comparable(path));
+}
 
 bool samePath(const std::string& a, const std::string& b) {
     return comparable(a) == comparable(b);

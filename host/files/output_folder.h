@@ -1,5 +1,6 @@
-// The folder a command writes its files into (--output-dir), and telling two
-// output paths apart.
+// The folder a command writes its files into (--output-dir) and the folders
+// below it that a template of names makes, and telling two output paths
+// apart.
 #pragma once
 
 #include <string>
@@ -7,6 +8,16 @@
 // The folder, created when missing; false with the reason when it cannot be
 // (or is a file).
 bool prepareOutputFolder(const std::string& folder, std::string& error);
+
+// The folders between `folder` (already there) and the file at `relativePath`
+// below it, each created when missing (another process may create one at the
+// same time); false with the reason when one cannot be (or is a file).
+bool prepareFoldersBelow(const std::string& folder, const std::string& relativePath,
+                         std::string& error);
+
+// The same text for two spellings of one path: made absolute and its case
+// folded as Windows folds it in names (a NameKey of output_collisions.h).
+std::string outputNameKey(const std::string& path);
 
 // True when both paths, made absolute, are spelled alike but for case (as
 // Windows compares names): they would name one file.

@@ -1,7 +1,7 @@
-#include "output_name.h"
+#include "files/output_name.h"
 
-#include "device_names.h"
-#include "system_path.h"
+#include "platform/system_path.h"
+#include "readers/device_names.h"
 
 #include <windows.h>
 

@@ -1,8 +1,10 @@
-#include "pcm_source.h"
+#include "files/pcm_source.h"
 
+#include "files/flac_pcm_reader.h"
+#include "files/wavpack_pcm_reader.h"
+#include "platform/system_path.h"
+#include "platform/windows_error.h"
 #include "cd_audio.h"
-#include "system_path.h"
-#include "windows_error.h"
 
 uint64_t totalFrames(const std::vector<PcmSource>& sources) {
     uint64_t frames = 0;
@@ -13,35 +15,44 @@ uint64_t totalFrames(const std::vector<PcmSource>& sources) {
 
 PcmReader::PcmReader(std::vector<PcmSource> sources) : sources_(std::move(sources)) {}
 
-PcmReader::~PcmReader() {
-    closeCurrent();
-}
+PcmReader::~PcmReader() = default;
 
 void PcmReader::closeCurrent() {
-    if (file_ != INVALID_HANDLE_VALUE)
-        CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
+    file_.reset();
+    decoded_.reset();
 }
 
-bool PcmReader::openCurrent() {
+bool PcmReader::openCurrent(std::string& error) {
     const PcmSource& source = sources_[current_];
-    file_ = CreateFileW(systemPath(source.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) {
-        error_ = "cannot open " + source.path + ": " + windowsErrorText(GetLastError());
+    const uint64_t first = source.dataOffset / kBytesPerFrame + source.firstFrame;
+    switch (source.image) {
+    case ImageFormat::Flac:
+        decoded_ = std::make_unique<FlacPcmReader>(source.path, first, source.frameCount);
+        return true;
+    case ImageFormat::WavPack:
+        decoded_ = std::make_unique<WavPackPcmReader>(source.path, first, source.frameCount);
+        return true;
+    case ImageFormat::None:
+        break;
+    }
+    const HANDLE file = CreateFileW(systemPath(source.path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = "cannot open " + source.path + ": " + windowsErrorText(GetLastError());
         return false;
     }
+    file_.reset(file);
     LARGE_INTEGER position;
     position.QuadPart =
         static_cast<LONGLONG>(source.dataOffset + source.firstFrame * kBytesPerFrame);
-    if (!SetFilePointerEx(file_, position, nullptr, FILE_BEGIN)) {
-        error_ = "cannot seek in " + source.path + ": " + windowsErrorText(GetLastError());
+    if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) {
+        error = "cannot seek in " + source.path + ": " + windowsErrorText(GetLastError());
         return false;
     }
     return true;
 }
 
-bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
+bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got, std::string& error) {
     got = 0;
     while (current_ < sources_.size() && doneInCurrent_ == sources_[current_].frameCount) {
         closeCurrent();
@@ -50,21 +61,23 @@ bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
     }
     if (current_ == sources_.size() || capacity == 0)
         return true;
-    if (file_ == INVALID_HANDLE_VALUE && !openCurrent())
+    if (!file_.valid() && !decoded_ && !openCurrent(error))
         return false;
 
     const PcmSource& source = sources_[current_];
     uint64_t wanted = source.frameCount - doneInCurrent_;
     if (wanted > capacity)
         wanted = capacity;
+    if (decoded_)
+        return readDecoded(frames, static_cast<size_t>(wanted), got, error);
     DWORD bytesRead = 0;
     const DWORD bytesWanted = static_cast<DWORD>(wanted * kBytesPerFrame);
-    if (!ReadFile(file_, frames, bytesWanted, &bytesRead, nullptr)) {
-        error_ = "cannot read " + source.path + ": " + windowsErrorText(GetLastError());
+    if (!ReadFile(file_.get(), frames, bytesWanted, &bytesRead, nullptr)) {
+        error = "cannot read " + source.path + ": " + windowsErrorText(GetLastError());
         return false;
     }
     if (bytesRead != bytesWanted) {
-        error_ = source.path + " ended early: it was shortened while being read";
+        error = source.path + " ended early: it was shortened while being read";
         return false;
     }
     if (source.bigEndian)
@@ -72,5 +85,18 @@ bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
             frames[i] = (frames[i] & 0xFF00FF00u) >> 8 | (frames[i] & 0x00FF00FFu) << 8;
     got = static_cast<size_t>(wanted);
     doneInCurrent_ += wanted;
+    return true;
+}
+
+bool PcmReader::readDecoded(uint32_t* frames, size_t wanted, size_t& got, std::string& error) {
+    if (!decoded_->read(frames, wanted, got)) {
+        error = decoded_->error();
+        return false;
+    }
+    if (got == 0) { // the decoder counts the run as this reader does
+        error = sources_[current_].path + " ended before the audio the rip expects of it";
+        return false;
+    }
+    doneInCurrent_ += got;
     return true;
 }

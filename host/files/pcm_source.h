@@ -1,10 +1,16 @@
 // Reads 16-bit stereo sample frames from the runs of audio that make up one
-// output file (a WAV file's data, or a track's pieces of a CD image).
+// output file (a WAV file's data, or a track's pieces of a CD image): read
+// as they lie in the file, or decoded from a FLAC or WavPack image.
 #pragma once
+
+#include "files/decoded_run.h"
+#include "files/image_format.h"
+#include "platform/owned_handle.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,9 @@ struct PcmSource {
     uint64_t firstFrame = 0;
     uint64_t frameCount = 0;
     bool bigEndian = false; // a MOTOROLA image: each sample's bytes swapped
+    // A compressed image: decoded, frame 0 its first (dataOffset counts
+    // bytes of decoded audio, 4 a frame).
+    ImageFormat image = ImageFormat::None;
 };
 
 uint64_t totalFrames(const std::vector<PcmSource>& sources);
@@ -22,21 +31,19 @@ class PcmReader {
   public:
     explicit PcmReader(std::vector<PcmSource> sources);
     ~PcmReader();
-    PcmReader(const PcmReader&) = delete;
-    PcmReader& operator=(const PcmReader&) = delete;
 
     // Up to `capacity` frames into `frames`; 0 at the end. False on a read
-    // error or a file shorter than expected, with error() saying which.
-    bool read(uint32_t* frames, size_t capacity, size_t& got);
-    const std::string& error() const { return error_; }
+    // error or a file shorter than expected, with `error` saying which.
+    bool read(uint32_t* frames, size_t capacity, size_t& got, std::string& error);
 
   private:
-    bool openCurrent();
+    bool openCurrent(std::string& error);
     void closeCurrent();
+    bool readDecoded(uint32_t* frames, size_t wanted, size_t& got, std::string& error);
 
     std::vector<PcmSource> sources_;
     size_t current_ = 0;
     uint64_t doneInCurrent_ = 0;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-    std::string error_;
+    OwnedHandle file_;
+    std::unique_ptr<DecodedRun> decoded_; // for a compressed image, in place of file_
 };

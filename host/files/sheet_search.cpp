@@ -1,7 +1,7 @@
-#include "sheet_search.h"
+#include "files/sheet_search.h"
 
-#include "file_paths.h"
-#include "folder_listing.h"
+#include "files/folder_listing.h"
+#include "readers/file_paths.h"
 
 #include <algorithm>
 

@@ -1,14 +1,9 @@
-#include "stream_file.h"
+#include "files/stream_file.h"
 
-#include "system_path.h"
-#include "windows_error.h"
+#include "platform/system_path.h"
+#include "platform/windows_error.h"
 
 #include <windows.h>
-
-StreamFile::~StreamFile() {
-    if (handle_ != nullptr)
-        CloseHandle(handle_);
-}
 
 bool StreamFile::fail(const char* what) {
     error_ = std::string("cannot ") + what + " " + path_ + ": " + windowsErrorText(GetLastError());
@@ -21,7 +16,7 @@ bool StreamFile::open(const std::string& path) {
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return fail("open");
-    handle_ = handle;
+    handle_.reset(handle);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(handle, &size))
         return fail("read");
@@ -34,7 +29,7 @@ bool StreamFile::read(void* bytes, size_t count, size_t& got) {
     // One ReadFile takes at most 4 GB; decoders ask for far less.
     const DWORD wanted = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
     DWORD read = 0;
-    if (wanted > 0 && !ReadFile(handle_, bytes, wanted, &read, nullptr))
+    if (wanted > 0 && !ReadFile(handle_.get(), bytes, wanted, &read, nullptr))
         return fail("read");
     got = read;
     position_ += read;
@@ -44,7 +39,7 @@ bool StreamFile::read(void* bytes, size_t count, size_t& got) {
 bool StreamFile::seek(uint64_t offset) {
     LARGE_INTEGER position;
     position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN))
+    if (!SetFilePointerEx(handle_.get(), position, nullptr, FILE_BEGIN))
         return fail("seek in");
     position_ = offset;
     return true;

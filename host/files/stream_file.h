@@ -3,6 +3,8 @@
 // hold), shared for reading only. Every failure keeps the system's reason.
 #pragma once
 
+#include "platform/owned_handle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,12 +12,11 @@
 class StreamFile {
   public:
     StreamFile() = default;
-    ~StreamFile();
     StreamFile(const StreamFile&) = delete;
     StreamFile& operator=(const StreamFile&) = delete;
 
     bool open(const std::string& path);
-    bool isOpen() const { return handle_ != nullptr; }
+    bool isOpen() const { return handle_.valid(); }
     // Up to `count` bytes; `got` is 0 at the end of the file.
     bool read(void* bytes, size_t count, size_t& got);
     bool seek(uint64_t offset);
@@ -26,7 +27,7 @@ class StreamFile {
   private:
     bool fail(const char* what);
 
-    void* handle_ = nullptr;
+    OwnedHandle handle_;
     std::string path_;
     uint64_t position_ = 0;
     uint64_t size_ = 0;

@@ -1,10 +1,10 @@
-#include "temporary_file.h"
+#include "files/temporary_file.h"
 
-#include "file_paths.h"
-#include "output_name.h"
-#include "system_path.h"
-#include "unicode_text.h"
-#include "windows_error.h"
+#include "files/output_name.h"
+#include "platform/system_path.h"
+#include "platform/unicode_text.h"
+#include "platform/windows_error.h"
+#include "readers/file_paths.h"
 
 #include <algorithm>
 #include <vector>
@@ -99,7 +99,7 @@ bool TemporaryFile::create(const std::string& finalPath, std::string& error) {
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             path_ = path;
-            reservation_ = file;
+            reservation_.reset(file);
             liveTemporaries().add(path_);
             return true;
         }
@@ -135,7 +135,7 @@ bool TemporaryFile::plugInPath(std::string& path, std::string& error) const {
 
 uint64_t TemporaryFile::size() const {
     LARGE_INTEGER size;
-    if (reservation_ == INVALID_HANDLE_VALUE || !GetFileSizeEx(reservation_, &size))
+    if (!reservation_.valid() || !GetFileSizeEx(reservation_.get(), &size))
         return 0;
     return static_cast<uint64_t>(size.QuadPart);
 }
@@ -143,7 +143,8 @@ uint64_t TemporaryFile::size() const {
 bool TemporaryFile::write(const std::vector<uint8_t>& bytes, std::string& error) {
     // A short count is caught by the check on disk before the rename.
     DWORD written = 0;
-    if (WriteFile(reservation_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    if (WriteFile(reservation_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                  nullptr))
         return true;
     error = windowsErrorText(GetLastError());
     return false;
@@ -172,8 +173,8 @@ bool TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent
                                 CompleteFile& done, std::string& error) {
     LARGE_INTEGER size;
     BY_HANDLE_FILE_INFORMATION information;
-    if (!FlushFileBuffers(reservation_) || !GetFileSizeEx(reservation_, &size) ||
-        !GetFileInformationByHandle(reservation_, &information)) {
+    if (!FlushFileBuffers(reservation_.get()) || !GetFileSizeEx(reservation_.get(), &size) ||
+        !GetFileInformationByHandle(reservation_.get(), &information)) {
         error = "cannot write " + finalPath + ": " + windowsErrorText(GetLastError());
         return false;
     }
@@ -185,7 +186,7 @@ bool TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent
         fault = lostBytes(done.bytes, meant.bytes);
     std::vector<uint8_t> ending(meant.ending.size());
     if (fault.empty() && !ending.empty() &&
-        (done.bytes < ending.size() || !readEnd(reservation_, done.bytes, ending) ||
+        (done.bytes < ending.size() || !readEnd(reservation_.get(), done.bytes, ending) ||
          ending != meant.ending))
         fault = "the file on disk does not end with the " + std::to_string(ending.size()) +
                 " bytes written last (is the disk full?)";
@@ -201,8 +202,7 @@ bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace,
         remove();
         return false;
     }
-    CloseHandle(reservation_);
-    reservation_ = INVALID_HANDLE_VALUE;
+    reservation_.reset();
     // The rename below refuses a file that is there; this sees links that
     // lead nowhere too, which a rename without replacing may take over.
     if (!replace && !checkOutputFree(finalPath, false, error)) {
@@ -227,9 +227,7 @@ bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace,
 }
 
 void TemporaryFile::remove() {
-    if (reservation_ != INVALID_HANDLE_VALUE)
-        CloseHandle(reservation_);
-    reservation_ = INVALID_HANDLE_VALUE;
+    reservation_.reset();
     if (path_.empty())
         return;
     DeleteFileW(path_.c_str());

@@ -5,7 +5,8 @@
 // run is known by that name and is never taken for output.
 #pragma once
 
-#include "file_identity.h"
+#include "files/file_identity.h"
+#include "platform/owned_handle.h"
 
 #include <windows.h>
 
@@ -75,7 +76,7 @@ class TemporaryFile {
                      std::string& error);
 
     std::wstring path_; // absolute, as the wide calls take it
-    HANDLE reservation_ = INVALID_HANDLE_VALUE;
+    OwnedHandle reservation_;
 };
 
 // Removes `path` if its name is one that process `processId` gives its

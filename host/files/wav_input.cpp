@@ -1,8 +1,8 @@
-#include "wav_input.h"
+#include "files/wav_input.h"
 
+#include "files/conversion_commands.h"
+#include "platform/file_io.h"
 #include "cd_audio.h"
-#include "conversion_commands.h"
-#include "file_io.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // and how to convert it when it is not.
 #pragma once
 
-#include "outcome.h"
-#include "pcm_source.h"
-#include "wav_header.h"
+#include "files/pcm_source.h"
+#include "readers/outcome.h"
+#include "readers/wav_header.h"
 
 #include <string>
 

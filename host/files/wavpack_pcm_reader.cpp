@@ -1,10 +1,10 @@
-#include "wavpack_pcm_reader.h"
+#include "files/wavpack_pcm_reader.h"
 
+#include "files/stream_file.h"
+#include "readers/audio_shape.h"
+#include "readers/file_paths.h"
+#include "readers/md5.h"
 #include "cd_audio.h"
-#include "audio_shape.h"
-#include "file_paths.h"
-#include "md5.h"
-#include "stream_file.h"
 
 #include <wavpack/wavpack.h>
 

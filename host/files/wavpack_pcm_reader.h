@@ -9,7 +9,7 @@
 // (image_input.h) refuses other formats.
 #pragma once
 
-#include "decoded_run.h"
+#include "files/decoded_run.h"
 
 #include <memory>
 #include <string>

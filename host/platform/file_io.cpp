@@ -1,7 +1,7 @@
-#include "file_io.h"
+#include "platform/file_io.h"
 
-#include "system_path.h"
-#include "windows_error.h"
+#include "platform/system_path.h"
+#include "platform/windows_error.h"
 
 #include <windows.h>
 
@@ -9,22 +9,10 @@
 
 namespace {
 
-class FileHandle {
-  public:
-    explicit FileHandle(const std::string& path)
-        : handle_(CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
+HANDLE openToRead(const std::string& path, DWORD flags) {
+    return CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+}
 
 constexpr size_t kWindowBytes = 1 << 20;
 
@@ -61,8 +49,8 @@ bool readAt(HANDLE file, const std::string& path, uint64_t offset, size_t count,
 
 bool readFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
                   uint64_t& fileSize, std::string& error) {
-    FileHandle file(path);
-    if (file.get() == INVALID_HANDLE_VALUE)
+    const OwnedHandle file(openToRead(path, FILE_ATTRIBUTE_NORMAL));
+    if (!file.valid())
         return openFailed(path, error);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size))
@@ -79,23 +67,17 @@ bool fileSizeOf(const std::string& path, uint64_t& size, std::string& error) {
 
 bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes,
                 std::string& error) {
-    FileHandle file(path);
-    if (file.get() == INVALID_HANDLE_VALUE)
+    const OwnedHandle file(openToRead(path, FILE_ATTRIBUTE_NORMAL));
+    if (!file.valid())
         return openFailed(path, error);
     return readAt(file.get(), path, offset, count, bytes, error);
 }
 
-WindowedFile::~WindowedFile() {
-    if (handle_ != nullptr)
-        CloseHandle(handle_);
-}
-
 bool WindowedFile::open(const std::string& path, std::string& error) {
-    const HANDLE file = CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE file = openToRead(path, FILE_FLAG_SEQUENTIAL_SCAN);
     if (file == INVALID_HANDLE_VALUE)
         return openFailed(path, error);
-    handle_ = file;
+    handle_.reset(file);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size))
         return readFailed(path, error);
@@ -111,8 +93,9 @@ bool WindowedFile::read(uint64_t offset, uint8_t* bytes, size_t count) {
         position.QuadPart = static_cast<LONGLONG>(offset);
         window_.resize(count > kWindowBytes ? count : kWindowBytes);
         DWORD got = 0;
-        if (!SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) ||
-            !ReadFile(handle_, window_.data(), static_cast<DWORD>(window_.size()), &got, nullptr)) {
+        if (!SetFilePointerEx(handle_.get(), position, nullptr, FILE_BEGIN) ||
+            !ReadFile(handle_.get(), window_.data(), static_cast<DWORD>(window_.size()), &got,
+                      nullptr)) {
             window_.clear();
             return false;
         }

@@ -1,6 +1,8 @@
 // Reading input files, with the system's reason when one cannot be read.
 #pragma once
 
+#include "platform/owned_handle.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +22,6 @@ bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vec
 class WindowedFile {
   public:
     WindowedFile() = default;
-    ~WindowedFile();
     WindowedFile(const WindowedFile&) = delete;
     WindowedFile& operator=(const WindowedFile&) = delete;
 
@@ -30,7 +31,7 @@ class WindowedFile {
     bool read(uint64_t offset, uint8_t* bytes, size_t count);
 
   private:
-    void* handle_ = nullptr;
+    OwnedHandle handle_;
     uint64_t size_ = 0;
     std::vector<uint8_t> window_;
     uint64_t windowStart_ = 0;

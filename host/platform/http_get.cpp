@@ -1,7 +1,8 @@
-#include "http_get.h"
+#include "platform/http_get.h"
 
+#include "platform/owned_handle.h"
+#include "platform/unicode_text.h"
 #include "entry_point_lookup.h"
-#include "unicode_text.h"
 
 #include <windows.h>
 #include <wininet.h>
@@ -212,19 +213,18 @@ HttpFile httpGet(const std::string& url, size_t mostBytes, unsigned timeLimitMil
     }
 
     auto* const threadShare = new std::shared_ptr<Request>(request);
-    HANDLE thread = CreateThread(nullptr, 0, requestThread, threadShare, 0, nullptr);
-    if (thread == nullptr) {
+    const OwnedHandle thread(CreateThread(nullptr, 0, requestThread, threadShare, 0, nullptr));
+    if (!thread.valid()) {
         delete threadShare;
         request->closeSession();
         return unreached("the request could not be started");
     }
-    if (WaitForSingleObject(thread, timeLimitMilliseconds) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(thread.get(), timeLimitMilliseconds) != WAIT_OBJECT_0) {
         // Closing the session ends what WinINet is waiting for; a request
         // that does not end even then is left to itself with its share.
         request->closeSession();
-        WaitForSingleObject(thread, 1000);
+        WaitForSingleObject(thread.get(), 1000);
     }
-    CloseHandle(thread);
     if (InterlockedCompareExchange(&request->decided, 1, 1) == 0)
         return unreached("no answer from the server within " +
                          std::to_string(timeLimitMilliseconds / 1000) + " s");

@@ -1,4 +1,4 @@
-#include "program_path.h"
+#include "platform/program_path.h"
 
 std::wstring modulePath(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');

@@ -1,6 +1,6 @@
-#include "system_path.h"
+#include "platform/system_path.h"
 
-#include "unicode_text.h"
+#include "platform/unicode_text.h"
 
 #include <windows.h>
 

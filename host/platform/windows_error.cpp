@@ -1,6 +1,6 @@
-#include "windows_error.h"
+#include "platform/windows_error.h"
 
-#include "unicode_text.h"
+#include "platform/unicode_text.h"
 
 std::string windowsErrorText(DWORD code) {
     wchar_t text[512] = L"";

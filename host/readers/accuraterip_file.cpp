@@ -1,6 +1,6 @@
-#include "accuraterip_file.h"
+#include "readers/accuraterip_file.h"
 
-#include "hex_text.h"
+#include "readers/hex_text.h"
 
 #include <cstdio>
 

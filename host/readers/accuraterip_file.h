@@ -6,8 +6,8 @@
 // (4 bytes), not used here.
 #pragma once
 
-#include "disc_ids.h"
-#include "outcome.h"
+#include "readers/disc_ids.h"
+#include "readers/outcome.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "accuraterip_match.h"
+#include "readers/accuraterip_match.h"
 
-#include "hex_text.h"
+#include "readers/hex_text.h"
 
 std::vector<AccurateRipMatch> matchAccurateRip(const std::vector<AccurateRipPressing>& pressings,
                                                const std::vector<TrackChecksums>& tracks) {

@@ -2,8 +2,8 @@
 // track by v1 and by v2 against every pressing, the best confidence kept.
 #pragma once
 
-#include "accuraterip_file.h"
-#include "track_checksums.h"
+#include "readers/accuraterip_file.h"
+#include "readers/track_checksums.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ape_tag.h"
+#include "readers/ape_tag.h"
 
-#include "byte_cursor.h"
+#include "readers/byte_cursor.h"
 
 #include <cstring>
 

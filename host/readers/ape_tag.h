@@ -5,8 +5,8 @@
 // bounds-checked cursor. No Windows calls.
 #pragma once
 
-#include "outcome.h"
-#include "tag_fields.h"
+#include "readers/outcome.h"
+#include "readers/tag_fields.h"
 
 #include <cstddef>
 #include <cstdint>

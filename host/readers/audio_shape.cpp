@@ -1,4 +1,4 @@
-#include "audio_shape.h"
+#include "readers/audio_shape.h"
 
 std::string describeAudioShape(uint32_t bitsPerSample, uint32_t channels, uint32_t sampleRate,
                                bool floatingPoint) {

@@ -1,4 +1,4 @@
-#include "crc32.h"
+#include "readers/crc32.h"
 
 #include <cstring>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "cue_sheet.h"
+#include "readers/cue_sheet.h"
 
+#include "readers/decimal_digits.h"
+#include "readers/track_modes.h"
 #include "cd_audio.h"
-#include "decimal_digits.h"
-#include "track_modes.h"
 
 #include <cctype>
 

@@ -4,8 +4,8 @@
 // bytes, not a file, so that it can be tested and fuzzed without Windows.
 #pragma once
 
-#include "cue_text.h"
-#include "outcome.h"
+#include "readers/cue_text.h"
+#include "readers/outcome.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cue_text.h"
+#include "readers/cue_text.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // to take in the code page. No Windows calls.
 #pragma once
 
-#include "outcome.h"
+#include "readers/outcome.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "decimal_digits.h"
+#include "readers/decimal_digits.h"
 
 bool parseDigits(std::string_view text, size_t maxDigits, uint32_t& value) {
     if (text.empty() || text.size() > maxDigits || maxDigits > 9)

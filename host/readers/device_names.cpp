@@ -1,4 +1,4 @@
-#include "device_names.h"
+#include "readers/device_names.h"
 
 #include <cctype>
 

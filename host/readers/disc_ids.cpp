@@ -1,8 +1,8 @@
-#include "disc_ids.h"
+#include "readers/disc_ids.h"
 
+#include "readers/hex_text.h"
+#include "readers/sha1.h"
 #include "cd_audio.h"
-#include "hex_text.h"
-#include "sha1.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 // enhanced CD's data track: where that is not known they are not guessed.
 #pragma once
 
-#include "disc_toc.h"
+#include "readers/disc_toc.h"
 
 #include <cstdint>
 #include <string>

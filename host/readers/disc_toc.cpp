@@ -1,4 +1,4 @@
-#include "disc_toc.h"
+#include "readers/disc_toc.h"
 
 #include <string>
 

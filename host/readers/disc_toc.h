@@ -9,7 +9,7 @@
 // session.
 #pragma once
 
-#include "outcome.h"
+#include "readers/outcome.h"
 
 #include <cstdint>
 #include <vector>

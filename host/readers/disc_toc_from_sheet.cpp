@@ -1,6 +1,6 @@
-#include "disc_toc_from_sheet.h"
+#include "readers/disc_toc_from_sheet.h"
 
-#include "rip_plan.h"
+#include "readers/rip_plan.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 // a disc that starts with audio are an enhanced CD's second session.
 #pragma once
 
-#include "cue_sheet.h"
-#include "disc_toc.h"
-#include "outcome.h"
+#include "readers/cue_sheet.h"
+#include "readers/disc_toc.h"
+#include "readers/outcome.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "duration_text.h"
+#include "readers/duration_text.h"
 
 #include "cd_audio.h"
 

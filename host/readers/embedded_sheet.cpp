@@ -1,8 +1,8 @@
-#include "embedded_sheet.h"
+#include "readers/embedded_sheet.h"
 
+#include "readers/image_tags.h"
+#include "readers/track_modes.h"
 #include "cd_audio.h"
-#include "image_tags.h"
-#include "track_modes.h"
 
 #include <cstdint>
 
@@ -109,7 +109,11 @@ Outcome sheetFromEmbeddedText(std::string_view text, const CueFile& container, C
         return Outcome::failure("its embedded cue sheet names " +
                                 std::to_string(sheet.files.size()) +
                                 " files; a sheet kept in a file describes that one file");
+    // The texts stay as the sheet was read (ANSI, when it is not Unicode):
+    // the files room converts them, the container's name apart.
+    const CueTextEncoding read = sheet.encoding;
     takeContainer(container, sheet);
+    sheet.encoding = read;
     return parsed;
 }
 

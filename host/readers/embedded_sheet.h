@@ -6,10 +6,10 @@
 // No Windows calls.
 #pragma once
 
-#include "cue_sheet.h"
-#include "flac_cue_sheet.h"
-#include "outcome.h"
-#include "tag_fields.h"
+#include "readers/cue_sheet.h"
+#include "readers/flac_cue_sheet.h"
+#include "readers/outcome.h"
+#include "readers/tag_fields.h"
 
 #include <string_view>
 
@@ -22,7 +22,9 @@ Outcome sheetFromFlacCueSheet(const FlacCueSheet& block, const CueFile& containe
 
 // From a sheet's text as a tag holds it (UTF-8, or what parseCueSheet
 // reads). Its FILE lines name the file the image was made from: the sheet
-// must have one, which becomes `container`.
+// must have one, which becomes `container`. The texts keep the encoding the
+// sheet was read in (an ANSI one, as wavpack keeps a sheet's bytes, stays
+// ANSI), all but the container's name, which stays as given.
 Outcome sheetFromEmbeddedText(std::string_view text, const CueFile& container, CueSheet& sheet);
 
 // One audio track over the whole file.

@@ -1,6 +1,6 @@
-#include "extraction_log.h"
+#include "readers/extraction_log.h"
 
-#include "decimal_digits.h"
+#include "readers/decimal_digits.h"
 
 #include <algorithm>
 #include <cctype>

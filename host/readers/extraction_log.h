@@ -19,9 +19,9 @@
 // are an enhanced CD's data session.
 #pragma once
 
-#include "cue_text.h"
-#include "disc_toc.h"
-#include "outcome.h"
+#include "readers/cue_text.h"
+#include "readers/disc_toc.h"
+#include "readers/outcome.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "file_paths.h"
+#include "readers/file_paths.h"
 
 bool isPathSeparator(char c) {
     return c == '\\' || c == '/';

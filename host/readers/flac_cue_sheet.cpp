@@ -1,6 +1,6 @@
-#include "flac_cue_sheet.h"
+#include "readers/flac_cue_sheet.h"
 
-#include "byte_cursor.h"
+#include "readers/byte_cursor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Takes the block's bytes; no Windows calls.
 #pragma once
 
-#include "outcome.h"
+#include "readers/outcome.h"
 
 #include <cstddef>
 #include <cstdint>

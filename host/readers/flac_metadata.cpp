@@ -1,7 +1,7 @@
-#include "flac_metadata.h"
+#include "readers/flac_metadata.h"
 
-#include "audio_shape.h"
-#include "byte_cursor.h"
+#include "readers/audio_shape.h"
+#include "readers/byte_cursor.h"
 
 namespace {
 

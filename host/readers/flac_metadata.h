@@ -6,9 +6,9 @@
 // goes through one bounds-checked cursor. No Windows calls.
 #pragma once
 
-#include "flac_cue_sheet.h"
-#include "outcome.h"
-#include "vorbis_comment.h"
+#include "readers/flac_cue_sheet.h"
+#include "readers/outcome.h"
+#include "readers/vorbis_comment.h"
 
 #include <array>
 #include <cstddef>

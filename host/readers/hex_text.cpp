@@ -1,4 +1,4 @@
-#include "hex_text.h"
+#include "readers/hex_text.h"
 
 #include <cstdio>
 

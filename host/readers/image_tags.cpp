@@ -1,6 +1,6 @@
-#include "image_tags.h"
+#include "readers/image_tags.h"
 
-#include "decimal_digits.h"
+#include "readers/decimal_digits.h"
 
 #include <cctype>
 #include <string_view>

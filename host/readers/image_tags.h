@@ -10,8 +10,8 @@
 // zeros). Of a name given twice the first counts.
 #pragma once
 
-#include "cue_sheet.h"
-#include "tag_fields.h"
+#include "readers/cue_sheet.h"
+#include "readers/tag_fields.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "log_comparison.h"
+#include "readers/log_comparison.h"
 
-#include "hex_text.h"
+#include "readers/hex_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // was not accurately ripped is worth a warning even when the bytes agree.
 #pragma once
 
-#include "extraction_log.h"
-#include "track_checksums.h"
+#include "readers/extraction_log.h"
+#include "readers/track_checksums.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "md5.h"
+#include "readers/md5.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "mp3_frames.h"
+#include "readers/mp3_frames.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "name_template.h"
+#include "readers/name_template.h"
 
-#include "safe_file_name.h"
+#include "readers/safe_file_name.h"
 
 #include <cctype>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // calls.
 #pragma once
 
-#include "outcome.h"
+#include "readers/outcome.h"
 
 #include <array>
 #include <string>

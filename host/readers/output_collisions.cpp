@@ -1,6 +1,6 @@
-#include "output_collisions.h"
+#include "readers/output_collisions.h"
 
-#include "file_paths.h"
+#include "readers/file_paths.h"
 
 #include <map>
 

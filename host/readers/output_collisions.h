@@ -3,7 +3,7 @@
 // --overwrite) or fail on it. No Windows calls.
 #pragma once
 
-#include "outcome.h"
+#include "readers/outcome.h"
 
 #include <string>
 #include <vector>

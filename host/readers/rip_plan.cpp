@@ -1,7 +1,7 @@
-#include "rip_plan.h"
+#include "readers/rip_plan.h"
 
+#include "readers/track_modes.h"
 #include "cd_audio.h"
-#include "track_modes.h"
 
 #include <cstddef>
 

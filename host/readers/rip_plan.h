@@ -14,7 +14,7 @@
 // Pure arithmetic over the parsed sheet and the files' sizes: no Windows.
 #pragma once
 
-#include "cue_sheet.h"
+#include "readers/cue_sheet.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "safe_file_name.h"
+#include "readers/safe_file_name.h"
 
-#include "device_names.h"
+#include "readers/device_names.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "sha1.h"
+#include "readers/sha1.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "track_checksums.h"
+#include "readers/track_checksums.h"
 
-#include "crc32.h"
+#include "readers/crc32.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "track_modes.h"
+#include "readers/track_modes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "vorbis_comment.h"
+#include "readers/vorbis_comment.h"
 
-#include "byte_cursor.h"
+#include "readers/byte_cursor.h"
 
 Outcome parseVorbisComment(const uint8_t* bytes, size_t size, VorbisComment& comment) {
     comment = VorbisComment{};

@@ -3,8 +3,8 @@
 // Windows calls.
 #pragma once
 
-#include "outcome.h"
-#include "tag_fields.h"
+#include "readers/outcome.h"
+#include "readers/tag_fields.h"
 
 #include <cstddef>
 #include <cstdint>

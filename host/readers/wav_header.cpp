@@ -1,4 +1,4 @@
-#include "wav_header.h"
+#include "readers/wav_header.h"
 
 #include "cd_audio.h"
 

@@ -3,7 +3,7 @@
 // Windows; every read is bounds-checked against the bytes it was given.
 #pragma once
 
-#include "outcome.h"
+#include "readers/outcome.h"
 
 #include <cstddef>
 #include <cstdint>

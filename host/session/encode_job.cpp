@@ -1,17 +1,16 @@
-#include "encode_job.h"
+#include "session/encode_job.h"
 
-#include "interrupt.h"
-#include "output_name.h"
-#include "progress_bar.h"
-#include "result_names.h"
-#include "temporary_file.h"
-#include "track_tags.h"
-#include "worker_link.h"
+#include "console/interrupt.h"
+#include "console/progress_bar.h"
+#include "console/worker_link.h"
+#include "files/output_name.h"
+#include "files/temporary_file.h"
+#include "session/pcm_pass.h"
+#include "session/result_names.h"
+#include "session/track_tags.h"
 #include "plugin/result_code.h"
 
 namespace {
-
-constexpr size_t kBlocksPerRead = 64;
 
 double secondsSince(const LARGE_INTEGER& start) {
     LARGE_INTEGER now, frequency;
@@ -21,35 +20,24 @@ double secondsSince(const LARGE_INTEGER& start) {
            static_cast<double>(frequency.QuadPart);
 }
 
-// Feeds every frame of the job to an open stream; false with `error` set.
+// Feeds every frame of the job to an open stream, its checksums worked out
+// on the way when the job asks; false with `error` set.
 bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob& job,
-                ProgressBar& progress, uint64_t& framesDone, std::string& error) {
-    PcmReader reader(job.sources);
-    std::vector<uint32_t> frames(kFramesPerBlock * kBlocksPerRead);
-    for (;;) {
-        size_t got = 0;
-        if (!reader.read(frames.data(), frames.size(), got)) {
-            error = reader.error();
-            return false;
-        }
-        if (got == 0)
+                ProgressBar& progress, EncodeOutcome& outcome, std::string& error) {
+    const PcmBlockSink toPlugIn = [&](const uint32_t* frames, size_t count, std::string& why) {
+        const int32_t result = api.writeBuffer(&stream, static_cast<int32_t>(count), frames);
+        if (result == Ok)
             return true;
-        if (interrupted()) {
-            error = "interrupted";
-            return false;
-        }
-        for (size_t offset = 0; offset < got; offset += kFramesPerBlock) {
-            const size_t count = got - offset < kFramesPerBlock ? got - offset : kFramesPerBlock;
-            const int32_t result =
-                api.writeBuffer(&stream, static_cast<int32_t>(count), frames.data() + offset);
-            if (result != Ok) {
-                error = "MVR_WriteBuffer failed: " + describeResult(result);
-                return false;
-            }
-            framesDone += count;
-        }
-        progress.update(framesDone);
-    }
+        why = "MVR_WriteBuffer failed: " + describeResult(result);
+        return false;
+    };
+    if (!job.checksumEdges)
+        return passPcm(job.sources, nullptr, toPlugIn, progress, outcome.frames, error);
+    TrackChecksummer checksummer(totalFrames(job.sources), *job.checksumEdges);
+    if (!passPcm(job.sources, &checksummer, toPlugIn, progress, outcome.frames, error))
+        return false;
+    outcome.checksums = checksummer.result();
+    return !job.approve || job.approve(checksummer.result(), error);
 }
 
 } // namespace
@@ -57,16 +45,17 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
 EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const EncodeJob& job,
                            const std::string& progressLabel) {
     EncodeOutcome outcome;
+    Outcome& result = outcome.result;
     if (interrupted()) {
-        outcome.error = "interrupted";
+        result.error = "interrupted";
         return outcome;
     }
     TemporaryFile temporary;
     std::string plugInPath;
-    if (!checkOutputPath(job.outputPath, outcome.error) ||
-        !checkOutputFree(job.outputPath, job.overwrite, outcome.error) ||
-        !temporary.create(job.outputPath, outcome.error) ||
-        !temporary.plugInPath(plugInPath, outcome.error))
+    if (!checkOutputPath(job.outputPath, result.error) ||
+        !checkOutputFree(job.outputPath, job.overwrite, result.error) ||
+        !temporary.create(job.outputPath, result.error) ||
+        !temporary.plugInPath(plugInPath, result.error))
         return outcome;
     reportWorkerTemporary(temporary.path());
 
@@ -76,35 +65,35 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     const int32_t opened =
         api.initStream(plugInPath.c_str(), 0, job.formatIndex, settingsKey, &job.tags, &stream);
     if (opened != Ok) {
-        outcome.error = "MVR_InitStream failed: " + describeResult(opened);
+        result.error = "MVR_InitStream failed: " + describeResult(opened);
         return outcome;
     }
 
     {
         ProgressBar progress(progressLabel, totalFrames(job.sources));
-        outcome.ok = feedFrames(api, stream, job, progress, outcome.frames, outcome.error);
+        result.ok = feedFrames(api, stream, job, progress, outcome, result.error);
     }
     // The stream is closed whatever happened: that releases the plug-in's
     // encoder stream and closes its file so the temporary can go. The close
     // adds the last frames and the tag to what is on disk already.
     const uint64_t beforeClose = temporary.size();
     const int32_t closed = api.closeStream(&stream);
-    if (outcome.ok && closed != Ok) {
-        outcome.ok = false;
-        outcome.error = "MVR_CloseStream failed: " + describeResult(closed);
+    if (result.ok && closed != Ok) {
+        result.ok = false;
+        result.error = "MVR_CloseStream failed: " + describeResult(closed);
     }
     const Id3v1Tag tag = tagOf(job.tags);
     const auto* tagBytes = reinterpret_cast<const uint8_t*>(&tag);
     const MeantContent meant = MeantContent::endingWith(
         std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag);
     CompleteFile done;
-    if (outcome.ok &&
-        !temporary.putInPlace(job.outputPath, job.overwrite, meant, done, outcome.error))
-        outcome.ok = false;
+    if (result.ok &&
+        !temporary.putInPlace(job.outputPath, job.overwrite, meant, done, result.error))
+        result.ok = false;
     outcome.bytes = done.bytes;
     outcome.identity = done.identity;
     // A worker's parent counts the file only on this report.
-    if (outcome.ok)
+    if (result.ok)
         reportWorkerFinished(FinishedFile{job.outputPath, done.bytes, done.identity});
     outcome.elapsedSeconds = secondsSince(start);
     return outcome;

@@ -11,14 +11,18 @@
 // complete new file.
 #pragma once
 
+#include "files/file_identity.h"
+#include "files/pcm_source.h"
+#include "readers/outcome.h"
+#include "readers/track_checksums.h"
+#include "session/plugin_library.h"
 #include "cd_audio.h"
-#include "file_identity.h"
-#include "pcm_source.h"
-#include "plugin_library.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,15 +32,22 @@ struct EncodeJob {
     int32_t formatIndex = 16;
     TrackTagInfo tags{};
     std::vector<PcmSource> sources;
+    // Set for a CD track: its checksums are worked out as it is encoded.
+    std::optional<DiscEdges> checksumEdges;
+    // Asked, when set, once every frame is encoded and before the file takes
+    // its name: false with `why` set keeps the file out (a track whose bytes
+    // are not the ones its extraction log vouches for).
+    std::function<bool(const TrackChecksums& sums, std::string& why)> approve;
 };
 
+// Whether the file was written (if not, why), and what was written.
 struct EncodeOutcome {
-    bool ok = false;
-    std::string error; // what went wrong, for the user
+    Outcome result;
     uint64_t frames = 0;
     uint64_t bytes = 0;    // size of the finished file on disk, as checked
     FileIdentity identity; // which file it is, once in place
     double elapsedSeconds = 0;
+    std::optional<TrackChecksums> checksums; // with checksumEdges, once every frame was read
 };
 
 constexpr int32_t kFramesPerBlock = kFramesPerSector;

@@ -1,4 +1,4 @@
-#include "handle_inheritance.h"
+#include "session/handle_inheritance.h"
 
 #include "entry_point_lookup.h"
 

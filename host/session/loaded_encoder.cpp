@@ -1,7 +1,7 @@
-#include "loaded_encoder.h"
+#include "session/loaded_encoder.h"
 
+#include "platform/program_path.h"
 #include "encoder/entry_points.h"
-#include "program_path.h"
 
 #include <cwchar>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "plugin_library.h"
+#include "session/plugin_library.h"
 
-#include "program_path.h"
-#include "system_path.h"
-#include "unicode_text.h"
+#include "platform/program_path.h"
+#include "platform/system_path.h"
+#include "platform/unicode_text.h"
 
 PlugInLibrary::~PlugInLibrary() {
     unload();

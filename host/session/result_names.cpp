@@ -1,4 +1,4 @@
-#include "result_names.h"
+#include "session/result_names.h"
 
 #include "plugin/result_code.h"
 

@@ -1,6 +1,6 @@
-#include "settings_key.h"
+#include "session/settings_key.h"
 
-#include "windows_error.h"
+#include "platform/windows_error.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "track_tags.h"
+#include "session/track_tags.h"
 
+#include "platform/unicode_text.h"
 #include "genre_table.h"
-#include "unicode_text.h"
 
 #include <windows.h>
 

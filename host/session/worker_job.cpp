@@ -1,7 +1,7 @@
-#include "worker_job.h"
+#include "session/worker_job.h"
 
-#include "console_messages.h"
-#include "windows_error.h"
+#include "console/console_messages.h"
+#include "platform/windows_error.h"
 
 namespace {
 

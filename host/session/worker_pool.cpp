@@ -1,17 +1,17 @@
-#include "worker_pool.h"
+#include "session/worker_pool.h"
 
-#include "batch_progress.h"
-#include "console_messages.h"
-#include "file_identity.h"
-#include "handle_inheritance.h"
-#include "interrupt.h"
-#include "owned_handle.h"
-#include "program_path.h"
-#include "temporary_file.h"
-#include "unicode_text.h"
-#include "windows_error.h"
-#include "worker_job.h"
-#include "worker_link.h"
+#include "console/batch_progress.h"
+#include "console/console_messages.h"
+#include "console/interrupt.h"
+#include "console/worker_link.h"
+#include "files/file_identity.h"
+#include "files/temporary_file.h"
+#include "platform/owned_handle.h"
+#include "platform/program_path.h"
+#include "platform/unicode_text.h"
+#include "platform/windows_error.h"
+#include "session/handle_inheritance.h"
+#include "session/worker_job.h"
 
 #include <windows.h>
 
@@ -164,57 +164,26 @@ class Pool {
         return true;
     }
 
+    // Starts the longest files first, at most `parallel` at a time, and
+    // prints each file's output in the order of the tasks, as they finish.
     BatchCount run(int parallel) {
-        std::vector<size_t> order(tasks_.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-            return tasks_[a].frames > tasks_[b].frames;
-        });
-        uint64_t totalFrames = 0;
-        for (const WorkerTask& task : tasks_)
-            totalFrames += task.frames;
-        BatchProgress progress(noun_, tasks_.size(), totalFrames);
-
-        size_t nextToStart = 0, running = 0, printed = 0;
+        const std::vector<size_t> order = longestFirst();
+        BatchProgress progress(noun_, tasks_.size(), totalFrames());
+        size_t nextToStart = 0, printed = 0;
         bool stopping = false;
         while (printed < tasks_.size()) {
             if (!stopping && interrupted()) {
                 stopping = true;
                 SetEvent(stop_.get());
             }
-            while (!stopping && nextToStart < order.size() &&
-                   running < static_cast<size_t>(parallel)) {
-                Run& run = runs_[order[nextToStart]];
-                start(tasks_[order[nextToStart]], run);
-                ++nextToStart;
-                if (run.started)
-                    ++running;
-            }
-            if (stopping && running == 0)
+            if (!stopping)
+                startUpTo(static_cast<size_t>(parallel), order, nextToStart);
+            if (stopping && running_ == 0)
                 break;
             waitForAny();
-            size_t done = 0;
-            uint64_t framesDone = 0;
-            for (size_t i = 0; i < runs_.size(); ++i) {
-                Run& run = runs_[i];
-                if (run.started && !run.finishedRunning) {
-                    takeOutput(run);
-                    if (WaitForSingleObject(run.process.get(), 0) == WAIT_OBJECT_0) {
-                        finish(tasks_[i], run);
-                        --running;
-                    }
-                }
-                // A failed file's audio is not done; a running one's so far.
-                done += run.finishedRunning ? 1 : 0;
-                framesDone +=
-                    run.finishedRunning ? (run.ok ? tasks_[i].frames : 0) : run.framesDone;
-            }
-            while (printed < runs_.size() && runs_[printed].finishedRunning) {
-                progress.clear();
-                print(runs_[printed++]);
-            }
-            progress.update(done, framesDone);
+            const Finished finished = collectFinished();
+            printed = printInOrder(printed, progress);
+            progress.update(finished.files, finished.frames);
         }
         progress.clear();
         // After a stop: what finished is printed in order; what never ran is
@@ -222,6 +191,74 @@ class Pool {
         for (; printed < runs_.size(); ++printed)
             if (runs_[printed].finishedRunning)
                 print(runs_[printed]);
+        return counted(stopping);
+    }
+
+  private:
+    // How much of the batch is behind it.
+    struct Finished {
+        size_t files = 0;
+        uint64_t frames = 0;
+    };
+
+    std::vector<size_t> longestFirst() const {
+        std::vector<size_t> order(tasks_.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+            return tasks_[a].frames > tasks_[b].frames;
+        });
+        return order;
+    }
+
+    uint64_t totalFrames() const {
+        uint64_t frames = 0;
+        for (const WorkerTask& task : tasks_)
+            frames += task.frames;
+        return frames;
+    }
+
+    void startUpTo(size_t parallel, const std::vector<size_t>& order, size_t& nextToStart) {
+        while (nextToStart < order.size() && running_ < parallel) {
+            Run& run = runs_[order[nextToStart]];
+            start(tasks_[order[nextToStart]], run);
+            ++nextToStart;
+            if (run.started)
+                ++running_;
+        }
+    }
+
+    // Takes in what the workers wrote, and finishes those that have ended.
+    Finished collectFinished() {
+        Finished finished;
+        for (size_t i = 0; i < runs_.size(); ++i) {
+            Run& run = runs_[i];
+            if (run.started && !run.finishedRunning) {
+                takeOutput(run);
+                if (WaitForSingleObject(run.process.get(), 0) == WAIT_OBJECT_0) {
+                    finish(tasks_[i], run);
+                    --running_;
+                }
+            }
+            // A failed file's audio is not done; a running one's so far.
+            finished.files += run.finishedRunning ? 1 : 0;
+            finished.frames +=
+                run.finishedRunning ? (run.ok ? tasks_[i].frames : 0) : run.framesDone;
+        }
+        return finished;
+    }
+
+    // Prints the finished files that no unfinished one comes before; the
+    // first not printed.
+    size_t printInOrder(size_t printed, BatchProgress& progress) const {
+        while (printed < runs_.size() && runs_[printed].finishedRunning) {
+            progress.clear();
+            print(runs_[printed++]);
+        }
+        return printed;
+    }
+
+    BatchCount counted(bool stopping) const {
         BatchCount count;
         count.files = tasks_.size();
         count.interrupted = stopping;
@@ -233,7 +270,6 @@ class Pool {
         return count;
     }
 
-  private:
     void start(const WorkerTask& task, Run& run) {
         OwnedHandle theirOutput, theirErrors;
         if (!makePipe(run.output, theirOutput) || !makePipe(run.errors, theirErrors) ||
@@ -316,6 +352,7 @@ class Pool {
     const std::vector<WorkerTask>& tasks_;
     std::vector<Run> runs_;
     std::string noun_;
+    size_t running_ = 0;
     OwnedHandle stop_, parent_, nul_;
 };
 

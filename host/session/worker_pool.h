@@ -7,7 +7,7 @@
 // host's own one-file job, with every rule it keeps for its output.
 #pragma once
 
-#include "batch_count.h"
+#include "console/batch_count.h"
 
 #include <cstddef>
 #include <cstdint>

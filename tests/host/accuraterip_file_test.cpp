@@ -1,8 +1,8 @@
 // The AccurateRip database's file of a disc, crafted here byte by byte: its
 // path from the disc's IDs, its records read, and a rip's tracks matched
 // against every pressing.
-#include "accuraterip_file.h"
-#include "accuraterip_match.h"
+#include "readers/accuraterip_file.h"
+#include "readers/accuraterip_match.h"
 
 #include <gtest/gtest.h>
 

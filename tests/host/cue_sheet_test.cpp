@@ -1,11 +1,11 @@
 // The cue sheet reader, the split of an image into tracks, and file names
 // made from track titles.
 #include "cd_audio.h"
-#include "cue_sheet.h"
-#include "cue_text.h"
-#include "device_names.h"
-#include "rip_plan.h"
-#include "safe_file_name.h"
+#include "readers/cue_sheet.h"
+#include "readers/cue_text.h"
+#include "readers/device_names.h"
+#include "readers/rip_plan.h"
+#include "readers/safe_file_name.h"
 #include "support/utf16_text.h"
 
 #include <gtest/gtest.h>

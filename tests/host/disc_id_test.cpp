@@ -4,12 +4,12 @@
 #include "support/utf16_text.h"
 
 #include "cd_audio.h"
-#include "cue_sheet.h"
-#include "disc_ids.h"
-#include "disc_toc.h"
-#include "disc_toc_from_sheet.h"
-#include "extraction_log.h"
-#include "hex_text.h"
+#include "readers/cue_sheet.h"
+#include "readers/disc_ids.h"
+#include "readers/disc_toc.h"
+#include "readers/disc_toc_from_sheet.h"
+#include "readers/extraction_log.h"
+#include "readers/hex_text.h"
 
 #include <gtest/gtest.h>
 

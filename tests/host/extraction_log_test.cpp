@@ -4,7 +4,7 @@
 #include "support/sample_logs.h"
 #include "support/utf16_text.h"
 
-#include "extraction_log.h"
+#include "readers/extraction_log.h"
 
 #include <gtest/gtest.h>
 

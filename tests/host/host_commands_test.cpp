@@ -6,7 +6,7 @@
 #include "support/wav_builder.h"
 #include "support/oracle.h"
 #include "support/scratch_registry_key.h"
-#include "wav_header.h"
+#include "readers/wav_header.h"
 
 #include <gtest/gtest.h>
 
@@ -393,7 +393,9 @@ TEST(RipCommand, RefusesBrokenSheetsAndImagesWithAReason) {
         {"track past the end", "FILE d.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:05\n",
          Bytes(4 * kSector * 4), "starts at or after the end of d.bin"},
         {"MP3 image", "FILE d.bin MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", Bytes(16),
-         "only BINARY, MOTOROLA and WAVE"},
+         "only BINARY, MOTOROLA, WAVE and FLAC"},
+        {"FLAC type of a BIN", "FILE d.bin FLAC\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         Bytes(4 * kSector), "is of type FLAC, but it is neither a FLAC nor a WavPack file"},
         {"48 kHz WAVE", "FILE d.bin WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
          WavBuilder().fmt(1, 2, 48000, 16).data(Bytes(400)).bytes(), "48000 Hz"},
     };

@@ -3,7 +3,7 @@
 // there", and every other outcome (another status, a server that never
 // answers, a refused connect, an answer too large) as no file with what
 // happened, each within the time limit.
-#include "http_get.h"
+#include "platform/http_get.h"
 
 #include "support/scratch_folder.h"
 

@@ -3,9 +3,9 @@
 // made from; damage (a flipped byte, a cut, a signature that does not match)
 // fails the run it lies in, saying where, and leaves the others exact; other
 // formats and lossy files refused with what they are.
-#include "image_input.h"
-#include "flac_pcm_reader.h"
-#include "wavpack_pcm_reader.h"
+#include "files/image_input.h"
+#include "files/flac_pcm_reader.h"
+#include "files/wavpack_pcm_reader.h"
 
 #include "support/image_fixtures.h"
 #include "support/scratch_folder.h"
@@ -53,13 +53,9 @@ std::vector<uint8_t> discPcm(uint64_t first, uint64_t count) {
             disc.begin() + static_cast<long>((first + count) * 4)};
 }
 
-uint64_t trackEnd(size_t t) {
-    return t + 1 < 3 ? kFixtureTrackStarts[t + 1] : kFixtureDiscFrames;
-}
-
 template <typename Reader> void expectTracksExact(const std::string& path, size_t capacity) {
     for (size_t t = 0; t < 3; ++t) {
-        const uint64_t first = kFixtureTrackStarts[t], count = trackEnd(t) - first;
+        const uint64_t first = kFixtureTrackStarts[t], count = fixtureTrackEnd(t) - first;
         const Decoded run = decode<Reader>(path, first, count, capacity);
         ASSERT_TRUE(run.ok) << path << " track " << t + 1 << ": " << run.error;
         EXPECT_TRUE(run.bytes == discPcm(first, count))
@@ -103,20 +99,12 @@ std::string damagedCopy(const ScratchFolder& scratch, const std::string& name, D
     return path;
 }
 
-// Past 90 % of the file: inside the last track's audio.
-void flipLateByte(std::vector<uint8_t>& bytes) {
-    bytes[bytes.size() * 9 / 10] ^= 0x10;
-}
-void cutLate(std::vector<uint8_t>& bytes) {
-    bytes.resize(bytes.size() * 85 / 100);
-}
-
 // The last track fails, naming the file and a place inside it; the others
 // are exact.
 template <typename Reader>
 void expectOnlyTheLastTrackFails(const std::string& path, const char* why) {
     for (size_t t = 0; t < 2; ++t) {
-        const uint64_t first = kFixtureTrackStarts[t], count = trackEnd(t) - first;
+        const uint64_t first = kFixtureTrackStarts[t], count = fixtureTrackEnd(t) - first;
         const Decoded run = decode<Reader>(path, first, count);
         ASSERT_TRUE(run.ok) << path << " track " << t + 1 << ": " << run.error;
         EXPECT_TRUE(run.bytes == discPcm(first, count)) << path << " track " << t + 1;

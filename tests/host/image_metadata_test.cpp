@@ -3,12 +3,12 @@
 // into the sheet the rip plan splits, the tags that fill its texts, APEv2;
 // and the MD5 their audio signatures are.
 // (image_readers_test reads files made by the real programs.)
-#include "ape_tag.h"
-#include "embedded_sheet.h"
-#include "flac_metadata.h"
-#include "image_tags.h"
-#include "md5.h"
-#include "rip_plan.h"
+#include "readers/ape_tag.h"
+#include "readers/embedded_sheet.h"
+#include "readers/flac_metadata.h"
+#include "readers/image_tags.h"
+#include "readers/md5.h"
+#include "readers/rip_plan.h"
 #include "support/flac_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The image readers on files made by Debian's flac, metaflac and wavpack
 // (support/image_fixtures.h): the metadata, the sheet kept in the file and
 // the tags that fill its texts, as those programs write them.
-#include "ape_tag.h"
-#include "embedded_sheet.h"
-#include "flac_metadata.h"
-#include "image_tags.h"
-#include "rip_plan.h"
+#include "readers/ape_tag.h"
+#include "readers/embedded_sheet.h"
+#include "readers/flac_metadata.h"
+#include "readers/image_tags.h"
+#include "readers/rip_plan.h"
 #include "support/image_fixtures.h"
 #include "support/scratch_folder.h"
 

@@ -3,11 +3,11 @@
 // one sample flipped in track 2.
 #include "support/utf16_text.h"
 
-#include "crc32.h"
-#include "extraction_log.h"
-#include "hex_text.h"
-#include "log_comparison.h"
-#include "track_checksums.h"
+#include "readers/crc32.h"
+#include "readers/extraction_log.h"
+#include "readers/hex_text.h"
+#include "readers/log_comparison.h"
+#include "readers/track_checksums.h"
 
 #include <gtest/gtest.h>
 

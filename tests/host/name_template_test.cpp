@@ -1,8 +1,8 @@
 // Output names from --name templates, and the check that a batch's outputs
 // are distinct files.
-#include "name_template.h"
-#include "output_collisions.h"
-#include "safe_file_name.h"
+#include "readers/name_template.h"
+#include "readers/output_collisions.h"
+#include "readers/safe_file_name.h"
 
 #include <gtest/gtest.h>
 

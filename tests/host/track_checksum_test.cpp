@@ -4,8 +4,8 @@
 #include "support/test_signals.h"
 
 #include "cd_audio.h"
-#include "crc32.h"
-#include "track_checksums.h"
+#include "readers/crc32.h"
+#include "readers/track_checksums.h"
 
 #include <gtest/gtest.h>
 

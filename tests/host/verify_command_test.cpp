@@ -4,10 +4,7 @@
 // none at all, cut short, another disc's, a server that never answers, a
 // proxy that is not there).
 #include "cd_audio.h"
-#include "host/expected_output.h"
-#include "host/host_install.h"
-#include "support/checksum_oracle.h"
-#include "support/wav_builder.h"
+#include "host/three_track_disc.h"
 
 #include <gtest/gtest.h>
 
@@ -27,29 +24,11 @@ constexpr size_t kSector = kFramesPerSector;
 //   FreeDB: starts at 2, 2 and 2 s of disc time: digit sum 6; 0 s long; 3 tracks
 const char kDiscFileName[] = "dBAR-003-00000073-00000182-06000003.bin"; // in 3/7/0/
 const uint32_t kId1 = 0x73, kId2 = 0x182, kFreedbId = 0x06000003;
-const size_t kTrackSectors[] = {20, 15, 25};
-
-const char kSheet[] = "FILE \"disc.bin\" BINARY\r\n"
-                      "  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
-                      "  TRACK 02 AUDIO\r\n    INDEX 01 00:00:20\r\n"
-                      "  TRACK 03 AUDIO\r\n    INDEX 01 00:00:35\r\n";
 
 std::string fromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
-
-std::string hex(uint32_t value, bool upper) {
-    char text[9];
-    std::snprintf(text, sizeof text, upper ? "%08X" : "%08x", value);
-    return text;
-}
-
-struct Track {
-    Bytes pcm;
-    uint32_t crc = 0;
-    oracle::AccurateRipSums sums{};
-};
 
 size_t occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -78,16 +57,6 @@ Bytes record(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2 =
     return bytes;
 }
 
-std::string trackModeLog(const std::vector<uint32_t>& crcs) {
-    std::string log = "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\n"
-                      "EAC extraction logfile from 14. March 2021, 20:15\r\n\r\n"
-                      "Vantrel Test Band / Proof of Concept\r\n\r\n";
-    for (size_t t = 0; t < crcs.size(); ++t)
-        log += "Track  " + std::to_string(t + 1) + "\r\n\r\n     Copy CRC " + hex(crcs[t], true) +
-               "\r\n     Copy OK\r\n\r\n";
-    return log;
-}
-
 // An image rip's log: one Copy CRC for the whole range.
 std::string imageModeLog(uint32_t rangeCrc) {
     return "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\n"
@@ -105,20 +74,7 @@ class VerifyCommandTest : public ::testing::Test {
         served_ = fromEnvironment("VANTREL_HTTP_FOLDER");
         ASSERT_FALSE(server_.empty() || served_.empty())
             << "run by with_http_server.py, which serves the files";
-        Bytes image;
-        const size_t count = std::size(kTrackSectors);
-        for (size_t t = 0; t < count; ++t) {
-            Track track;
-            track.pcm = numberedPcm(kTrackSectors[t] * kSector, static_cast<uint16_t>(t + 3));
-            track.crc = oracle::bitwiseCrc32(track.pcm);
-            std::vector<uint32_t> words(track.pcm.size() / 4);
-            std::memcpy(words.data(), track.pcm.data(), track.pcm.size());
-            track.sums = oracle::accurateRip(words, t == 0, t + 1 == count);
-            image = image + track.pcm;
-            tracks_.push_back(track);
-        }
-        writeFileBytes(host_.file("disc.bin"), image);
-        writeFileBytes(host_.file("disc.cue"), textBytes(kSheet));
+        tracks_ = writeThreeTrackDisc(host_);
     }
 
     // The base of a database that has `file` as the disc's file.
@@ -140,7 +96,7 @@ class VerifyCommandTest : public ::testing::Test {
     }
 
     HostInstall host_;
-    std::vector<Track> tracks_;
+    std::vector<ProvedTrack> tracks_;
     std::string server_;
     std::string served_;
 };
@@ -151,7 +107,7 @@ TEST_F(VerifyCommandTest, PrintsEachTracksChecksumsAndTheDiscsIds) {
     EXPECT_TRUE(contains(run.out, "AccurateRip ID 003-00000073-00000182-06000003")) << run.out;
     EXPECT_TRUE(contains(run.out, "FreeDB ID 06000003")) << run.out;
     for (size_t t = 0; t < tracks_.size(); ++t) {
-        const Track& track = tracks_[t];
+        const ProvedTrack& track = tracks_[t];
         const std::string line = "Track  " + std::to_string(t + 1);
         EXPECT_TRUE(contains(run.out, "Copy CRC " + hex(track.crc, true))) << line << run.out;
         EXPECT_TRUE(contains(run.out, "AccurateRip v1 " + hex(track.sums.v1, false) + ", v2 " +
@@ -162,7 +118,7 @@ TEST_F(VerifyCommandTest, PrintsEachTracksChecksumsAndTheDiscsIds) {
 }
 
 TEST_F(VerifyCommandTest, TheDatabasesWordOnEachTrack) {
-    const Track &one = tracks_[0], &two = tracks_[1], &three = tracks_[2];
+    const ProvedTrack &one = tracks_[0], &two = tracks_[1], &three = tracks_[2];
     const Bytes matchesInSecond = record({{5, 0x11111111}, {6, 0x22222222}, {7, 0x33333333}}) +
                                   record({{12, one.sums.v2}, {3, two.sums.v1}, {9, three.sums.v2}});
     const Bytes secondNotAccurate =
@@ -289,11 +245,11 @@ TEST_F(VerifyCommandTest, TheLogBesideTheSheetIsHeldAgainstTheImage) {
 TEST_F(VerifyCommandTest, SeveralSheetsComeOutInOrder) {
     CreateDirectoryA(host_.file("second").c_str(), nullptr);
     Bytes image;
-    for (const Track& track : tracks_)
+    for (const ProvedTrack& track : tracks_)
         image = image + track.pcm;
     image[100] ^= 0x40;
     writeFileBytes(host_.file("second\\disc.bin"), image);
-    writeFileBytes(host_.file("second\\disc.cue"), textBytes(kSheet));
+    writeFileBytes(host_.file("second\\disc.cue"), readFileBytes(host_.file("disc.cue")));
     writeFileBytes(host_.file("second\\disc.log"),
                    textBytes(trackModeLog({tracks_[0].crc, tracks_[1].crc, tracks_[2].crc})));
     // Named one by one, at once; or found beneath the folder, one by one.

@@ -1,6 +1,6 @@
 // The WAV header reader on sound, odd and broken files, built byte by byte.
 #include "support/wav_builder.h"
-#include "wav_header.h"
+#include "readers/wav_header.h"
 
 #include <gtest/gtest.h>
 

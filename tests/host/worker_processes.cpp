@@ -92,7 +92,8 @@ bool killFromLinux(const std::string& program, const std::vector<std::string>& w
         if (!process.args.empty() && sameText(process.args[0], program) &&
             holdsInARow(process.args, words))
             matching.push_back(process.id);
-    return matching.size() == 1 && linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(kSigKill)) == 0;
+    return matching.size() == 1 &&
+           linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(kSigKill)) == 0;
 }
 
 HeldProcess::HeldProcess(DWORD processId) {

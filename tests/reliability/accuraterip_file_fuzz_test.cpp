@@ -10,8 +10,8 @@
 #include "reliability/fuzz_inputs.h"
 #include "reliability/reliability_options.h"
 
-#include "accuraterip_file.h"
-#include "accuraterip_match.h"
+#include "readers/accuraterip_file.h"
+#include "readers/accuraterip_match.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include "reliability/sheet_checks.h"
 #include "support/flac_builder.h"
 
-#include "ape_tag.h"
-#include "embedded_sheet.h"
-#include "flac_metadata.h"
-#include "image_tags.h"
+#include "readers/ape_tag.h"
+#include "readers/embedded_sheet.h"
+#include "readers/flac_metadata.h"
+#include "readers/image_tags.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ std::string checkSheetOfFile(const Outcome& made, const CueSheet& sheet, uint64_
     std::string fault = checkCue(made, sheet, true);
     if (!fault.empty() || !made.ok)
         return fault;
-    if (sheet.files.size() != 1 || !sheet.textIsUtf8())
+    if (sheet.files.size() != 1)
         return "a sheet of the file with " + std::to_string(sheet.files.size()) + " files";
     std::vector<bool> read;
     const Outcome readable = filesToRead(sheet, read);

@@ -23,6 +23,18 @@ const char* const kFixtureDiscSheet = "REM GENRE Rock\n"
 const uint64_t kFixtureTrackStarts[3] = {0, (2 * kSectorsPerSecond + 37) * kFramesPerSector,
                                          5 * kCdSampleRate};
 
+uint64_t fixtureTrackEnd(size_t t) {
+    return t + 1 < 3 ? kFixtureTrackStarts[t + 1] : kFixtureDiscFrames;
+}
+
+void flipLateByte(std::vector<uint8_t>& bytes) {
+    bytes[bytes.size() * 9 / 10] ^= 0x10;
+}
+
+void cutLate(std::vector<uint8_t>& bytes) {
+    bytes.resize(bytes.size() * 85 / 100);
+}
+
 namespace {
 
 using Command = std::vector<std::string>;
@@ -65,6 +77,13 @@ const std::vector<Command>& recipe() {
          "disc.wv"},
         {"wavpack", "-q", "-y", "-m", "-b256", "-c", "disc.wav", "-o", "hybrid.wv"},
         {"wavpack", "-q", "-y", "-m", "-b256", "disc.wav", "-o", "lossy.wv"},
+        {"wavpack", "-q", "-y", "-w", "Cuesheet=@ansi.cue", "-w",
+         "Album=\xC3\x9C"
+         "ber",
+         "single.wav", "-o", "ansi.wv"},
+        {"flac", "--silent", "--force", "-o", "track1.flac", "track1.wav"},
+        {"flac", "--silent", "--force", "-o", "track2.flac", "track2.wav"},
+        {"flac", "--silent", "--force", "-o", "track3.flac", "track3.wav"},
     };
     return commands;
 }
@@ -92,10 +111,23 @@ std::string imageFixturePath(const std::string& name) {
 bool writeImageSources(const std::string& folder) {
     const std::string base = folder + "\\";
     writeFileBytes(base + "disc.wav", cdWav(kFixtureDiscFrames, kFixtureDiscSeed));
+    const std::vector<uint8_t> disc = numberedPcm(kFixtureDiscFrames, kFixtureDiscSeed);
+    for (size_t t = 0; t < 3; ++t) {
+        const uint64_t end = fixtureTrackEnd(t);
+        const std::vector<uint8_t> track(disc.begin() +
+                                             static_cast<long>(kFixtureTrackStarts[t] * 4),
+                                         disc.begin() + static_cast<long>(end * 4));
+        writeFileBytes(base + "track" + std::to_string(t + 1) + ".wav",
+                       WavBuilder().fmt(1, 2, 44100, 16).data(track).bytes());
+    }
     writeFileBytes(base + "single.wav", cdWav(44100, 5));
     writeFileBytes(base + "bits24.wav", wavOf(2, 44100, 24, 44100, 1));
     writeFileBytes(base + "mono.wav", wavOf(1, 44100, 16, 44100, 1));
     writeFileBytes(base + "rate48.wav", wavOf(2, 48000, 16, 48000, 1));
+    // As wavpack keeps a sheet's bytes: this one in Windows-1252, "Café".
+    const std::string ansiSheet = "FILE \"single.wav\" WAVE\n  TRACK 01 AUDIO\n"
+                                  "    TITLE \"Caf\xE9\"\n    INDEX 01 00:00:00\n";
+    writeFileBytes(base + "ansi.cue", std::vector<uint8_t>(ansiSheet.begin(), ansiSheet.end()));
     const std::string sheet(kFixtureDiscSheet);
     writeFileBytes(base + "disc.cue", std::vector<uint8_t>(sheet.begin(), sheet.end()));
     std::string lines;

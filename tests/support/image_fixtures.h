@@ -21,6 +21,13 @@ constexpr uint16_t kFixtureDiscSeed = 1;
 extern const char* const kFixtureDiscSheet;
 // Where each track's INDEX 01 lies in the disc, in sample frames.
 extern const uint64_t kFixtureTrackStarts[3];
+// Where track t (0 to 2) ends: the next one's INDEX 01, or the disc's end.
+uint64_t fixtureTrackEnd(size_t t);
+
+// Damage inside the last track's audio of every image (past 90 % of the
+// file): one byte flipped, or the file cut short.
+void flipLateByte(std::vector<uint8_t>& bytes);
+void cutLate(std::vector<uint8_t>& bytes);
 
 // The images and the tags they were given, as the recipe writes them:
 //   block.flac    the sheet as a CUESHEET block; ALBUMARTIST "Block Band", ARTIST
@@ -37,6 +44,10 @@ extern const uint64_t kFixtureTrackStarts[3];
 //                 "WV Artist", Album "WV Album", Year "2002", Title[2] "Two From APE"
 //   hybrid.wv with hybrid.wvc, lossy.wv   the disc at 256 kbit/s with its
 //                 MD5, with and without its correction file
+//   ansi.wv       one second (seed 5); APEv2 Cuesheet in Windows-1252 (one
+//                 track, TITLE "Caf\xE9"), Album "\xC3\x9C" "ber" (UTF-8, as APEv2 is)
+//   track1.flac, track2.flac, track3.flac   the disc cut at each INDEX 01,
+//                 one file a track (track 2's pregap at the end of track1)
 //   disc.wav, disc.cue   the sources themselves
 std::string imageFixturePath(const std::string& name);
 

@@ -1,6 +1,6 @@
-#include "worker_link.h"
+#include "console/worker_link.h"
 
-#include "unicode_text.h"
+#include "platform/unicode_text.h"
 
 #include <cstdio>
 #include <cstdlib>

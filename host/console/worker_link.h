@@ -19,7 +19,7 @@
 // that ends without finishing.
 #pragma once
 
-#include "file_identity.h"
+#include "files/file_identity.h"
 
 #include <windows.h>
 

@@ -1,0 +1,11 @@
+// How a track's or a range's checksums compare with the extraction log, as
+// verify and rip print it under the track.
+#pragma once
+
+#include "readers/log_comparison.h"
+
+#include <string>
+
+// "  log: agrees (3 values)" or a line for each difference, after the log's
+// own warnings (named by `what`: "track 2"); true when nothing differs.
+bool printLogComparison(const std::string& what, const LogComparison& comparison);

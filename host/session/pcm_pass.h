@@ -1,0 +1,23 @@
+// One read of a track's PCM, in sector blocks: each block is counted in the
+// track's checksums and handed on (to the plug-in, for an encode) in the
+// same pass, so proving a rip costs no second read of the image.
+#pragma once
+
+#include "console/progress_bar.h"
+#include "files/pcm_source.h"
+#include "readers/track_checksums.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Takes one block of at most a sector's frames; false with `error` set stops the pass.
+using PcmBlockSink = std::function<bool(const uint32_t* frames, size_t count, std::string& error)>;
+
+// Every frame of `sources` through `checksummer` and then `sink` (either may
+// be empty), `framesDone` counted on and shown on `progress`. False with
+// `error` set on a read error, an interruption or a refusing sink.
+bool passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
+             const PcmBlockSink& sink, ProgressBar& progress, uint64_t& framesDone,
+             std::string& error);
