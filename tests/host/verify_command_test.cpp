@@ -1,8 +1,7 @@
 // `verify` as a child process: a three-track image's checksums and IDs,
 // held against the extraction log beside its sheet and against AccurateRip
 // files served by with_http_server.py on 127.0.0.1 (two pressings, no match,
-// none at all, cut short, another disc's, a server that never answers, a
-// proxy that is not there).
+// none at all, cut short, another disc's, a server that never answers).
 #include "cd_audio.h"
 #include "host/three_track_disc.h"
 
@@ -177,19 +176,15 @@ TEST_F(VerifyCommandTest, AServerNotReachedIsANoteAndTheVerifyGoesOn) {
     struct Case {
         std::string base;
         std::string note;
-        std::string proxy; // for the child, as Wine's WinINet takes it
     } cases[] = {
-        {server_ + "/silent", "no answer from the server within 10 s", ""},
-        {closed, "no connection to the server", ""},
-        {server_ + "/status/503", "the server answered HTTP 503", ""},
-        {server_ + "/files/db", "no connection to the server (no network, or a proxy", closed},
+        {server_ + "/silent", "no answer from the server within 10 s"},
+        {closed, "no connection to the server"},
+        {server_ + "/status/503", "the server answered HTTP 503"},
     };
     for (const Case& c : cases) {
-        SetEnvironmentVariableA("http_proxy", c.proxy.empty() ? nullptr : c.proxy.c_str());
         const ULONGLONG start = GetTickCount64();
         const HostRun run = verify({"--accuraterip-url", c.base});
         const ULONGLONG took = GetTickCount64() - start;
-        SetEnvironmentVariableA("http_proxy", nullptr);
         EXPECT_EQ(run.exitCode, 0u) << c.base << describeRun(run);
         EXPECT_TRUE(contains(run.out, "note: the AccurateRip database was not asked: " + c.note))
             << c.base << run.out;

@@ -51,9 +51,16 @@ def main():
     options = parser.parse_args()
 
     folder = tempfile.mkdtemp(prefix="vantrel-images-", dir=os.path.dirname(options.program))
-    written = subprocess.run([options.wine_run, options.program, "--write-image-sources",
-                              windows_path(folder)])
-    if written.returncode != 0 or not run_recipe(folder):
+    # A Wine process that could not start under a loaded machine may end with
+    # exit code 0 having written nothing: the recipe's presence is the proof.
+    recipe = os.path.join(folder, "recipe.txt")
+    for _ in range(3):
+        written = subprocess.run([options.wine_run, options.program, "--write-image-sources",
+                                  windows_path(folder)])
+        if written.returncode != 0 or os.path.isfile(recipe):
+            break
+        print("with_image_fixtures: the program wrote no recipe; running it again")
+    if written.returncode != 0 or not os.path.isfile(recipe) or not run_recipe(folder):
         print(f"with_image_fixtures: the images were not made; files kept in {folder}")
         return 1
     environment = dict(os.environ, VANTREL_IMAGE_FIXTURES=windows_path(folder))
