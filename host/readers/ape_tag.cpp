@@ -2,6 +2,7 @@
 
 #include "readers/byte_cursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -51,8 +52,7 @@ bool readItem(ByteCursor& cursor, TagField& item, bool& text) {
     if (!cursor.text(valueBytes, item.value))
         return false;
     // A text item may hold several values, NUL between them: the first counts.
-    item.value.resize(item.value.find('\0') == std::string::npos ? item.value.size()
-                                                                 : item.value.find('\0'));
+    item.value.erase(std::min(item.value.find('\0'), item.value.size()));
     text = (flags & kItemKindMask) == kTextItem;
     return true;
 }
