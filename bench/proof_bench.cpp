@@ -10,9 +10,11 @@
 //   read    passPcm with neither: the reading alone
 // in an order that alternates from track to track (rip plain read sums, then
 // plain rip sums read), so that both sides of each pair meet the machine
-// alike. Each call is timed on its own, in wall time and in the thread's CPU
-// time. The checksums' cost is sums - read, put against plain's time; rip
-// against plain measures the same on the whole, with LAME's own noise in it.
+// alike. Each call is timed on its own, in wall time and in the process's CPU
+// time. The checksums' cost is sums - read, put against plain's time: their
+// work, whichever thread does it (the PCM pass reads and checksums on a
+// thread of its own, beside the encode). Rip against plain shows the same on
+// the whole, with LAME's own noise in it (several percent from call to call).
 // Both encodes must give the same bytes.
 #include "bench_clock.h"
 #include "encode_paths.h"
@@ -40,9 +42,10 @@ struct Cost {
     double cpu = 0;
 };
 
-double threadCpuSeconds() {
+// The process's: the PCM pass reads and checksums on a thread of its own.
+double cpuSeconds() {
     FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
     const auto seconds = [](const FILETIME& time) {
         return static_cast<double>(uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime) * 1e-7;
     };
@@ -50,10 +53,10 @@ double threadCpuSeconds() {
 }
 
 template <typename Work> bool timed(Cost& cost, Work work) {
-    const double wall = secondsNow(), cpu = threadCpuSeconds();
+    const double wall = secondsNow(), cpu = cpuSeconds();
     const bool ok = work();
     cost.wall += secondsNow() - wall;
-    cost.cpu += threadCpuSeconds() - cpu;
+    cost.cpu += cpuSeconds() - cpu;
     return ok;
 }
 
