@@ -9,30 +9,36 @@
 
 namespace {
 
-constexpr size_t kSectorsPerRead = 64;
+// A block read at once, and how often the pass looks for an interruption.
+// Large, as each hand-over between the threads costs two calls into Wine's
+// server on either side.
+constexpr size_t kSectorsPerBlock = 512; // 1.2 MB
+constexpr size_t kSectorsPerCheck = 64;
 
 // One read's frames, or why there are none.
 struct Block {
-    std::vector<uint32_t> frames = std::vector<uint32_t>(kFramesPerSector * kSectorsPerRead);
+    std::vector<uint32_t> frames = std::vector<uint32_t>(kFramesPerSector * kSectorsPerBlock);
     size_t got = 0;
     bool ok = true;
     std::string error;
 };
 
-// The track read (decoded, for a FLAC or WavPack image) and checksummed on a
-// thread of its own, one block ahead of the block the sink has: a track's
-// decoding and checksums run beside its encoding, so that a worker at the end
-// of a rip, with processors free beside it, takes no longer for a compressed
-// image than for a BINARY one.
-class ReadAhead {
+// The track read (decoded, for a FLAC or WavPack image) and checksummed, a
+// block at a time. With a sink to feed, that runs on a thread of its own, one
+// block ahead of the block the sink has: a track's decoding and checksums run
+// beside its encoding, so that a worker at the end of a rip, with processors
+// free beside it, takes no longer for a compressed image than for a BINARY
+// one. Without one, there is nothing to run beside, and the calling thread
+// reads.
+class BlockReader {
   public:
-    ReadAhead(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer)
+    BlockReader(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer)
         : reader_(sources), checksummer_(checksummer) {}
-    ~ReadAhead() { stop(); }
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
+    ~BlockReader() { stop(); }
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
 
-    bool start(std::string& error) {
+    bool readAhead(std::string& error) {
         free_.reset(CreateSemaphoreW(nullptr, 2, 3, nullptr));
         filled_.reset(CreateSemaphoreW(nullptr, 0, 2, nullptr));
         if (free_.valid() && filled_.valid())
@@ -45,6 +51,10 @@ class ReadAhead {
 
     // The next block in order; the one given before goes back to the reader.
     const Block& next() {
+        if (!thread_.valid()) {
+            fill(blocks_[0]);
+            return blocks_[0];
+        }
         if (given_ != nullptr)
             ReleaseSemaphore(free_.get(), 1, nullptr);
         WaitForSingleObject(filled_.get(), INFINITE);
@@ -54,8 +64,16 @@ class ReadAhead {
     }
 
   private:
+    void fill(Block& block) {
+        block.got = 0;
+        block.ok = reader_.read(block.frames.data(), block.frames.size(), block.got, block.error);
+        if (block.ok && checksummer_ != nullptr)
+            checksummer_->add(reinterpret_cast<const uint8_t*>(block.frames.data()),
+                              block.got * kBytesPerFrame);
+    }
+
     static DWORD WINAPI readingThread(void* self) {
-        static_cast<ReadAhead*>(self)->readAll();
+        static_cast<BlockReader*>(self)->readAll();
         return 0;
     }
 
@@ -65,12 +83,7 @@ class ReadAhead {
             if (InterlockedCompareExchange(&stopping_, 0, 0) != 0)
                 return;
             Block& block = blocks_[at];
-            block.got = 0;
-            block.ok =
-                reader_.read(block.frames.data(), block.frames.size(), block.got, block.error);
-            if (block.ok && checksummer_ != nullptr)
-                checksummer_->add(reinterpret_cast<const uint8_t*>(block.frames.data()),
-                                  block.got * kBytesPerFrame);
+            fill(block);
             ReleaseSemaphore(filled_.get(), 1, nullptr);
             if (!block.ok || block.got == 0)
                 return;
@@ -101,8 +114,8 @@ class ReadAhead {
 bool passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
              const PcmBlockSink& sink, ProgressBar& progress, uint64_t& framesDone,
              std::string& error) {
-    ReadAhead reader(sources, checksummer);
-    if (!reader.start(error))
+    BlockReader reader(sources, checksummer);
+    if (sink && !reader.readAhead(error))
         return false;
     for (;;) {
         const Block& block = reader.next();
@@ -110,19 +123,19 @@ bool passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksumme
             error = block.error;
             return false;
         }
-        const size_t got = block.got;
-        if (got == 0)
+        if (block.got == 0)
             return true;
-        if (interrupted()) {
-            error = "interrupted";
-            return false;
-        }
-        for (size_t offset = 0; offset < got; offset += kFramesPerSector) {
-            const size_t count = got - offset < kFramesPerSector ? got - offset : kFramesPerSector;
+        for (size_t offset = 0; offset < block.got; offset += kFramesPerSector) {
+            if (offset % (kSectorsPerCheck * kFramesPerSector) == 0 && interrupted()) {
+                error = "interrupted";
+                return false;
+            }
+            const size_t left = block.got - offset;
+            const size_t count = left < kFramesPerSector ? left : kFramesPerSector;
             if (sink && !sink(block.frames.data() + offset, count, error))
                 return false;
             framesDone += count;
+            progress.update(framesDone);
         }
-        progress.update(framesDone);
     }
 }
