@@ -4,6 +4,7 @@
 #include "support/test_paths.h"
 
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -96,22 +97,57 @@ bool killFromLinux(const std::string& program, const std::vector<std::string>& w
            linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(kSigKill)) == 0;
 }
 
-HeldProcess::HeldProcess(DWORD processId) {
+std::wstring commandLineOf(DWORD processId) {
+    using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process == nullptr)
+        return std::wstring();
+    // Where every process keeps it: its PEB's parameters.
+    PROCESS_BASIC_INFORMATION basic{};
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS parameters{};
+    std::wstring line;
+    if (query != nullptr &&
+        query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) >= 0 &&
+        ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) &&
+        ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
+                          nullptr)) {
+        line.resize(parameters.CommandLine.Length / sizeof(wchar_t));
+        if (line.empty() || !ReadProcessMemory(process, parameters.CommandLine.Buffer, &line[0],
+                                               parameters.CommandLine.Length, nullptr))
+            line.clear();
+    }
+    CloseHandle(process);
+    return line;
+}
+
+HeldProcess::HeldProcess(const std::vector<DWORD>& processIds) {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != processId)
+        if (std::find(processIds.begin(), processIds.end(), entry.th32OwnerProcessID) ==
+            processIds.end())
             continue;
-        const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+        const HANDLE thread =
+            OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
         if (thread != nullptr && SuspendThread(thread) != static_cast<DWORD>(-1))
             threads_.push_back(thread);
         else if (thread != nullptr)
             CloseHandle(thread);
     }
     CloseHandle(snapshot);
+    // A thread's context can be had only once it has stopped: this waits for that.
+    for (HANDLE thread : threads_) {
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(thread, &context);
+    }
 }
 
 HeldProcess::~HeldProcess() {
