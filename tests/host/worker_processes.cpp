@@ -4,7 +4,6 @@
 #include "support/test_paths.h"
 
 #include <tlhelp32.h>
-#include <winternl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -95,33 +94,6 @@ bool killFromLinux(const std::string& program, const std::vector<std::string>& w
             matching.push_back(process.id);
     return matching.size() == 1 &&
            linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(kSigKill)) == 0;
-}
-
-std::wstring commandLineOf(DWORD processId) {
-    using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
-    const HANDLE process =
-        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
-    if (process == nullptr)
-        return std::wstring();
-    // Where every process keeps it: its PEB's parameters.
-    PROCESS_BASIC_INFORMATION basic{};
-    PEB peb{};
-    RTL_USER_PROCESS_PARAMETERS parameters{};
-    std::wstring line;
-    if (query != nullptr &&
-        query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) >= 0 &&
-        ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) &&
-        ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
-                          nullptr)) {
-        line.resize(parameters.CommandLine.Length / sizeof(wchar_t));
-        if (line.empty() || !ReadProcessMemory(process, parameters.CommandLine.Buffer, &line[0],
-                                               parameters.CommandLine.Length, nullptr))
-            line.clear();
-    }
-    CloseHandle(process);
-    return line;
 }
 
 HeldProcess::HeldProcess(const std::vector<DWORD>& processIds) {

@@ -16,10 +16,6 @@ std::vector<DWORD> childProcesses(DWORD parentId);
 // hold `words` in a row. False unless exactly one does.
 bool killFromLinux(const std::string& program, const std::vector<std::string>& words);
 
-// The command line a process was started with, as the process keeps it, or
-// "" when it cannot be read. Only for a process past its start.
-std::wstring commandLineOf(DWORD processId);
-
 // Every thread of the processes held still while the object lives: each
 // stopped for certain before the constructor returns (SuspendThread alone
 // only asks for it), so that what is seen of them meanwhile stays so.

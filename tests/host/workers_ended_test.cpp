@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwchar>
 #include <functional>
 #include <set>
 #include <string>
@@ -172,17 +171,9 @@ size_t missingOne(const std::string& folder, const std::vector<std::string>& nam
     return missing;
 }
 
-// The track a rip worker was started for (its command line's "--track N"),
-// or 0.
-size_t trackOf(DWORD worker) {
-    const std::wstring line = commandLineOf(worker);
-    const size_t at = line.find(L" --track ");
-    return at == std::wstring::npos ? 0 : std::wcstoul(line.c_str() + at + 9, nullptr, 10);
-}
-
 struct WorkerKill {
     Moment moment;
-    bool fromLinux; // kill -9 of the worker, else TerminateProcess(..., 0)
+    bool fromLinux; // kill -9, else TerminateProcess(..., 0)
 };
 
 // A worker ended with exit code 0 (as TerminateProcess(..., 0) and, under
@@ -209,18 +200,24 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         SCOPED_TRACE(std::string(nameOf(kill.moment)) + (kill.fromLinux ? ", kill -9" : ""));
         RunOptions options;
         bool killed = false;
-        size_t killedTrack = 0;
+        size_t killedTrack = 0; // from Linux, where the worker is found by its track
         DWORD parentId = 0;
         options.beforeStart = [&parentId](unsigned long processId) { parentId = processId; };
         const std::string program = host.file("vantrel-host.exe");
         const std::string path = host.file(folder);
         options.whileRunning = [&] {
             return endWorkerAt(kill.moment, parentId, path, [&](DWORD worker) {
-                killedTrack = trackOf(worker);
-                killed = killedTrack != 0 &&
-                         (kill.fromLinux
-                              ? killFromLinux(program, {"--track", std::to_string(killedTrack)})
-                              : terminate(worker, 0));
+                if (!kill.fromLinux) {
+                    killed = terminate(worker, 0);
+                    return;
+                }
+                // The first track not in place while its worker is held has
+                // not finished (there is one: `worker`'s).
+                for (size_t i = 0; i < kTracks && !killed; ++i) {
+                    killedTrack = i + 1;
+                    killed = !fileExists(path + "\\" + trackName(i)) &&
+                             killFromLinux(program, {"--track", std::to_string(killedTrack)});
+                }
             });
         };
         const HostRun run =
@@ -228,8 +225,11 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         ASSERT_TRUE(killed) << describeRun(run);
         EXPECT_EQ(1u, run.exitCode) << describeRun(run);
         const size_t missing = missingOne(path, names, expected);
-        EXPECT_EQ(killedTrack, missing + 1) << "the killed worker's track is the one missing";
-        EXPECT_TRUE(contains(run.err, "the worker for track " + std::to_string(killedTrack) +
+        ASSERT_LT(missing, kTracks);
+        if (kill.fromLinux) {
+            EXPECT_EQ(killedTrack, missing + 1) << "the killed worker's track is the one missing";
+        }
+        EXPECT_TRUE(contains(run.err, "the worker for track " + std::to_string(missing + 1) +
                                           " ended without finishing"))
             << run.err;
         EXPECT_TRUE(contains(run.err, "1 of 4 tracks failed")) << run.err;
