@@ -1,5 +1,5 @@
-// vantrel-host verify DISC.cue|FOLDER ... [--recurse] [--accuraterip] [--accuraterip-url BASE]
-//                    [-j N]
+// vantrel-host verify DISC.cue|IMAGE.flac|IMAGE.wv|FOLDER ... [--recurse] [--accuraterip]
+//                    [--accuraterip-url BASE] [-j N]
 //
 // Proves a rip without encoding it: each audio track read once for its CRCs
 // and AccurateRip checksums, the disc's IDs, both held against the extraction
@@ -10,6 +10,7 @@
 #include "commands/accuraterip_lookup.h"
 #include "commands/accuraterip_option.h"
 #include "commands/command_line.h"
+#include "commands/disc_arguments.h"
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
 #include "console/console_messages.h"
@@ -17,8 +18,6 @@
 #include "console/progress_bar.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
-#include "files/folder_listing.h"
-#include "files/sheet_search.h"
 #include "platform/file_io.h"
 #include "readers/checksums_text.h"
 #include "readers/crc32.h"
@@ -31,9 +30,6 @@
 #include "cd_audio.h"
 
 namespace {
-
-// Folders among the arguments stand for every sheet in them and beneath.
-constexpr char kRecurseFlag[] = "--recurse";
 
 // What one sheet's verification found wrong.
 struct SheetVerdict {
@@ -52,7 +48,8 @@ void printNotices(const Outcome& outcome) {
 }
 
 // Each of the sheet's files' bytes of image data, as the table of contents
-// takes them; not known for a file that holds no audio and is not there.
+// takes them (a FLAC or WavPack file's decoded, whatever the sheet calls
+// it); not known for a file that holds no audio and is not there.
 std::vector<uint64_t> discFileBytes(const CueInput& input) {
     std::vector<bool> read;
     filesToRead(input.sheet, read); // it held when the sheet was opened
@@ -60,7 +57,7 @@ std::vector<uint64_t> discFileBytes(const CueInput& input) {
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         uint64_t size = kUnknownFileSize;
         std::string error;
-        if (input.sheet.files[i].type == "WAVE")
+        if (input.sheet.files[i].type == "WAVE" || input.files[i].image != ImageFormat::None)
             size = read[i] ? input.files[i].frameCount * kBytesPerFrame : kUnknownFileSize;
         else if (!fileSizeOf(input.files[i].path, size, error))
             size = kUnknownFileSize;
@@ -147,7 +144,7 @@ AccurateRipLookup askDatabase(const AccurateRipChoice& choice, const DiscIds& id
 SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& choice) {
     SheetVerdict verdict;
     CueInput input;
-    const Outcome opened = openCueInput(cuePath, input);
+    const Outcome opened = openRipInput(cuePath, input);
     if (!opened.ok) {
         printError(opened.error);
         return verdict;
@@ -210,7 +207,7 @@ WorkerTask sheetTask(const std::string& cuePath, const AccurateRipChoice& choice
     task.args = {"verify", cuePath, "-j", "1"};
     addAccurateRipArgs(choice, task.args);
     CueInput input;
-    if (openCueInput(cuePath, input).ok)
+    if (openRipInput(cuePath, input).ok)
         for (const PlannedTrack& planned : input.plan.tracks)
             task.frames += planned.frameCount;
     return task;
@@ -228,7 +225,7 @@ int runVerifyCommand(const Args& args) {
     if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError("verify: " + error);
     if (parsed.positional.empty())
-        return usageError("verify takes one cue sheet or more");
+        return usageError("verify takes cue sheets, images or (with --recurse) folders");
     AccurateRipChoice choice;
     if (!accurateRipFromArgs(parsed, choice, error))
         return usageError("verify: " + error);
@@ -238,20 +235,11 @@ int runVerifyCommand(const Args& args) {
     const bool recurse = parsed.flags.count(kRecurseFlag) != 0;
     watchForInterrupt();
 
-    std::vector<std::string> sheets;
     size_t failedSheets = 0;
-    for (const std::string& path : parsed.positional) {
-        if (!recurse || !isFolder(path)) {
-            sheets.push_back(path);
-        } else if (!cueSheetsBeneath(path, sheets, error)) {
-            printError("verify: " + error);
-            ++failedSheets;
-        }
-    }
-    if (sheets.empty()) {
-        printError("verify: no cue sheet in " + parsed.positional.front() + " or beneath it");
+    const std::vector<std::string> sheets =
+        discsOfArguments("verify", parsed.positional, recurse, "", failedSheets);
+    if (sheets.empty())
         return kExitFailed;
-    }
     if (jobs > 1 && sheets.size() > 1) {
         std::vector<WorkerTask> tasks;
         for (const std::string& sheet : sheets)
