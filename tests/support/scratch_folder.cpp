@@ -53,9 +53,13 @@ ScratchFolder::ScratchFolder() {
     static unsigned counter = 0;
     const std::string root = testProgramFolder() + "scratch\\";
     CreateDirectoryA(root.c_str(), nullptr);
-    path_ = root + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) + "\\";
-    removeTree(path_);
-    CreateDirectoryA(path_.c_str(), nullptr);
+    // Made new, never taken over: test programs run under Wine servers of
+    // their own count process ids from the same start, so another program
+    // may hold a folder of this name now (or a crashed run left it).
+    do
+        path_ =
+            root + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) + "\\";
+    while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 ScratchFolder::~ScratchFolder() {
