@@ -2,6 +2,7 @@
 // host's key, shown or set without the dialog.
 #include "commands/commands.h"
 
+#include "commands/setting_entries.h"
 #include "console/console_messages.h"
 #include "session/settings_key.h"
 #include "plugin/settings.h"
@@ -10,20 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-struct SettingEntry {
-    const char* name;
-    const char* offMeaning;
-    const char* onMeaning;
-};
-
-const SettingEntry kSettings[] = {
-    {SettingName::StereoMode, "joint stereo", "two-channel stereo"},
-    {SettingName::Copyright, "off", "on"},
-    {SettingName::Crc, "off", "on"},
-    {SettingName::Original, "off", "on"},
-    {SettingName::Private, "off", "on"},
-};
 
 std::string lower(const std::string& text) {
     std::string result = text;
@@ -49,7 +36,7 @@ bool parseSettingValue(const SettingEntry& entry, const std::string& text, uint3
 }
 
 const SettingEntry* findSetting(const std::string& name) {
-    for (const SettingEntry& entry : kSettings)
+    for (const SettingEntry& entry : kSettingEntries)
         if (lower(entry.name) == lower(name))
             return &entry;
     return nullptr;
@@ -57,12 +44,8 @@ const SettingEntry* findSetting(const std::string& name) {
 
 void showSettings(const HostSettingsKey& key) {
     printOut("Settings key: %s\n", key.displayName().c_str());
-    for (const SettingEntry& entry : kSettings) {
-        // As the plug-in reads them: any nonzero value counts as on.
-        const uint32_t value = readSetting(key.get(), entry.name);
-        printOut("  %-10s = %lu  (%s)\n", entry.name, static_cast<unsigned long>(value),
-                 value != 0 ? entry.onMeaning : entry.offMeaning);
-    }
+    for (const SettingEntry& entry : kSettingEntries)
+        printOut("  %s\n", settingLine(key.get(), entry).c_str());
 }
 
 } // namespace
