@@ -9,8 +9,14 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+// By its text: the table's names live in another file than this one's.
+bool isStereoMode(const SettingEntry& entry) {
+    return std::strcmp(entry.name, SettingName::StereoMode) == 0;
+}
 
 std::string lower(const std::string& text) {
     std::string result = text;
@@ -25,9 +31,9 @@ bool parseSettingValue(const SettingEntry& entry, const std::string& text, uint3
         value = 0;
     } else if (word == "1" || word == "on" || word == "yes" || word == "true") {
         value = 1;
-    } else if (entry.name == SettingName::StereoMode && word == "joint") {
+    } else if (isStereoMode(entry) && word == "joint") {
         value = 0;
-    } else if (entry.name == SettingName::StereoMode && word == "two-channel") {
+    } else if (isStereoMode(entry) && word == "two-channel") {
         value = 1;
     } else {
         return false;
@@ -66,11 +72,10 @@ int runConfigCommand(const Args& args) {
                               "Original, Private");
         uint32_t value = 0;
         if (!parseSettingValue(*entry, arg.substr(equals + 1), value))
-            return usageError(std::string("config: ") + entry->name + " takes " +
-                              (entry->name == SettingName::StereoMode
-                                   ? "joint or two-channel (0 or 1)"
-                                   : "on or off (1 or 0)") +
-                              ", not '" + arg.substr(equals + 1) + "'");
+            return usageError(
+                std::string("config: ") + entry->name + " takes " +
+                (isStereoMode(*entry) ? "joint or two-channel (0 or 1)" : "on or off (1 or 0)") +
+                ", not '" + arg.substr(equals + 1) + "'");
         changes.push_back(Change{entry, value});
     }
     HostSettingsKey key;

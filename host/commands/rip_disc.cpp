@@ -165,7 +165,10 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     bool good = askDatabase(disc, choice, ids, record);
     good = checkRange(disc, record) && good;
     record.tracks = disc.ripped;
-    if (!disc.logPath.empty())
+    // A disc of which nothing was written leaves nothing behind.
+    const bool anyWritten = std::any_of(disc.ripped.begin(), disc.ripped.end(),
+                                        [](const RippedTrack& track) { return track.written; });
+    if (!disc.logPath.empty() && anyWritten)
         good = writeLog(disc, run, record, overwrite) && good;
     return good;
 }

@@ -56,7 +56,8 @@ void addLogsWord(const Disc& disc, RippedTrack& track);
 
 // After every track of the run: the disc asked of the database (when the
 // user chose so), the whole range held against an image rip's log, each
-// said per track, and the disc's log written. False, after saying why, when
+// said per track, and the disc's log written (when a track of it was).
+// False, after saying why, when
 // the database has other checksums for a track, the range differs or the
 // log could not be written.
 bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
