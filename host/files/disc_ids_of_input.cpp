@@ -1,5 +1,6 @@
 #include "files/disc_ids_of_input.h"
 
+#include "files/image_format.h"
 #include "platform/file_io.h"
 #include "readers/disc_toc_from_sheet.h"
 #include "readers/rip_plan.h"
@@ -8,7 +9,8 @@
 namespace {
 
 // Each of the sheet's files' bytes of image data, as the table of contents
-// takes them; not known for a file that holds no audio and is not there.
+// takes them (a FLAC or WavPack file's decoded, whatever the sheet calls
+// it); not known for a file that holds no audio and is not there.
 std::vector<uint64_t> discFileBytes(const CueInput& input) {
     std::vector<bool> read;
     filesToRead(input.sheet, read); // it held when the sheet was opened
@@ -16,7 +18,7 @@ std::vector<uint64_t> discFileBytes(const CueInput& input) {
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         uint64_t size = kUnknownFileSize;
         std::string error;
-        if (input.sheet.files[i].type == "WAVE")
+        if (input.sheet.files[i].type == "WAVE" || input.files[i].image != ImageFormat::None)
             size = read[i] ? input.files[i].frameCount * kBytesPerFrame : kUnknownFileSize;
         else if (!fileSizeOf(input.files[i].path, size, error))
             size = kUnknownFileSize;
