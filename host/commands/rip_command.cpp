@@ -1,6 +1,7 @@
-// vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... [--output-dir DIR]
-//                 [--name TEMPLATE] [--format N | --bitrate K [--mono]] [--overwrite]
-//                 [-j N] [--track N] [--no-verify] [--accuraterip] [--accuraterip-url BASE]
+// vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... | --recurse FOLDER ...
+//                 [--output-dir DIR] [--name TEMPLATE] [--format N | --bitrate K [--mono]]
+//                 [--overwrite] [-j N] [--track N] [--no-verify] [--accuraterip]
+//                 [--accuraterip-url BASE]
 //
 // Each audio track's checksums are worked out as it is encoded and printed
 // under it; with an extraction log beside the sheet, a track whose audio is
@@ -12,6 +13,7 @@
 #include "commands/accuraterip_option.h"
 #include "commands/batch_options.h"
 #include "commands/command_line.h"
+#include "commands/disc_arguments.h"
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
 #include "commands/rip_disc.h"
@@ -332,11 +334,14 @@ BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
                      const RipOutputs& outputs, const BatchOptions& options) {
     if (options.jobs > 1 && trackCount(discs) > 1) {
         std::vector<WorkerTask> tasks;
-        for (const auto& disc : discs)
-            for (const PlannedTrack& planned : disc->input.plan.tracks)
-                tasks.push_back(trackTask(*disc, planned, discs.size() > 1, outputs, options));
+        for (size_t d = 0; d < discs.size(); ++d)
+            for (const PlannedTrack& planned : discs[d]->input.plan.tracks) {
+                tasks.push_back(trackTask(*discs[d], planned, discs.size() > 1, outputs, options));
+                tasks.back().group = d;
+            }
         std::vector<WorkerReport> reports;
-        const BatchCount count = runInWorkers(tasks, options.jobs, "tracks", &reports);
+        const BatchCount count =
+            runInWorkers(tasks, options.jobs, "tracks", discs.size() > 1 ? "discs" : "", &reports);
         takeWorkersWord(discs, outputs, reports);
         return count;
     }
@@ -356,7 +361,7 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     if (runningAsWorker())
         ownValues.insert(kSheetDigestOption);
     std::set<std::string> ownFlags = kAccurateRipFlags;
-    ownFlags.insert(kNoVerifyFlag);
+    ownFlags.insert({kNoVerifyFlag, kRecurseFlag});
     int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
     if (exitCode != kExitOk)
         return exitCode;
@@ -364,8 +369,9 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     if (!accurateRipFromArgs(parsed, choice, error))
         return usageError("rip: " + error);
     if (parsed.positional.empty())
-        return usageError("rip takes cue sheets or image files");
-    if (parsed.positional.size() > 1 && parsed.value("--track") != nullptr)
+        return usageError("rip takes cue sheets, image files or (with --recurse) folders");
+    if ((parsed.positional.size() > 1 || parsed.flags.count(kRecurseFlag) != 0) &&
+        parsed.value("--track") != nullptr)
         return usageError("rip: --track takes one cue sheet or image file");
     exitCode = readBatchOptions("rip", parsed, plugIn, options);
     if (exitCode != kExitOk)
@@ -386,8 +392,9 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
 // Each sheet and its files read and the notes on them shown; a disc that
 // cannot be read is said so and left out (counted in `unread`).
 // kExitOk, or the exit code after the error was printed.
-int openDiscs(const ParsedArgs& parsed, Discs& discs, size_t& unread) {
-    for (const std::string& path : parsed.positional) {
+int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, Discs& discs,
+              size_t& unread) {
+    for (const std::string& path : paths) {
         auto disc = std::make_unique<Disc>();
         disc->path = path;
         const Outcome opened = openRipInput(path, disc->input);
@@ -502,9 +509,13 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs, choice);
     if (exitCode != kExitOk)
         return exitCode;
+    size_t unsearched = 0;
+    const std::vector<std::string> paths =
+        discsOfArguments("rip", parsed.positional, parsed.flags.count(kRecurseFlag) != 0,
+                         outputs.folder, unsearched);
     Discs discs;
     size_t unread = 0;
-    exitCode = openDiscs(parsed, discs, unread);
+    exitCode = openDiscs(parsed, paths, discs, unread);
     if (exitCode != kExitOk)
         return exitCode;
     exitCode = checkOutputs(parsed, outputs, options.overwrite, discs);
@@ -526,10 +537,10 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
     const size_t unproved = proveDiscs(plugIn, settings, discs, choice, options);
     if (!runningAsWorker() && unread > 0)
-        printError(std::to_string(unread) + " of " + std::to_string(parsed.positional.size()) +
+        printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +
                    " discs could not be read");
     if (count.allDone())
-        return unread == 0 && unproved == 0 ? kExitOk : kExitFailed;
+        return unread == 0 && unsearched == 0 && unproved == 0 ? kExitOk : kExitFailed;
     if (!runningAsWorker()) // the parent counts for all its workers
         printError(batchFailureText(count, "tracks"));
     return kExitFailed;

@@ -1,5 +1,5 @@
-// vantrel-host verify DISC.cue|FOLDER ... [--recurse] [--accuraterip] [--accuraterip-url BASE]
-//                    [-j N]
+// vantrel-host verify DISC.cue|IMAGE.flac|IMAGE.wv|FOLDER ... [--recurse] [--accuraterip]
+//                    [--accuraterip-url BASE] [-j N]
 //
 // Proves a rip without encoding it: each audio track read once for its CRCs
 // and AccurateRip checksums, the disc's IDs, both held against the extraction
@@ -10,6 +10,7 @@
 #include "commands/accuraterip_lookup.h"
 #include "commands/accuraterip_option.h"
 #include "commands/command_line.h"
+#include "commands/disc_arguments.h"
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
 #include "console/console_messages.h"
@@ -18,8 +19,6 @@
 #include "files/cue_input.h"
 #include "files/disc_ids_of_input.h"
 #include "files/extraction_log_input.h"
-#include "files/folder_listing.h"
-#include "files/sheet_search.h"
 #include "readers/checksums_text.h"
 #include "readers/disc_ids_text.h"
 #include "readers/duration_text.h"
@@ -27,9 +26,6 @@
 #include "session/worker_pool.h"
 
 namespace {
-
-// Folders among the arguments stand for every sheet in them and beneath.
-constexpr char kRecurseFlag[] = "--recurse";
 
 // What one sheet's verification found wrong.
 struct SheetVerdict {
@@ -62,7 +58,7 @@ bool checksumTracks(const CueInput& input, const std::string& label,
 SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& choice) {
     SheetVerdict verdict;
     CueInput input;
-    const Outcome opened = openCueInput(cuePath, input);
+    const Outcome opened = openRipInput(cuePath, input);
     if (!opened.ok) {
         printError(opened.error);
         return verdict;
@@ -128,7 +124,7 @@ WorkerTask sheetTask(const std::string& cuePath, const AccurateRipChoice& choice
     task.args = {"verify", cuePath, "-j", "1"};
     addAccurateRipArgs(choice, task.args);
     CueInput input;
-    if (openCueInput(cuePath, input).ok)
+    if (openRipInput(cuePath, input).ok)
         for (const PlannedTrack& planned : input.plan.tracks)
             task.frames += planned.frameCount;
     return task;
@@ -146,7 +142,7 @@ int runVerifyCommand(const Args& args) {
     if (!parseArgs(args, valueOptions, flags, parsed, error))
         return usageError("verify: " + error);
     if (parsed.positional.empty())
-        return usageError("verify takes one cue sheet or more");
+        return usageError("verify takes cue sheets, images or (with --recurse) folders");
     AccurateRipChoice choice;
     if (!accurateRipFromArgs(parsed, choice, error))
         return usageError("verify: " + error);
@@ -156,20 +152,11 @@ int runVerifyCommand(const Args& args) {
     const bool recurse = parsed.flags.count(kRecurseFlag) != 0;
     watchForInterrupt();
 
-    std::vector<std::string> sheets;
     size_t failedSheets = 0;
-    for (const std::string& path : parsed.positional) {
-        if (!recurse || !isFolder(path)) {
-            sheets.push_back(path);
-        } else if (!cueSheetsBeneath(path, sheets, error)) {
-            printError("verify: " + error);
-            ++failedSheets;
-        }
-    }
-    if (sheets.empty()) {
-        printError("verify: no cue sheet in " + parsed.positional.front() + " or beneath it");
+    const std::vector<std::string> sheets =
+        discsOfArguments("verify", parsed.positional, recurse, "", failedSheets);
+    if (sheets.empty())
         return kExitFailed;
-    }
     if (jobs > 1 && sheets.size() > 1) {
         std::vector<WorkerTask> tasks;
         for (const std::string& sheet : sheets)

@@ -36,6 +36,11 @@ BatchProgress::BatchProgress(std::string noun, size_t files, uint64_t totalFrame
     : noun_(std::move(noun)), files_(files), totalFrames_(totalFrames),
       shown_(_isatty(_fileno(stderr)) != 0), started_(secondsNow()) {}
 
+void BatchProgress::countGroups(std::string groupNoun, size_t groups) {
+    groupNoun_ = std::move(groupNoun);
+    groups_ = groups;
+}
+
 BatchProgress::~BatchProgress() {
     clear();
 }
@@ -48,7 +53,7 @@ void BatchProgress::clear() {
     lastDrawn_ = -1;
 }
 
-void BatchProgress::update(size_t filesDone, uint64_t framesDone) {
+void BatchProgress::update(size_t filesDone, uint64_t framesDone, size_t groupsDone) {
     if (!shown_)
         return;
     const double now = secondsNow();
@@ -59,8 +64,11 @@ void BatchProgress::update(size_t filesDone, uint64_t framesDone) {
     const double elapsed = now - started_;
     const double audioDone = static_cast<double>(framesDone) / kCdSampleRate;
     const double audioTotal = static_cast<double>(totalFrames_) / kCdSampleRate;
-    std::string line = std::to_string(filesDone) + "/" + std::to_string(files_) + " " + noun_ +
-                       ", " + formatClock(audioDone) + " of " + formatClock(audioTotal);
+    std::string line = groupNoun_.empty() ? std::string()
+                                          : std::to_string(groupsDone) + "/" +
+                                                std::to_string(groups_) + " " + groupNoun_ + ", ";
+    line += std::to_string(filesDone) + "/" + std::to_string(files_) + " " + noun_ + ", " +
+            formatClock(audioDone) + " of " + formatClock(audioTotal);
     if (elapsed > 0.5 && audioDone > 0) {
         const double speed = audioDone / elapsed;
         char figures[64];

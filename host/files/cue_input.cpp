@@ -144,19 +144,31 @@ Outcome openRipInput(const std::string& path, CueInput& input) {
     return openCueInput(path, input);
 }
 
-Outcome openCueInput(const std::string& cuePath, CueInput& input) {
-    input = CueInput{};
-    std::vector<uint8_t> bytes;
+Outcome readCueSheetFile(const std::string& cuePath, CueSheet& sheet, std::string& bytes) {
+    std::vector<uint8_t> head;
     uint64_t size = 0;
     std::string error;
-    if (!readFileHead(cuePath, kMaxCueBytes + 1, bytes, size, error))
+    if (!readFileHead(cuePath, kMaxCueBytes + 1, head, size, error))
         return Outcome::failure(error);
     if (size > kMaxCueBytes)
         return Outcome::failure(cuePath + " is too large to be a cue sheet");
-    const std::string_view sheetBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const Outcome parsed = parseCueSheet(sheetBytes, input.sheet);
+    bytes.assign(head.begin(), head.end());
+    const Outcome parsed = parseCueSheet(bytes, sheet);
     if (!parsed.ok)
         return Outcome::failure(cuePath + ": " + parsed.error);
+    return parsed;
+}
+
+std::string sheetFilePath(const std::string& cuePath, const CueSheet& sheet, const CueFile& file) {
+    return joinPath(folderOf(cuePath), sheetTextInUtf8(sheet, file.name));
+}
+
+Outcome openCueInput(const std::string& cuePath, CueInput& input) {
+    input = CueInput{};
+    std::string sheetBytes;
+    const Outcome parsed = readCueSheetFile(cuePath, input.sheet, sheetBytes);
+    if (!parsed.ok)
+        return parsed;
 
     // Files that hold only data tracks are never opened, whatever they are.
     std::vector<bool> read;
@@ -169,8 +181,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     std::vector<uint64_t> fileBytes;
     for (size_t i = 0; i < input.sheet.files.size(); ++i) {
         const CueFile& file = input.sheet.files[i];
-        const std::string path =
-            joinPath(folderOf(cuePath), sheetTextInUtf8(input.sheet, file.name));
+        const std::string path = sheetFilePath(cuePath, input.sheet, file);
         PcmSource source;
         uint64_t imageBytes = 0;
         if (!read[i]) {

@@ -27,6 +27,13 @@ struct CueInput {
 // doubt; notes what is not ripped (see planRip).
 Outcome openCueInput(const std::string& cuePath, CueInput& input);
 
+// The sheet alone, read and parsed (its files not looked at), with the
+// bytes it was read from.
+Outcome readCueSheetFile(const std::string& cuePath, CueSheet& sheet, std::string& bytes);
+
+// Where a FILE of the sheet lies: beside the sheet, unless its name is absolute.
+std::string sheetFilePath(const std::string& cuePath, const CueSheet& sheet, const CueFile& file);
+
 // What `rip PATH` reads: a FLAC or WavPack file (by its bytes) with the sheet
 // it keeps, or one track over it (see imageSheet), noting which; else a cue
 // sheet, as openCueInput reads it.

@@ -18,6 +18,13 @@ struct FileIdentity {
         return volumeSerial == other.volumeSerial && indexHigh == other.indexHigh &&
                indexLow == other.indexLow;
     }
+    // Any order, so that identities can be kept in a set.
+    bool operator<(const FileIdentity& other) const {
+        if (volumeSerial != other.volumeSerial)
+            return volumeSerial < other.volumeSerial;
+        return indexHigh != other.indexHigh ? indexHigh < other.indexHigh
+                                            : indexLow < other.indexLow;
+    }
 };
 
 // False when nothing can be opened at the path (it does not exist, say).

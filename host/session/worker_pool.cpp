@@ -147,8 +147,9 @@ std::string proofMissing(const WorkerTask& task, const Run& run, DWORD exitCode)
 
 class Pool {
   public:
-    Pool(const std::vector<WorkerTask>& tasks, const std::string& noun)
-        : tasks_(tasks), runs_(tasks.size()), noun_(noun) {}
+    Pool(const std::vector<WorkerTask>& tasks, const std::string& noun,
+         const std::string& groupNoun)
+        : tasks_(tasks), runs_(tasks.size()), noun_(noun), groupNoun_(groupNoun) {}
 
     bool prepare(std::string& error) {
         // First: whatever this process holds now stays out of the workers.
@@ -173,6 +174,8 @@ class Pool {
     BatchCount run(int parallel) {
         const std::vector<size_t> order = longestFirst();
         BatchProgress progress(noun_, tasks_.size(), totalFrames());
+        if (!groupNoun_.empty())
+            progress.countGroups(groupNoun_, groupCount());
         size_t nextToStart = 0, printed = 0;
         bool stopping = false;
         while (printed < tasks_.size()) {
@@ -187,7 +190,7 @@ class Pool {
             waitForAny();
             const Finished finished = collectFinished();
             printed = printInOrder(printed, progress);
-            progress.update(finished.files, finished.frames);
+            progress.update(finished.files, finished.frames, groupsDone());
         }
         progress.clear();
         // After a stop: what finished is printed in order; what never ran is
@@ -222,6 +225,24 @@ class Pool {
             return tasks_[a].frames > tasks_[b].frames;
         });
         return order;
+    }
+
+    size_t groupCount() const {
+        size_t groups = 0;
+        for (const WorkerTask& task : tasks_)
+            groups = std::max(groups, task.group + 1);
+        return groups;
+    }
+
+    // The groups whose every task has finished, well or not.
+    size_t groupsDone() const {
+        if (groupNoun_.empty())
+            return 0;
+        std::vector<bool> open(groupCount(), false);
+        for (size_t i = 0; i < tasks_.size(); ++i)
+            if (!runs_[i].finishedRunning)
+                open[tasks_[i].group] = true;
+        return static_cast<size_t>(std::count(open.begin(), open.end(), false));
     }
 
     uint64_t totalFrames() const {
@@ -365,6 +386,7 @@ class Pool {
     const std::vector<WorkerTask>& tasks_;
     std::vector<Run> runs_;
     std::string noun_;
+    std::string groupNoun_;
     size_t running_ = 0;
     OwnedHandle stop_, parent_, nul_;
 };
@@ -372,8 +394,8 @@ class Pool {
 } // namespace
 
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
-                        std::vector<WorkerReport>* reports) {
-    Pool pool(tasks, noun);
+                        const std::string& groupNoun, std::vector<WorkerReport>* reports) {
+    Pool pool(tasks, noun, groupNoun);
     std::string error;
     if (!pool.prepare(error)) {
         printError(error);

@@ -22,6 +22,7 @@ struct WorkerTask {
     std::string subject;           // what it is made from, for messages: "track 3", "a.wav"
     std::vector<std::string> args; // the host command for this one file
     uint64_t frames = 0;           // how much audio it encodes
+    size_t group = 0;              // the disc it is of, in a batch of several
 };
 
 // What one task's worker said of its work, for a parent that keeps its own
@@ -35,7 +36,9 @@ struct WorkerReport {
 // Runs every task, at most `parallel` at once, the longest first. Each task's
 // messages and summary line are printed when it and every task before it are
 // done, so they come in task order; one progress line stands for the batch
-// meanwhile ("tracks" or "files" names what it counts). A task counts as done
+// meanwhile ("tracks" or "files" names what it counts; with `groupNoun`,
+// "discs", it counts the tasks' groups too, each done when all its tasks
+// are: "1/3 discs, 5/21 tracks, ..."). A task counts as done
 // only when its worker reports that it succeeded, and one that writes a file
 // only when the worker reported it finished and the file at its name is the
 // one reported; a worker that ends otherwise fails its task, and its
@@ -43,4 +46,5 @@ struct WorkerReport {
 // removing its temporary; tasks not yet started are not. `reports`, when
 // given, gets one a task, in task order.
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
+                        const std::string& groupNoun = "",
                         std::vector<WorkerReport>* reports = nullptr);

@@ -43,6 +43,13 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 bool writeSilentWav(const std::string& path, uint32_t dataBytes) {
     const Bytes header = cdWavHeader(dataBytes);
     writeFileBytes(path, header);

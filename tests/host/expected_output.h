@@ -30,6 +30,8 @@ Bytes cdWav(const Bytes& pcm);
 std::string cueTime(size_t sectors);
 
 bool contains(const std::string& text, const std::string& part);
+// How many times `part` stands in `text`, overlapping or not.
+size_t occurrences(const std::string& text, const std::string& part);
 
 // A cue sheet's lines for an audio track with a title, its INDEX 01 at
 // `firstSector` of the file.

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 
 namespace {
 
@@ -96,6 +97,45 @@ TEST(ConsoleOutput, ShowsNamesWithEveryCharacter) {
     EXPECT_TRUE(shows(screen, L"the output \u041A\u0438\u043D\u043E.wav is the input "
                               L"\u041A\u0438\u043D\u043E.wav"))
         << narrow(screen);
+}
+
+// Several discs ripped in workers: the one progress line counts the discs
+// done as well as the tracks.
+TEST(ConsoleOutput, TheBatchLineOfSeveralDiscsCountsDiscsAndTracks) {
+    HostInstall host;
+    OwnConsole console;
+    ASSERT_TRUE(console.made());
+    for (const std::string disc : {"a", "b"}) {
+        // 60 MB of silence each, long enough to be seen in the middle.
+        ASSERT_TRUE(writeSilentWav(host.file(disc + ".wav"), 60u << 20));
+        writeFileBytes(host.file(disc + ".cue"),
+                       textBytes("TITLE \"" + disc + "\"\nFILE \"" + disc + ".wav\" WAVE\n" +
+                                 cueTrack(1, "One", 0) + cueTrack(2, "Two", 9000) +
+                                 cueTrack(3, "Three", 18000)));
+    }
+    RunOptions options;
+    options.onConsole = true;
+    std::wstring line;
+    options.whileRunning = [&] {
+        const std::wstring screen = console.text();
+        const size_t at = screen.find(L"/2 discs, ");
+        if (at == std::wstring::npos)
+            return false;
+        const size_t start = screen.rfind(L'\n', at) + 1; // npos + 1 is 0
+        line = screen.substr(start, screen.find(L'\n', at) - start);
+        return true;
+    };
+    const HostRun run = host.run(
+        {"rip", "a.cue", "b.cue", "--output-dir", "out", "--name", "%album%/%track%", "-j", "2"},
+        options);
+    EXPECT_EQ(0u, run.exitCode);
+    ASSERT_FALSE(line.empty()) << "no line counting discs was seen: " << narrow(console.text());
+    unsigned discs = 0, tracks = 0;
+    EXPECT_EQ(2, std::swscanf(line.c_str(), L"%u/2 discs, %u/6 tracks, ", &discs, &tracks))
+        << narrow(line);
+    EXPECT_LE(discs, 2u) << narrow(line);
+    EXPECT_LE(tracks, 6u) << narrow(line);
+    EXPECT_LE(discs * 3, tracks) << "a disc is done only with all its tracks: " << narrow(line);
 }
 
 TEST(Interrupt, CtrlCEndsTheFileInProgressAndRemovesItsTemporary) {

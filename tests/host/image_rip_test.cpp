@@ -20,10 +20,10 @@ const char* const kOutputs[3] = {"01 - One.mp3", "02.mp3", "03 - Three.mp3"};
 const char* const kTitles[3] = {"One", "", "Three"};
 
 // What the echoing double writes for track t of the fixture disc.
-Bytes expectedTrack(size_t t) {
+Bytes expectedTrack(size_t t, const std::string& album = "Album") {
     static const Bytes disc = numberedPcm(kFixtureDiscFrames, kFixtureDiscSeed);
     return frames(disc, kFixtureTrackStarts[t], fixtureTrackEnd(t) - kFixtureTrackStarts[t]) +
-           tag(kTitles[t], "The Band", "Album", kGenreRock);
+           tag(kTitles[t], "The Band", album, kGenreRock);
 }
 
 // The fixture disc's sheet with its FILE line replaced by `files`.
@@ -392,5 +392,162 @@ TEST(ImageRip, ADiscThatCannotBeReadLeavesTheOthersToBeRipped) {
         EXPECT_TRUE(contains(run.err, "1 of 2 discs could not be read")) << run.err;
         EXPECT_EQ(numberedPcm(44100, 5) + tag("Only", "Solo", "", kNoGenre),
                   readFileBytes(host.file("out\\01 - Only.mp3")));
+    }
+}
+
+namespace {
+
+// The fixture disc's sheet naming `file`, under another album title.
+std::string sheetOfAlbum(const std::string& file, const std::string& album) {
+    std::string sheet = sheetNaming("FILE \"" + file + "\" WAVE\n");
+    const std::string title = "TITLE \"Album\"";
+    return sheet.replace(sheet.find(title), title.size(), "TITLE \"" + album + "\"");
+}
+
+// Where `part` first stands in `text`, for the order of what was printed.
+size_t where(const std::string& text, const std::string& part) {
+    const size_t at = text.find(part);
+    EXPECT_NE(std::string::npos, at) << "no \"" << part << "\" in:\n" << text;
+    return at;
+}
+
+} // namespace
+
+// --recurse below a folder as a collection lies: a sheet and the image it
+// names (or the image beside a sheet of its name) one disc, an image that
+// keeps its sheet a disc, one that keeps none or cannot be read not; links
+// back up and across, a folder named twice, and the output folder inside,
+// holding a disc of its own, all passed over. verify --recurse finds the
+// same discs.
+TEST(ImageRip, RecurseFindsEveryDiscBelowAFolderOnce) {
+    HostInstall host;
+    for (const char* folder : {"lib", "lib\\A", "lib\\B", "lib\\C", "lib\\out"})
+        ASSERT_TRUE(CreateDirectoryA(host.file(folder).c_str(), nullptr)) << folder;
+    copyFixture(host, "block.flac", "lib\\A\\block.flac"); // keeps a sheet too
+    writeFileBytes(host.file("lib\\A\\disc.cue"), textBytes(sheetOfAlbum("block.flac", "Album A")));
+    copyFixture(host, "tagged.flac", "lib\\B\\tagged.flac");
+    copyFixture(host, "plain.flac", "lib\\B\\plain.flac");
+    copyFixture(host, "mono.flac", "lib\\B\\mono.flac");
+    // A WAV image beside the WavPack copy made of it, which keeps the sheet too.
+    copyFixture(host, "disc.wav", "lib\\C\\Album.wav");
+    copyFixture(host, "disc.wv", "lib\\C\\Album.wv");
+    writeFileBytes(host.file("lib\\C\\Album.cue"), textBytes(sheetOfAlbum("Album.wav", "Album C")));
+    copyFixture(host, "tagged.flac", "lib\\out\\tagged.flac");
+    const SymbolicLink up("..", host.file("lib\\B\\up"));
+    const SymbolicLink across("../C", host.file("lib\\B\\across"));
+    ASSERT_TRUE(up.made() && across.made());
+
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        const HostRun run =
+            host.run({"rip", "--recurse", "lib", "lib\\A", "--output-dir", "lib\\out", "--name",
+                      "%album%/%track% - %title%", "-j", jobs, "--overwrite"});
+        ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.out, "Ripping 9 tracks of 3 discs")) << run.out;
+        EXPECT_TRUE(contains(run.out, "note: the output folder lib\\out is not searched"))
+            << run.out;
+        EXPECT_TRUE(contains(run.out, "note: lib\\A is not searched again")) << run.out;
+        EXPECT_TRUE(contains(run.err, "warning: lib\\B\\mono.flac is FLAC of 16-bit mono"))
+            << run.err;
+        EXPECT_LT(where(run.out, "Album A\\03 - Three.mp3: "), where(run.out, "Album\\01 - One"));
+        EXPECT_LT(where(run.out, "Album\\03 - Three.mp3: "), where(run.out, "Album C\\01 - One"));
+        EXPECT_EQ((std::vector<std::string>{"Album", "Album A", "Album C", "tagged.flac"}),
+                  filesIn(host.file("lib\\out")));
+        // Each disc's log beside its tracks.
+        EXPECT_EQ((std::vector<std::string>{"01 - One.mp3", "02 - Two From Tags.mp3",
+                                            "03 - Three.mp3", "tagged.vantrel.log"}),
+                  filesIn(host.file("lib\\out\\Album")));
+        for (const char* album : {"Album A", "Album C"}) {
+            const std::string folder = host.file("lib\\out\\" + std::string(album));
+            std::vector<std::string> files(kOutputs, kOutputs + 3);
+            files.push_back(album == std::string("Album A") ? "disc.vantrel.log"
+                                                            : "Album.vantrel.log");
+            ASSERT_EQ(files, filesIn(folder));
+            for (size_t t = 0; t < 3; ++t)
+                EXPECT_TRUE(expectedTrack(t, album) == readFileBytes(folder + "\\" + kOutputs[t]))
+                    << album << "\\" << kOutputs[t];
+        }
+    }
+
+    // The output folder is nothing to verify: searched like any other.
+    const HostRun verified = host.run({"verify", "--recurse", "lib", "-j", "1"});
+    EXPECT_EQ(0u, verified.exitCode) << describeRun(verified);
+    const std::vector<std::string> found = {"lib\\A\\disc.cue", "lib\\B\\tagged.flac",
+                                            "lib\\C\\Album.cue", "lib\\out\\tagged.flac"};
+    for (size_t d = 1; d < found.size(); ++d)
+        EXPECT_LT(where(verified.out, "Verifying 3 tracks of " + found[d - 1] + "\r\n"),
+                  where(verified.out, "Verifying 3 tracks of " + found[d] + "\r\n"))
+            << found[d] << " in the search's order";
+    EXPECT_EQ(4u, occurrences(verified.out, "Verifying "));
+}
+
+namespace {
+
+// verify's lines for each track: its length and checksums.
+std::vector<std::string> trackLines(const std::string& out) {
+    std::vector<std::string> lines;
+    for (size_t at = out.find("\nTrack "); at != std::string::npos;
+         at = out.find("\nTrack ", at + 1))
+        lines.push_back(out.substr(at + 1, out.find('\n', at + 1) - at - 1));
+    return lines;
+}
+
+} // namespace
+
+// verify IMAGE, as rip takes it: the same tracks, checksums and disc IDs as
+// the WAV image the images were made from.
+TEST(ImageVerify, AnImageIsProvedAsTheWavImageItWasMadeFrom) {
+    HostInstall host;
+    copyFixture(host, "disc.wav");
+    copyFixture(host, "disc.cue");
+    const HostRun wav = host.run({"verify", "disc.cue"});
+    ASSERT_EQ(0u, wav.exitCode) << describeRun(wav);
+    const std::vector<std::string> expected = trackLines(wav.out);
+    ASSERT_EQ(3u, expected.size()) << wav.out;
+    const size_t idsAt = where(wav.out, "AccurateRip ID ");
+    const std::string ids = wav.out.substr(idsAt, wav.out.find('\n', idsAt) - idsAt);
+    for (const char* image : {"block.flac", "tagged.flac", "disc.wv"}) {
+        SCOPED_TRACE(image);
+        copyFixture(host, image);
+        const HostRun run = host.run({"verify", image});
+        ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_EQ(expected, trackLines(run.out));
+        EXPECT_TRUE(contains(run.out, ids)) << run.out;
+    }
+}
+
+// A FLAC file whose audio does not match the MD5 signature it keeps, ripped
+// whole as one track of a sheet: that track fails, naming the file and its
+// end, and replaces nothing; the others are exact.
+TEST(ImageRip, AFileThatFailsItsSignatureFailsItsTrackAlone) {
+    const Bytes earlier = textBytes("an earlier rip");
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        HostInstall host;
+        for (const char* track : {"track1.flac", "track2.flac", "track3.flac"})
+            copyFixture(host, track);
+        Bytes bytes = readFileBytes(host.file("track2.flac"));
+        bytes[4 + 4 + 18] ^= 1; // STREAMINFO's MD5, after the signature and the block header
+        writeFileBytes(host.file("track2.flac"), bytes);
+        writeFileBytes(host.file("disc.cue"), textBytes(sheetOfTrackFiles("WAVE")));
+        CreateDirectoryA(host.file("out").c_str(), nullptr);
+        writeFileBytes(host.file("out\\02.mp3"), earlier);
+        const HostRun run =
+            host.run({"rip", "disc.cue", "--output-dir", "out", "-j", jobs, "--overwrite"});
+        EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+        const uint64_t frames = kFixtureTrackStarts[2] - kFixtureTrackStarts[1];
+        EXPECT_TRUE(contains(run.err, "track2.flac cannot be decoded at sample " +
+                                          std::to_string(frames) + " (0:02.5"))
+            << run.err;
+        EXPECT_TRUE(contains(run.err, "does not match the MD5 signature")) << run.err;
+        EXPECT_TRUE(contains(run.err, "1 of 3 tracks failed")) << run.err;
+        for (const size_t t : {0, 2})
+            EXPECT_TRUE(expectedTrack(t) ==
+                        readFileBytes(host.file("out\\" + std::string(kOutputs[t]))))
+                << kOutputs[t];
+        EXPECT_EQ(earlier, readFileBytes(host.file("out\\02.mp3")));
+        std::vector<std::string> files(kOutputs, kOutputs + 3);
+        files.push_back("disc.vantrel.log");
+        EXPECT_EQ(files, filesIn(host.file("out"))) << "no temporary is left behind";
     }
 }

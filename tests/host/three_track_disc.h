@@ -48,5 +48,3 @@ std::string imageModeLog(uint32_t rangeCrc);
 
 // A variable of the environment, "" when not set.
 std::string fromEnvironment(const char* name);
-
-size_t occurrences(const std::string& text, const std::string& part);

@@ -96,22 +96,30 @@ bool killFromLinux(const std::string& program, const std::vector<std::string>& w
            linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(kSigKill)) == 0;
 }
 
-HeldProcess::HeldProcess(DWORD processId) {
+HeldProcess::HeldProcess(const std::vector<DWORD>& processIds) {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != processId)
+        if (std::find(processIds.begin(), processIds.end(), entry.th32OwnerProcessID) ==
+            processIds.end())
             continue;
-        const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+        const HANDLE thread =
+            OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
         if (thread != nullptr && SuspendThread(thread) != static_cast<DWORD>(-1))
             threads_.push_back(thread);
         else if (thread != nullptr)
             CloseHandle(thread);
     }
     CloseHandle(snapshot);
+    // A thread's context can be had only once it has stopped: this waits for that.
+    for (HANDLE thread : threads_) {
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(thread, &context);
+    }
 }
 
 HeldProcess::~HeldProcess() {

@@ -16,10 +16,13 @@ std::vector<DWORD> childProcesses(DWORD parentId);
 // hold `words` in a row. False unless exactly one does.
 bool killFromLinux(const std::string& program, const std::vector<std::string>& words);
 
-// Every thread of a process held still while the object lives.
+// Every thread of the processes held still while the object lives: each
+// stopped for certain before the constructor returns (SuspendThread alone
+// only asks for it), so that what is seen of them meanwhile stays so.
 class HeldProcess {
   public:
-    explicit HeldProcess(DWORD processId);
+    explicit HeldProcess(DWORD processId) : HeldProcess(std::vector<DWORD>{processId}) {}
+    explicit HeldProcess(const std::vector<DWORD>& processIds);
     ~HeldProcess();
     HeldProcess(const HeldProcess&) = delete;
     HeldProcess& operator=(const HeldProcess&) = delete;

@@ -131,6 +131,26 @@ bool noWorkerStarting(DWORD parentId, const std::string& folder) {
     return true;
 }
 
+// Once a worker is at `moment`, with the whole run held still (the parent
+// first, so that it starts no worker meanwhile), calls `end` with that
+// worker: one whose temporary is there while it is held has not finished,
+// and cannot before it is ended. False while no worker is at the moment or
+// one is starting: look again.
+bool endWorkerAt(Moment moment, DWORD parentId, const std::string& folder,
+                 const std::function<void(DWORD)>& end) {
+    if (workerAt(moment, folder) == 0 || !noWorkerStarting(parentId, folder))
+        return false;
+    const HeldProcess parent(parentId);
+    if (!noWorkerStarting(parentId, folder))
+        return false; // one began just now: let it go on
+    const HeldProcess workers(childProcesses(parentId));
+    const DWORD worker = workerAt(moment, folder);
+    if (worker == 0)
+        return false;
+    end(worker);
+    return true;
+}
+
 // What the folder holds after a run in which one file failed: every other
 // file complete (and the rip's log, when named), nothing else. Returns the
 // index of the missing one.
@@ -156,7 +176,7 @@ size_t missingOne(const std::string& folder, const std::vector<std::string>& nam
 
 struct WorkerKill {
     Moment moment;
-    bool fromLinux; // kill -9 of track 1's worker, else TerminateProcess(..., 0)
+    bool fromLinux; // kill -9, else TerminateProcess(..., 0)
 };
 
 // A worker ended with exit code 0 (as TerminateProcess(..., 0) and, under
@@ -183,25 +203,34 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         SCOPED_TRACE(std::string(nameOf(kill.moment)) + (kill.fromLinux ? ", kill -9" : ""));
         RunOptions options;
         bool killed = false;
+        size_t killedTrack = 0; // from Linux, where the worker is found by its track
         DWORD parentId = 0;
         options.beforeStart = [&parentId](unsigned long processId) { parentId = processId; };
         const std::string program = host.file("vantrel-host.exe");
+        const std::string path = host.file(folder);
         options.whileRunning = [&] {
-            const DWORD worker = workerAt(kill.moment, host.file(folder));
-            if (worker == 0 || !noWorkerStarting(parentId, host.file(folder)))
-                return false;
-            killed =
-                kill.fromLinux ? killFromLinux(program, {"--track", "1"}) : terminate(worker, 0);
-            return true;
+            return endWorkerAt(kill.moment, parentId, path, [&](DWORD worker) {
+                if (!kill.fromLinux) {
+                    killed = terminate(worker, 0);
+                    return;
+                }
+                // The first track not in place while its worker is held has
+                // not finished (there is one: `worker`'s).
+                for (size_t i = 0; i < kTracks && !killed; ++i) {
+                    killedTrack = i + 1;
+                    killed = !fileExists(path + "\\" + trackName(i)) &&
+                             killFromLinux(program, {"--track", std::to_string(killedTrack)});
+                }
+            });
         };
         const HostRun run =
             host.run({"rip", "disc.cue", "--output-dir", folder, "-j", "4"}, options);
         ASSERT_TRUE(killed) << describeRun(run);
         EXPECT_EQ(1u, run.exitCode) << describeRun(run);
-        const size_t missing = missingOne(host.file(folder), names, expected, "disc.vantrel.log");
+        const size_t missing = missingOne(path, names, expected, "disc.vantrel.log");
         ASSERT_LT(missing, kTracks);
         if (kill.fromLinux) {
-            EXPECT_EQ(0u, missing) << "track 1's worker was the one killed";
+            EXPECT_EQ(killedTrack, missing + 1) << "the killed worker's track is the one missing";
         }
         EXPECT_TRUE(contains(run.err, "the worker for track " + std::to_string(missing + 1) +
                                           " ended without finishing"))
@@ -227,10 +256,11 @@ TEST(WorkerEnded, AnEncodeWorkerNamesItsInput) {
         args.push_back(extra);
     RunOptions options;
     bool killed = false;
+    DWORD parentId = 0;
+    options.beforeStart = [&parentId](unsigned long processId) { parentId = processId; };
     options.whileRunning = [&] {
-        const DWORD worker = workerAt(Moment::Midway, host.file("out"));
-        killed = worker != 0 && terminate(worker, 0);
-        return worker != 0;
+        return endWorkerAt(Moment::Midway, parentId, host.file("out"),
+                           [&](DWORD worker) { killed = terminate(worker, 0); });
     };
     const HostRun run = host.run(args, options);
     ASSERT_TRUE(killed) << describeRun(run);
@@ -381,7 +411,7 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
             }
             return false;
         };
-        bool reached = false;
+        bool reached = false, killed = false;
         options.whileRunning = [&] {
             reached = reached || atMoment();
             // Never held while a worker starts: a parent held in the middle of
@@ -391,14 +421,13 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
             const HeldProcess held(parentId); // no worker is started meanwhile
             if (!noWorkerStarting(parentId, path))
                 return false; // one began just now: let it go on, and look again
-            if (kill.fromLinux)
-                killFromLinux(program, {"rip", "disc.cue", "--output-dir"});
-            else
-                TerminateProcess(parent, 9);
+            killed = kill.fromLinux ? killFromLinux(program, {"rip", "disc.cue", "--output-dir"})
+                                    : TerminateProcess(parent, 9) != 0;
             return true;
         };
         const HostRun run =
             host.run({"rip", "disc.cue", "--output-dir", folder, "-j", "4"}, options);
+        EXPECT_TRUE(killed) << "the parent was not ended: " << describeRun(run);
         EXPECT_EQ(std::vector<DWORD>(), childrenLeftAfter(parentId, kEndBoundMs))
             << "workers alive after their parent ended (exit code " << run.exitCode << ")";
         EXPECT_TRUE(out.closesWithin(kEndBoundMs)) << "the parent's stdout is still open";

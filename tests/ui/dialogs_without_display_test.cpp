@@ -1,5 +1,5 @@
 // Both dialog entry points where no window can be created (run by
-// run_without_display in a Wine prefix without a display): the modal run
+// run_test in a copy of the Wine prefix whose server has no display): the modal run
 // cannot start, the About entry point passes the platform's -1 on without
 // asking the library, the settings entry point returns 0 and writes nothing.
 #include "ui/dialog_driver.h"
