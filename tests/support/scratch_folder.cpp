@@ -53,9 +53,14 @@ ScratchFolder::ScratchFolder() {
     static unsigned counter = 0;
     const std::string root = testProgramFolder() + "scratch\\";
     CreateDirectoryA(root.c_str(), nullptr);
-    path_ = root + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) + "\\";
-    removeTree(path_);
-    CreateDirectoryA(path_.c_str(), nullptr);
+    // Made new, never taken over: tests run in a Wine prefix of their own
+    // have a wine server of their own, which hands out the same process ids
+    // as the suite's, so a name can be another running test's folder. One
+    // left by a killed run is passed over too.
+    const std::string stem = root + std::to_string(GetCurrentProcessId()) + "-";
+    do
+        path_ = stem + std::to_string(++counter) + "\\";
+    while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 ScratchFolder::~ScratchFolder() {
