@@ -53,14 +53,16 @@ ScratchFolder::ScratchFolder() {
     static unsigned counter = 0;
     const std::string root = testProgramFolder() + "scratch\\";
     CreateDirectoryA(root.c_str(), nullptr);
-    // Made new, never taken over: tests run in a Wine prefix of their own
-    // have a wine server of their own, which hands out the same process ids
-    // as the suite's, so a name can be another running test's folder. One
-    // left by a killed run is passed over too.
-    const std::string stem = root + std::to_string(GetCurrentProcessId()) + "-";
-    do
-        path_ = stem + std::to_string(++counter) + "\\";
-    while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
+    // Each test program runs under a wine server of its own (support/run_test), and process ids
+    // repeat from one server to the next: the runner's Linux process id keeps the names of
+    // tests running at once apart.
+    char run[32] = "";
+    const DWORD length = GetEnvironmentVariableA("VANTREL_TEST_RUN", run, sizeof run);
+    const std::string runPart = length > 0 && length < sizeof run ? std::string(run) + "-" : "";
+    path_ = root + runPart + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(++counter) + "\\";
+    removeTree(path_);
+    CreateDirectoryA(path_.c_str(), nullptr);
 }
 
 ScratchFolder::~ScratchFolder() {
