@@ -216,7 +216,8 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
                 for (size_t i = 0; i < kTracks && !killed; ++i) {
                     killedTrack = i + 1;
                     killed = !fileExists(path + "\\" + trackName(i)) &&
-                             killFromLinux(program, {"--track", std::to_string(killedTrack)});
+                             killFromLinux(program, {"--track", std::to_string(killedTrack),
+                                                     "--output-dir", folder});
                 }
             });
         };
@@ -464,8 +465,9 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
             const HeldProcess held(parentId); // no worker is started meanwhile
             if (!noWorkerStarting(parentId, path))
                 return false; // one began just now: let it go on, and look again
-            killed = kill.fromLinux ? killFromLinux(program, {"rip", "disc.cue", "--output-dir"})
-                                    : TerminateProcess(parent, 9) != 0;
+            killed = kill.fromLinux
+                         ? killFromLinux(program, {"rip", "disc.cue", "--output-dir", folder})
+                         : TerminateProcess(parent, 9) != 0;
             return true;
         };
         const HostRun run =
