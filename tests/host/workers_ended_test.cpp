@@ -365,14 +365,11 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
     const std::vector<Bytes> expected = writeLongDisc(host);
     const std::string program = host.file("vantrel-host.exe");
     std::vector<ParentKill> kills;
-    // Ended with TerminateProcess only: under Wine 8 a parent ended by a Linux
-    // SIGKILL sometimes leaves its workers running past the 5 s bound (seen on
-    // a machine otherwise idle), so that case is an open fault, not a test
-    // that passes by chance.
     for (int repeat = 0; repeat < 3; ++repeat)
-        for (ParentMoment moment : {ParentMoment::WorkersSeen, ParentMoment::TemporaryMade,
-                                    ParentMoment::Midway, ParentMoment::TrackDone})
-            kills.push_back({moment, kTracks, false});
+        for (bool fromLinux : {false, true})
+            for (ParentMoment moment : {ParentMoment::WorkersSeen, ParentMoment::TemporaryMade,
+                                        ParentMoment::Midway, ParentMoment::TrackDone})
+                kills.push_back({moment, kTracks, fromLinux});
     int round = 0;
     size_t leftInWine = 0;
     for (const ParentKill& kill : kills) {

@@ -53,7 +53,14 @@ ScratchFolder::ScratchFolder() {
     static unsigned counter = 0;
     const std::string root = testProgramFolder() + "scratch\\";
     CreateDirectoryA(root.c_str(), nullptr);
-    path_ = root + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) + "\\";
+    // Each test program runs under a wine server of its own (support/run_test), and process ids
+    // repeat from one server to the next: the runner's Linux process id keeps the names of
+    // tests running at once apart.
+    char run[32] = "";
+    const DWORD length = GetEnvironmentVariableA("VANTREL_TEST_RUN", run, sizeof run);
+    const std::string runPart = length > 0 && length < sizeof run ? std::string(run) + "-" : "";
+    path_ = root + runPart + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(++counter) + "\\";
     removeTree(path_);
     CreateDirectoryA(path_.c_str(), nullptr);
 }
