@@ -3,12 +3,13 @@
 #include "platform/http_get.h"
 
 AccurateRipLookup lookUpAccurateRip(const std::string& base, const AccurateRipDiscId& disc,
-                                    const std::vector<TrackChecksums>& tracks) {
+                                    const DiscChecksums& tracks) {
     AccurateRipLookup lookup;
     const std::string url = base + "/" + accurateRipFilePath(disc);
     const HttpFile file = httpGet(url, kMostAccurateRipFileBytes);
     if (file.answer == HttpFile::Answer::NotFound) {
-        lookup.verdicts.assign(tracks.size(), "disc not in the database");
+        for (const std::optional<TrackChecksums>& track : tracks)
+            lookup.verdicts.push_back(track ? "disc not in the database" : "");
         return lookup;
     }
     if (file.answer == HttpFile::Answer::Unreached) {
@@ -23,10 +24,27 @@ AccurateRipLookup lookUpAccurateRip(const std::string& base, const AccurateRipDi
                                           ")");
         return lookup;
     }
-    const std::vector<AccurateRipMatch> matches = matchAccurateRip(pressings, tracks);
-    for (size_t t = 0; t < matches.size(); ++t) {
-        lookup.verdicts.push_back(accurateRipVerdictText(matches[t], tracks[t]));
-        lookup.notAccurate += matches[t].accurate ? 0 : 1;
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        if (!tracks[t]) {
+            lookup.verdicts.emplace_back();
+            continue;
+        }
+        const AccurateRipMatch match = matchAccurateRipTrack(pressings, t, *tracks[t]);
+        lookup.verdicts.push_back(accurateRipVerdictText(match, *tracks[t]));
+        lookup.notAccurate += match.accurate ? 0 : 1;
     }
     return lookup;
+}
+
+AccurateRipLookup askAccurateRip(const AccurateRipChoice& choice, const DiscIds& ids,
+                                 const DiscChecksums& tracks) {
+    if (!choice.ask)
+        return AccurateRipLookup{};
+    if (!ids.accurateRipKnown) {
+        AccurateRipLookup lookup;
+        lookup.outcome.notes.push_back("the AccurateRip database was not asked: the disc's "
+                                       "AccurateRip ID is not known");
+        return lookup;
+    }
+    return lookUpAccurateRip(choice.base, ids.accurateRip, tracks);
 }

@@ -4,24 +4,35 @@
 // a warning: either way the work goes on, with no verdicts.
 #pragma once
 
+#include "commands/accuraterip_option.h"
 #include "readers/accuraterip_match.h"
 #include "readers/disc_ids.h"
 #include "readers/outcome.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 // A disc's file holds a record of a few hundred bytes a pressing.
 constexpr size_t kMostAccurateRipFileBytes = 1 << 20;
 
+// The disc's audio tracks' checksums in disc order, one a track the disc's
+// AccurateRip ID counts; a track that was not read (left out, or failed) is
+// empty.
+using DiscChecksums = std::vector<std::optional<TrackChecksums>>;
+
 struct AccurateRipLookup {
     Outcome outcome = Outcome::success(); // its notes and warnings; always ok
     // One a track, in disc order, when the database had its say: how the
-    // track matched, or that the disc is not in it.
+    // track matched, or that the disc is not in it; "" for a track not read.
     std::vector<std::string> verdicts;
     size_t notAccurate = 0; // tracks the database has other checksums for
 };
 
-// tracks: the disc's audio tracks' checksums, disc.audioTracks of them.
 AccurateRipLookup lookUpAccurateRip(const std::string& base, const AccurateRipDiscId& disc,
-                                    const std::vector<TrackChecksums>& tracks);
+                                    const DiscChecksums& tracks);
+
+// As the user chose: nothing without --accuraterip, and a note instead of a
+// question for a disc whose AccurateRip ID is not known.
+AccurateRipLookup askAccurateRip(const AccurateRipChoice& choice, const DiscIds& ids,
+                                 const DiscChecksums& tracks);

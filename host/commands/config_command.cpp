@@ -2,28 +2,21 @@
 // host's key, shown or set without the dialog.
 #include "commands/commands.h"
 
+#include "commands/setting_entries.h"
 #include "console/console_messages.h"
 #include "session/settings_key.h"
 #include "plugin/settings.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-struct SettingEntry {
-    const char* name;
-    const char* offMeaning;
-    const char* onMeaning;
-};
-
-const SettingEntry kSettings[] = {
-    {SettingName::StereoMode, "joint stereo", "two-channel stereo"},
-    {SettingName::Copyright, "off", "on"},
-    {SettingName::Crc, "off", "on"},
-    {SettingName::Original, "off", "on"},
-    {SettingName::Private, "off", "on"},
-};
+// By its text: the table's names live in another file than this one's.
+bool isStereoMode(const SettingEntry& entry) {
+    return std::strcmp(entry.name, SettingName::StereoMode) == 0;
+}
 
 std::string lower(const std::string& text) {
     std::string result = text;
@@ -38,9 +31,9 @@ bool parseSettingValue(const SettingEntry& entry, const std::string& text, uint3
         value = 0;
     } else if (word == "1" || word == "on" || word == "yes" || word == "true") {
         value = 1;
-    } else if (entry.name == SettingName::StereoMode && word == "joint") {
+    } else if (isStereoMode(entry) && word == "joint") {
         value = 0;
-    } else if (entry.name == SettingName::StereoMode && word == "two-channel") {
+    } else if (isStereoMode(entry) && word == "two-channel") {
         value = 1;
     } else {
         return false;
@@ -49,7 +42,7 @@ bool parseSettingValue(const SettingEntry& entry, const std::string& text, uint3
 }
 
 const SettingEntry* findSetting(const std::string& name) {
-    for (const SettingEntry& entry : kSettings)
+    for (const SettingEntry& entry : kSettingEntries)
         if (lower(entry.name) == lower(name))
             return &entry;
     return nullptr;
@@ -57,12 +50,8 @@ const SettingEntry* findSetting(const std::string& name) {
 
 void showSettings(const HostSettingsKey& key) {
     printOut("Settings key: %s\n", key.displayName().c_str());
-    for (const SettingEntry& entry : kSettings) {
-        // As the plug-in reads them: any nonzero value counts as on.
-        const uint32_t value = readSetting(key.get(), entry.name);
-        printOut("  %-10s = %lu  (%s)\n", entry.name, static_cast<unsigned long>(value),
-                 value != 0 ? entry.onMeaning : entry.offMeaning);
-    }
+    for (const SettingEntry& entry : kSettingEntries)
+        printOut("  %s\n", settingLine(key.get(), entry).c_str());
 }
 
 } // namespace
@@ -83,11 +72,10 @@ int runConfigCommand(const Args& args) {
                               "Original, Private");
         uint32_t value = 0;
         if (!parseSettingValue(*entry, arg.substr(equals + 1), value))
-            return usageError(std::string("config: ") + entry->name + " takes " +
-                              (entry->name == SettingName::StereoMode
-                                   ? "joint or two-channel (0 or 1)"
-                                   : "on or off (1 or 0)") +
-                              ", not '" + arg.substr(equals + 1) + "'");
+            return usageError(
+                std::string("config: ") + entry->name + " takes " +
+                (isStereoMode(*entry) ? "joint or two-channel (0 or 1)" : "on or off (1 or 0)") +
+                ", not '" + arg.substr(equals + 1) + "'");
         changes.push_back(Change{entry, value});
     }
     HostSettingsKey key;

@@ -4,17 +4,6 @@
 #include "files/disc_search.h"
 #include "files/folder_listing.h"
 
-namespace {
-
-void printNotices(const Outcome& outcome) {
-    for (const std::string& warning : outcome.warnings)
-        printWarning(warning);
-    for (const std::string& note : outcome.notes)
-        printNote(note);
-}
-
-} // namespace
-
 std::vector<std::string> discsOfArguments(const std::string& command,
                                           const std::vector<std::string>& paths, bool recurse,
                                           const std::string& outputFolder, size_t& failed) {

@@ -8,11 +8,17 @@ bool printLogComparison(const std::string& what, const LogComparison& comparison
     if (comparison.valuesCompared == 0)
         return true;
     if (comparison.agrees()) {
-        printOut("  log: agrees (%d value%s)\n", comparison.valuesCompared,
-                 comparison.valuesCompared == 1 ? "" : "s");
+        printOut("  log: %s\n", comparisonText(comparison).c_str());
         return true;
     }
     for (const std::string& difference : comparison.differences)
         printOut("  log: differs: %s\n", difference.c_str());
     return false;
+}
+
+bool printRangeComparison(const ExtractionLog& log, const std::vector<TrackChecksums>& tracks) {
+    if (!log.rangeCrc && !log.rangeCrcWithoutNullSamples)
+        return true;
+    printOut("Whole range\n");
+    return printLogComparison("the whole range", compareRangeWithLog(log, joinedRange(tracks)));
 }

@@ -1,17 +1,22 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... | --recurse FOLDER ...
 //                 [--output-dir DIR] [--name TEMPLATE] [--format N | --bitrate K [--mono]]
-//                 [--overwrite] [-j N] [--track N] [--no-verify]
+//                 [--overwrite] [-j N] [--track N] [--no-verify] [--accuraterip]
+//                 [--accuraterip-url BASE]
 //
 // Each audio track's checksums are worked out as it is encoded and printed
 // under it; with an extraction log beside the sheet, a track whose audio is
-// not what the log vouches for is not put in place unless --no-verify.
+// not what the log vouches for is not put in place unless --no-verify. Once
+// every track is done, each disc is asked of the AccurateRip database (when
+// chosen) and its log written beside its tracks (rip_disc.h).
 #include "commands/commands.h"
 
+#include "commands/accuraterip_option.h"
 #include "commands/batch_options.h"
 #include "commands/command_line.h"
 #include "commands/disc_arguments.h"
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
+#include "commands/rip_disc.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "console/progress_bar.h"
@@ -62,29 +67,6 @@ struct RipOutputs {
     NameTemplate names;
 };
 
-// What a disc's tracks are proved against as they are ripped.
-struct RipProof {
-    // The disc's first and last audio track, which AccurateRip counts short
-    // (known before --track leaves one).
-    int firstTrack = 0;
-    int lastTrack = 0;
-    LogInput log; // no path: no extraction log beside the sheet
-    bool refuseDifferences = true;
-
-    DiscEdges edgesOf(const CueTrack& track) const {
-        return DiscEdges{track.number == firstTrack, track.number == lastTrack};
-    }
-};
-
-// One disc of the run: the sheet or image named, as read.
-struct Disc {
-    std::string path;
-    CueInput input;
-    RipProof proof;
-};
-// Each disc where it was read: its plan points into its sheet.
-using Discs = std::vector<std::unique_ptr<Disc>>;
-
 size_t trackCount(const Discs& discs) {
     size_t tracks = 0;
     for (const auto& disc : discs)
@@ -99,13 +81,11 @@ void findLog(const std::string& cuePath, RipProof& proof) {
     if (runningAsWorker()) // its parent has said all this
         return;
     if (!read.ok) {
+        proof.logNote = read.error;
         printNote(read.error + "; ripping without it");
         return;
     }
-    for (const std::string& warning : read.warnings)
-        printWarning(warning);
-    for (const std::string& note : read.notes)
-        printNote(note);
+    printNotices(read);
 }
 
 // The encoded track's checksums held against the log: false, keeping the
@@ -171,6 +151,9 @@ bool refuseSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
         for (const PlannedTrack& track : disc->input.plan.tracks)
             planned.push_back({outputPath(outputs, disc->input, track),
                                trackLabel(*disc, track, discs.size() > 1)});
+    for (const auto& disc : discs)
+        if (!disc->logPath.empty())
+            planned.push_back({disc->logPath, "the rip's log of " + disc->path});
     const Outcome distinct = checkOutputsDistinct(planned, outputNameKey);
     if (distinct.ok)
         return false;
@@ -187,25 +170,26 @@ bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
         for (const PcmSource& file : disc->input.files)
             inputs.add(file.path);
     }
-    for (const auto& disc : discs)
-        for (const PlannedTrack& planned : disc->input.plan.tracks) {
-            const std::string output = outputPath(outputs, disc->input, planned);
+    for (const auto& disc : discs) {
+        std::vector<std::pair<std::string, std::string>> written; // output, what it is
+        for (const PlannedTrack& planned : disc->input.plan.tracks)
+            written.emplace_back(outputPath(outputs, disc->input, planned),
+                                 trackLabel(*disc, planned, discs.size() > 1) + "'s output");
+        if (!disc->logPath.empty())
+            written.emplace_back(disc->logPath, "the rip's log of " + disc->path);
+        for (const auto& [output, what] : written)
             if (const std::string* same = inputs.sameFileAs(output)) {
-                refusal("rip: " + trackLabel(*disc, planned, discs.size() > 1) + "'s output " +
-                        output + " is the input " + *same +
+                refusal("rip: " + what + " " + output + " is the input " + *same +
                         " (the same file under another name); rip into another folder with "
                         "--output-dir");
                 return true;
             }
-        }
+    }
     return false;
 }
 
 void printSheetNotes(const CueInput& input, const Outcome& opened) {
-    for (const std::string& warning : opened.warnings)
-        printWarning(warning);
-    for (const std::string& note : opened.notes)
-        printNote(note);
+    printNotices(opened);
     if (input.plan.hiddenPregapFrames > 0)
         printNote("the " + formatDuration(input.plan.hiddenPregapFrames) + " before track " +
                   std::to_string(input.plan.tracks.front().track->number) +
@@ -277,7 +261,7 @@ bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
 
 // A disc's tracks one after another in this process, counted in the run's
 // `count` (its files: every track of the run).
-void ripInTurn(PlugInLibrary& plugIn, HKEY settings, const Disc& disc, const RipOutputs& outputs,
+void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutputs& outputs,
                const BatchOptions& options, BatchCount& count) {
     const CueInput& input = disc.input;
     for (const PlannedTrack& planned : input.plan.tracks) {
@@ -287,6 +271,8 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, const Disc& disc, const Rip
         const std::string name = outputName(outputs, input, planned);
         EncodeJob job;
         job.outputPath = joinPath(outputs.folder, name);
+        disc.ripped.push_back(trackToRip(disc, planned, job.outputPath));
+        RippedTrack& ripped = disc.ripped.back();
         job.overwrite = options.overwrite;
         job.formatIndex = options.formatIndex;
         job.tags = makeTrackTagInfo(texts);
@@ -300,10 +286,16 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, const Disc& disc, const Rip
         std::string error;
         if (!prepareFoldersBelow(outputs.folder, name, error)) {
             printError(job.outputPath + " was not written: " + error);
+            ripped.failure = error;
             ++count.failed;
             continue;
         }
         const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, name);
+        ripped.sums = outcome.checksums;
+        ripped.written = outcome.result.ok;
+        ripped.failure = outcome.result.error;
+        ripped.mp3Bytes = outcome.bytes;
+        addLogsWord(disc, ripped);
         if (outcome.result.ok) {
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
             printOut("  %s\n", checksumsText(*outcome.checksums).c_str());
@@ -318,6 +310,24 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, const Disc& disc, const Rip
     }
 }
 
+// What each track's worker said of it (in the order of the tasks: disc by
+// disc, track by track), taken into its disc's account.
+void takeWorkersWord(const Discs& discs, const RipOutputs& outputs,
+                     const std::vector<WorkerReport>& reports) {
+    size_t task = 0;
+    for (const auto& disc : discs)
+        for (const PlannedTrack& planned : disc->input.plan.tracks) {
+            const WorkerReport& report = reports[task++];
+            disc->ripped.push_back(
+                trackToRip(*disc, planned, outputPath(outputs, disc->input, planned)));
+            RippedTrack& ripped = disc->ripped.back();
+            ripped.sums = report.checksums;
+            ripped.written = report.done;
+            ripped.mp3Bytes = report.finished.size;
+            addLogsWord(*disc, ripped);
+        }
+}
+
 // Several tracks at once (of every disc, in one pool), each in a worker
 // process of its own; one after another in this process otherwise.
 BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
@@ -329,7 +339,11 @@ BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
                 tasks.push_back(trackTask(*discs[d], planned, discs.size() > 1, outputs, options));
                 tasks.back().group = d;
             }
-        return runInWorkers(tasks, options.jobs, "tracks", discs.size() > 1 ? "discs" : "");
+        std::vector<WorkerReport> reports;
+        const BatchCount count =
+            runInWorkers(tasks, options.jobs, "tracks", discs.size() > 1 ? "discs" : "", &reports);
+        takeWorkersWord(discs, outputs, reports);
+        return count;
     }
     BatchCount count;
     count.files = trackCount(discs);
@@ -341,14 +355,19 @@ BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
 // The command line read and checked; kExitOk, or the exit code after the
 // error was printed.
 int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
-                       BatchOptions& options, RipOutputs& outputs) {
-    std::set<std::string> ownValues = {"--track", kNameOption};
+                       BatchOptions& options, RipOutputs& outputs, AccurateRipChoice& choice) {
+    std::set<std::string> ownValues = kAccurateRipOptions;
+    ownValues.insert({"--track", kNameOption});
     if (runningAsWorker())
         ownValues.insert(kSheetDigestOption);
-    int exitCode =
-        parseBatchCommandLine("rip", args, ownValues, parsed, {kNoVerifyFlag, kRecurseFlag});
+    std::set<std::string> ownFlags = kAccurateRipFlags;
+    ownFlags.insert({kNoVerifyFlag, kRecurseFlag});
+    int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
     if (exitCode != kExitOk)
         return exitCode;
+    std::string error;
+    if (!accurateRipFromArgs(parsed, choice, error))
+        return usageError("rip: " + error);
     if (parsed.positional.empty())
         return usageError("rip takes cue sheets, image files or (with --recurse) folders");
     if ((parsed.positional.size() > 1 || parsed.flags.count(kRecurseFlag) != 0) &&
@@ -359,7 +378,6 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
         return exitCode;
     const std::string* outputFolderOption = parsed.value("--output-dir");
     outputs.folder = outputFolderOption ? *outputFolderOption : ".";
-    std::string error;
     if (!checkOutputPath(outputs.folder, error))
         return refusal("rip: " + error);
     const std::string* nameOption = parsed.value(kNameOption);
@@ -391,9 +409,11 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, D
         if (!runningAsWorker())
             printSheetNotes(disc->input, opened);
         RipProof& proof = disc->proof;
-        if (!disc->input.plan.tracks.empty()) {
-            proof.firstTrack = disc->input.plan.tracks.front().track->number;
-            proof.lastTrack = disc->input.plan.tracks.back().track->number;
+        for (const PlannedTrack& planned : disc->input.plan.tracks)
+            disc->audioTracks.push_back(planned.track->number);
+        if (!disc->audioTracks.empty()) {
+            proof.firstTrack = disc->audioTracks.front();
+            proof.lastTrack = disc->audioTracks.back();
         }
         proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
         findLog(path, proof);
@@ -402,10 +422,40 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, D
     return discs.empty() ? kExitFailed : kExitOk;
 }
 
+// Each disc's log beside its first track (in the output folder, unless the
+// names make folders), named for the sheet or image; a worker writes none.
+void placeLogs(const RipOutputs& outputs, Discs& discs) {
+    if (runningAsWorker())
+        return;
+    for (const auto& disc : discs) {
+        const std::vector<PlannedTrack>& tracks = disc->input.plan.tracks;
+        const std::string folder =
+            tracks.empty() ? "" : folderOf(outputName(outputs, disc->input, tracks.front()));
+        disc->logFolder = outputs.folder;
+        disc->logName = folder + ripLogName(disc->path);
+        disc->logPath = joinPath(outputs.folder, disc->logName);
+    }
+}
+
+// A log already there is replaced only with --overwrite: said before
+// anything is ripped.
+bool refuseLogsInTheWay(const Discs& discs, bool overwrite) {
+    for (const auto& disc : discs) {
+        std::string error;
+        if (!disc->logPath.empty() && !checkOutputFree(disc->logPath, overwrite, error)) {
+            refusal("rip: the rip's log of " + disc->path + ": " + error);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The tracks to rip chosen and their outputs checked against each other and
 // the inputs; kExitOk, or the exit code after the error was printed.
-int checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, Discs& discs) {
-    if (refuseSharedOutputs(outputs, discs))
+int checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, bool overwrite,
+                 Discs& discs) {
+    placeLogs(outputs, discs);
+    if (refuseSharedOutputs(outputs, discs) || refuseLogsInTheWay(discs, overwrite))
         return kExitUsage;
     // A worker looks at its own track's output alone: opening a sibling's
     // would make that sibling's replacing rename fail while it is open.
@@ -432,13 +482,31 @@ void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs&
                      disc->proof.log.path.c_str());
 }
 
+// Once every track is done (and unless the run was stopped): each disc
+// proved as a whole and its log written; how many discs failed that.
+size_t proveDiscs(const PlugInLibrary& plugIn, const HostSettingsKey& settings, const Discs& discs,
+                  const AccurateRipChoice& choice, const BatchOptions& options) {
+    if (runningAsWorker() || interrupted())
+        return 0;
+    RipLogRun run;
+    run.programs = programLines(plugIn);
+    run.format = formatName(plugIn.exports(), options.formatIndex) + " (format " +
+                 std::to_string(options.formatIndex) + ")";
+    run.settings = settingsLines(settings.get(), settings.displayName());
+    size_t failed = 0;
+    for (const auto& disc : discs)
+        failed += proveRippedDisc(*disc, choice, run, options.overwrite) ? 0 : 1;
+    return failed;
+}
+
 } // namespace
 
 int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     ParsedArgs parsed;
     BatchOptions options;
     RipOutputs outputs;
-    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs);
+    AccurateRipChoice choice;
+    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs, choice);
     if (exitCode != kExitOk)
         return exitCode;
     size_t unsearched = 0;
@@ -450,7 +518,7 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     exitCode = openDiscs(parsed, paths, discs, unread);
     if (exitCode != kExitOk)
         return exitCode;
-    exitCode = checkOutputs(parsed, outputs, discs);
+    exitCode = checkOutputs(parsed, outputs, options.overwrite, discs);
     if (exitCode != kExitOk)
         return exitCode;
 
@@ -467,11 +535,12 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         warnOfUnfitGenres(discs);
     }
     const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
+    const size_t unproved = proveDiscs(plugIn, settings, discs, choice, options);
     if (!runningAsWorker() && unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +
                    " discs could not be read");
     if (count.allDone())
-        return unread == 0 && unsearched == 0 ? kExitOk : kExitFailed;
+        return unread == 0 && unsearched == 0 && unproved == 0 ? kExitOk : kExitFailed;
     if (!runningAsWorker()) // the parent counts for all its workers
         printError(batchFailureText(count, "tracks"));
     return kExitFailed;

@@ -6,7 +6,7 @@
 #include "commands/command_line.h"
 #include "console/console_messages.h"
 #include "files/output_name.h"
-#include "files/temporary_file.h"
+#include "files/whole_file_output.h"
 #include "cd_audio.h"
 
 #include <cmath>
@@ -77,17 +77,7 @@ int runSynthCommand(const Args& args) {
         return refusal("synth: " + error);
     const bool overwrite = parsed.flags.count(kOverwriteFlag) != 0;
     const std::vector<uint8_t> wav = synthesise(static_cast<uint32_t>(seconds * kCdSampleRate));
-    TemporaryFile temporary;
-    if (!checkOutputFree(path, overwrite, error) || !temporary.create(path, error)) {
-        printError(error);
-        return kExitFailed;
-    }
-    CompleteFile done;
-    if (!temporary.write(wav, error)) {
-        printError("cannot write " + path + ": " + error);
-        return kExitFailed;
-    }
-    if (!temporary.putInPlace(path, overwrite, MeantContent::exactly(wav.size()), done, error)) {
+    if (!writeWholeFile(path, wav, overwrite, error)) {
         printError(path + " was not written: " + error);
         return kExitFailed;
     }

@@ -17,17 +17,13 @@
 #include "console/interrupt.h"
 #include "console/progress_bar.h"
 #include "files/cue_input.h"
+#include "files/disc_ids_of_input.h"
 #include "files/extraction_log_input.h"
-#include "platform/file_io.h"
 #include "readers/checksums_text.h"
-#include "readers/crc32.h"
-#include "readers/disc_toc_from_sheet.h"
+#include "readers/disc_ids_text.h"
 #include "readers/duration_text.h"
-#include "readers/hex_text.h"
-#include "readers/log_comparison.h"
 #include "session/pcm_pass.h"
 #include "session/worker_pool.h"
-#include "cd_audio.h"
 
 namespace {
 
@@ -39,32 +35,6 @@ struct SheetVerdict {
     bool rangeDiffers = false; // from an image rip's log
     bool good() const { return opened && failed == 0 && !rangeDiffers; }
 };
-
-void printNotices(const Outcome& outcome) {
-    for (const std::string& warning : outcome.warnings)
-        printWarning(warning);
-    for (const std::string& note : outcome.notes)
-        printNote(note);
-}
-
-// Each of the sheet's files' bytes of image data, as the table of contents
-// takes them (a FLAC or WavPack file's decoded, whatever the sheet calls
-// it); not known for a file that holds no audio and is not there.
-std::vector<uint64_t> discFileBytes(const CueInput& input) {
-    std::vector<bool> read;
-    filesToRead(input.sheet, read); // it held when the sheet was opened
-    std::vector<uint64_t> bytes;
-    for (size_t i = 0; i < input.sheet.files.size(); ++i) {
-        uint64_t size = kUnknownFileSize;
-        std::string error;
-        if (input.sheet.files[i].type == "WAVE" || input.files[i].image != ImageFormat::None)
-            size = read[i] ? input.files[i].frameCount * kBytesPerFrame : kUnknownFileSize;
-        else if (!fileSizeOf(input.files[i].path, size, error))
-            size = kUnknownFileSize;
-        bytes.push_back(size);
-    }
-    return bytes;
-}
 
 // Every audio track read once, in disc order.
 bool checksumTracks(const CueInput& input, const std::string& label,
@@ -83,62 +53,6 @@ bool checksumTracks(const CueInput& input, const std::string& label,
         sums.push_back(checksummer.result());
     }
     return true;
-}
-
-// The disc's table of contents from the sheet, completed by the log's.
-DiscIds idsOfDisc(const CueInput& input, const LogInput& log) {
-    DiscToc toc;
-    const Outcome laidOut = discTocFromSheet(input.sheet, discFileBytes(input), toc);
-    if (!laidOut.ok) {
-        printNote("the disc's IDs are not worked out: " + laidOut.error);
-        return DiscIds{};
-    }
-    printNotices(laidOut);
-    if (!log.path.empty() && !log.log.toc.tracks.empty())
-        printNotices(completeTocFromLog(toc, log.log.toc));
-    const DiscIds ids = discIds(toc);
-    for (const std::string& note : ids.notes)
-        printNote(note);
-    return ids;
-}
-
-void printIds(const DiscIds& ids) {
-    if (ids.accurateRipKnown)
-        printOut("AccurateRip ID %03d-%s-%s-%s\n", ids.accurateRip.audioTracks,
-                 lowerHex(ids.accurateRip.id1).c_str(), lowerHex(ids.accurateRip.id2).c_str(),
-                 lowerHex(ids.accurateRip.freedbId).c_str());
-    if (ids.freedbKnown)
-        printOut("FreeDB ID %s\n", lowerHex(ids.accurateRip.freedbId).c_str());
-    if (!ids.musicBrainz.empty())
-        printOut("MusicBrainz disc ID %s\n", ids.musicBrainz.c_str());
-}
-
-// An image rip's log gives one CRC of the whole range: the tracks' joined.
-bool compareRange(const ExtractionLog& log, const std::vector<TrackChecksums>& sums) {
-    if (!log.rangeCrc && !log.rangeCrcWithoutNullSamples)
-        return true;
-    RangeCrcs range;
-    for (const TrackChecksums& track : sums) {
-        range.copyCrc = crc32Combine(range.copyCrc, track.copyCrc, track.frames * kBytesPerFrame);
-        range.copyCrcWithoutNullSamples =
-            crc32Combine(range.copyCrcWithoutNullSamples, track.copyCrcWithoutNullSamples,
-                         track.bytesWithoutNullSamples);
-    }
-    printOut("Whole range\n");
-    return printLogComparison("the whole range", compareRangeWithLog(log, range));
-}
-
-AccurateRipLookup askDatabase(const AccurateRipChoice& choice, const DiscIds& ids,
-                              const std::vector<TrackChecksums>& sums) {
-    if (!choice.ask)
-        return AccurateRipLookup{};
-    if (!ids.accurateRipKnown) {
-        AccurateRipLookup lookup;
-        lookup.outcome.notes.push_back("the AccurateRip database was not asked: the disc's "
-                                       "AccurateRip ID is not known");
-        return lookup;
-    }
-    return lookUpAccurateRip(choice.base, ids.accurateRip, sums);
 }
 
 SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& choice) {
@@ -162,8 +76,10 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
 
     printOut("Verifying %zu tracks of %s%s%s\n", verdict.tracks, cuePath.c_str(),
              withLog ? " against " : "", withLog ? log.path.c_str() : "");
-    const DiscIds ids = idsOfDisc(input, log);
-    printIds(ids);
+    DiscIds ids;
+    printNotices(discIdsOfInput(input, log, ids));
+    for (const std::string& line : discIdLines(ids))
+        printOut("%s\n", line.c_str());
     std::vector<TrackChecksums> sums;
     std::string error;
     if (!checksumTracks(input, cuePath, sums, error)) {
@@ -171,7 +87,8 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
         verdict.failed = verdict.tracks;
         return verdict;
     }
-    const AccurateRipLookup database = askDatabase(choice, ids, sums);
+    const AccurateRipLookup database =
+        askAccurateRip(choice, ids, DiscChecksums(sums.begin(), sums.end()));
     printNotices(database.outcome);
 
     for (size_t t = 0; t < sums.size(); ++t) {
@@ -188,7 +105,7 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
         verdict.failed += good ? 0 : 1;
     }
     verdict.failed += database.notAccurate;
-    verdict.rangeDiffers = withLog && !compareRange(log.log, sums);
+    verdict.rangeDiffers = withLog && !printRangeComparison(log.log, sums);
     if (verdict.failed > 0)
         printError(cuePath + ": " + std::to_string(verdict.failed) + " of " +
                    std::to_string(verdict.tracks) +

@@ -75,6 +75,13 @@ void printNote(const std::string& message) {
     writeText(stdout, "note: " + message + "\n");
 }
 
+void printNotices(const Outcome& outcome) {
+    for (const std::string& warning : outcome.warnings)
+        printWarning(warning);
+    for (const std::string& note : outcome.notes)
+        printNote(note);
+}
+
 int usageError(const std::string& message) {
     printError(message);
     writeText(stderr, "Run 'vantrel-host help' for the commands and their options.\n");

@@ -4,6 +4,8 @@
 // a file or a pipe in the ANSI code page.
 #pragma once
 
+#include "readers/outcome.h"
+
 #include <cstdio>
 #include <string>
 
@@ -16,6 +18,8 @@ enum ExitCode : int {
 void printError(const std::string& message);
 void printWarning(const std::string& message);
 void printNote(const std::string& message);
+// An outcome's warnings, then its notes.
+void printNotices(const Outcome& outcome);
 
 // Prints the error and a pointer to the help; returns kExitUsage.
 int usageError(const std::string& message);

@@ -15,6 +15,7 @@ HANDLE gParentProcess = nullptr;
 constexpr char kProgressWord[] = "@progress ";
 constexpr char kTemporaryWord[] = "@temporary ";
 constexpr char kFinishedWord[] = "@finished ";
+constexpr char kChecksumsWord[] = "@checksums ";
 constexpr char kSucceededWord[] = "@succeeded";
 
 bool parseHandle(const std::string& text, HANDLE& handle) {
@@ -55,11 +56,12 @@ bool takeNumber(const std::string& text, size_t& at, uint64_t& value) {
     return true;
 }
 
-bool takeNumber(const std::string& text, size_t& at, DWORD& value) {
+template <typename Word> bool takeNumber(const std::string& text, size_t& at, Word& value) {
+    static_assert(sizeof(Word) == 4, "a 32-bit field");
     uint64_t wide = 0;
     if (!takeNumber(text, at, wide) || wide > 0xFFFFFFFFu)
         return false;
-    value = static_cast<DWORD>(wide);
+    value = static_cast<Word>(wide);
     return true;
 }
 
@@ -106,6 +108,14 @@ void reportWorkerFinished(const FinishedFile& file) {
                std::to_string(file.identity.indexLow) + " " + file.path);
 }
 
+void reportWorkerChecksums(const TrackChecksums& sums) {
+    if (runningAsWorker())
+        report(kChecksumsWord + std::to_string(sums.copyCrc) + " " +
+               std::to_string(sums.copyCrcWithoutNullSamples) + " " +
+               std::to_string(sums.accurateRipV1) + " " + std::to_string(sums.accurateRipV2) + " " +
+               std::to_string(sums.frames) + " " + std::to_string(sums.bytesWithoutNullSamples));
+}
+
 void reportWorkerSucceeded() {
     if (runningAsWorker())
         report(kSucceededWord);
@@ -122,6 +132,17 @@ WorkerLine readWorkerLine(const std::string& text) {
         read.kind = WorkerLine::Temporary;
     } else if (text == kSucceededWord) {
         read.kind = WorkerLine::Succeeded;
+    } else if (startsWith(text, kChecksumsWord, at)) {
+        TrackChecksums& sums = read.checksums;
+        // Each number is followed by a blank, the last by the line's end.
+        const std::string fields = text + " ";
+        if (takeNumber(fields, at, sums.copyCrc) &&
+            takeNumber(fields, at, sums.copyCrcWithoutNullSamples) &&
+            takeNumber(fields, at, sums.accurateRipV1) &&
+            takeNumber(fields, at, sums.accurateRipV2) && takeNumber(fields, at, sums.frames) &&
+            takeNumber(fields, at, sums.bytesWithoutNullSamples) && at == fields.size()) {
+            read.kind = WorkerLine::Checksums;
+        }
     } else if (startsWith(text, kFinishedWord, at)) {
         FinishedFile& file = read.finished;
         if (takeNumber(text, at, file.size) && takeNumber(text, at, file.identity.volumeSerial) &&

@@ -12,14 +12,14 @@
 //
 // A worker speaks to its parent in lines on stdout, beside what it prints
 // for the user: how many frames of its file are done, the temporary it has
-// created, and at last that its file is complete and in place, with its size
-// and identity, and last that its command succeeded. The parent counts a
-// task as done only on that last line, and a file as written only if the
-// file at the name is the one reported; it removes the temporary of a worker
-// that ends without finishing.
+// created, a rip's checksums of the track it read, and at last that its file is complete and in
+// place, with its size and identity, and last that its command succeeded. The parent counts a task
+// as done only on that last line, and a file as written only if the file at the name is the one
+// reported; it removes the temporary of a worker that ends without finishing.
 #pragma once
 
 #include "files/file_identity.h"
+#include "readers/track_checksums.h"
 
 #include <windows.h>
 
@@ -50,15 +50,19 @@ struct FinishedFile {
 void reportWorkerProgress(uint64_t frames);
 void reportWorkerTemporary(const std::wstring& path);
 void reportWorkerFinished(const FinishedFile& file);
+// A track read whole (whether or not its file is then put in place): its
+// checksums, which the parent takes to the database and into the rip's log.
+void reportWorkerChecksums(const TrackChecksums& sums);
 // Its command's last word, when the command succeeded.
 void reportWorkerSucceeded();
 
 // One line of a worker's output as its parent reads it.
 struct WorkerLine {
-    enum Kind { Text, Progress, Temporary, Finished, Succeeded } kind = Text;
-    uint64_t frames = 0;    // Progress
-    std::wstring temporary; // Temporary
-    FinishedFile finished;  // Finished
+    enum Kind { Text, Progress, Temporary, Finished, Checksums, Succeeded } kind = Text;
+    uint64_t frames = 0;      // Progress
+    std::wstring temporary;   // Temporary
+    FinishedFile finished;    // Finished
+    TrackChecksums checksums; // Checksums
 };
 // A line without its line end; a report that does not parse is Text.
 WorkerLine readWorkerLine(const std::string& line);

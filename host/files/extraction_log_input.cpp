@@ -21,7 +21,8 @@ std::vector<std::string> logsIn(const std::string& folder) {
     std::vector<std::string> logs;
     if (listFolder(folder, entries, error))
         for (const FolderEntry& entry : entries)
-            if (!entry.isFolder && hasExtension(entry.path, ".log"))
+            if (!entry.isFolder && hasExtension(entry.path, ".log") &&
+                !hasExtension(entry.path, kRipLogSuffix))
                 logs.push_back(entry.path);
     return logs;
 }

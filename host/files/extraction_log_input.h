@@ -1,11 +1,15 @@
 // The extraction log beside a cue sheet: the .log of the sheet's own name,
-// else the only .log in its folder, read as extraction_log.h reads logs.
+// else the only .log in its folder (rip's own logs left out), read as extraction_log.h reads logs.
 #pragma once
 
 #include "readers/extraction_log.h"
 #include "readers/outcome.h"
 
 #include <string>
+
+// The end of the name of rip's own logs, which are never taken for an
+// extraction log: a rip into the sheet's folder leaves one beside it.
+constexpr char kRipLogSuffix[] = ".vantrel.log";
 
 struct LogInput {
     std::string path; // empty when there is no log beside the sheet

@@ -1,5 +1,6 @@
 #include "readers/accuraterip_file.h"
 
+#include "readers/disc_ids_text.h"
 #include "readers/hex_text.h"
 
 #include <cstdio>
@@ -39,12 +40,9 @@ std::string recordName(size_t index) {
 
 std::string accurateRipFilePath(const AccurateRipDiscId& disc) {
     const char* const digits = "0123456789abcdef";
-    char name[64];
-    std::snprintf(name, sizeof name, "%c/%c/%c/dBAR-%03d-%s-%s-%s.bin", digits[disc.id1 & 0xF],
-                  digits[disc.id1 >> 4 & 0xF], digits[disc.id1 >> 8 & 0xF], disc.audioTracks,
-                  lowerHex(disc.id1).c_str(), lowerHex(disc.id2).c_str(),
-                  lowerHex(disc.freedbId).c_str());
-    return name;
+    const char folders[] = {digits[disc.id1 & 0xF],      '/', digits[disc.id1 >> 4 & 0xF], '/',
+                            digits[disc.id1 >> 8 & 0xF], '/'};
+    return std::string(folders, sizeof folders) + "dBAR-" + accurateRipIdText(disc) + ".bin";
 }
 
 Outcome readAccurateRipFile(const uint8_t* bytes, size_t size, const AccurateRipDiscId& disc,

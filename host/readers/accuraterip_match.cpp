@@ -2,32 +2,37 @@
 
 #include "readers/hex_text.h"
 
+AccurateRipMatch matchAccurateRipTrack(const std::vector<AccurateRipPressing>& pressings,
+                                       size_t index, const TrackChecksums& track) {
+    AccurateRipMatch match;
+    for (const AccurateRipPressing& pressing : pressings) {
+        if (index >= pressing.tracks.size())
+            continue;
+        const AccurateRipEntry& entry = pressing.tracks[index];
+        match.database.push_back(entry);
+        const int version = entry.checksum == track.accurateRipV2   ? 2
+                            : entry.checksum == track.accurateRipV1 ? 1
+                                                                    : 0;
+        if (version == 0)
+            continue;
+        // The most rips that agree; at a tie, the newer checksum.
+        if (!match.accurate || entry.confidence > match.confidence ||
+            (entry.confidence == match.confidence && version > match.version)) {
+            match.accurate = true;
+            match.confidence = entry.confidence;
+            match.version = version;
+        }
+    }
+    if (match.accurate)
+        match.database.clear();
+    return match;
+}
+
 std::vector<AccurateRipMatch> matchAccurateRip(const std::vector<AccurateRipPressing>& pressings,
                                                const std::vector<TrackChecksums>& tracks) {
-    std::vector<AccurateRipMatch> matches(tracks.size());
-    for (size_t t = 0; t < tracks.size(); ++t) {
-        AccurateRipMatch& match = matches[t];
-        for (const AccurateRipPressing& pressing : pressings) {
-            if (t >= pressing.tracks.size())
-                continue;
-            const AccurateRipEntry& entry = pressing.tracks[t];
-            match.database.push_back(entry);
-            const int version = entry.checksum == tracks[t].accurateRipV2   ? 2
-                                : entry.checksum == tracks[t].accurateRipV1 ? 1
-                                                                            : 0;
-            if (version == 0)
-                continue;
-            // The most rips that agree; at a tie, the newer checksum.
-            if (!match.accurate || entry.confidence > match.confidence ||
-                (entry.confidence == match.confidence && version > match.version)) {
-                match.accurate = true;
-                match.confidence = entry.confidence;
-                match.version = version;
-            }
-        }
-        if (match.accurate)
-            match.database.clear();
-    }
+    std::vector<AccurateRipMatch> matches;
+    for (size_t t = 0; t < tracks.size(); ++t)
+        matches.push_back(matchAccurateRipTrack(pressings, t, tracks[t]));
     return matches;
 }
 

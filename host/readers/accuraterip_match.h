@@ -16,6 +16,10 @@ struct AccurateRipMatch {
     std::vector<AccurateRipEntry> database;
 };
 
+// The audio track at `index` (0 for the disc's first) against every pressing.
+AccurateRipMatch matchAccurateRipTrack(const std::vector<AccurateRipPressing>& pressings,
+                                       size_t index, const TrackChecksums& track);
+
 // tracks: the audio tracks' checksums in disc order, as many as each
 // pressing has (readAccurateRipFile checks the count against the disc's).
 std::vector<AccurateRipMatch> matchAccurateRip(const std::vector<AccurateRipPressing>& pressings,

@@ -1,7 +1,6 @@
 #include "readers/crc32.h"
 
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -48,19 +47,65 @@ bool zeroSampleAt(const uint8_t* bytes, size_t i) {
     return bytes[i] == 0 && bytes[i + 1] == 0;
 }
 
-// The CRC over GF(2): a 32 x 32 matrix (one column a word) times a vector.
-uint32_t matrixTimes(const uint32_t* matrix, uint32_t vector) {
-    uint32_t sum = 0;
-    for (int i = 0; vector != 0; ++i, vector >>= 1)
-        if (vector & 1)
-            sum ^= matrix[i];
-    return sum;
+// The first sample at or after byte i (even) that is 0, or `end`: four
+// samples at a time while none of them is.
+size_t nextZeroSample(const uint8_t* bytes, size_t i, size_t end) {
+    for (; i + 8 <= end; i += 8) {
+        uint32_t low, high;
+        std::memcpy(&low, bytes + i, 4);
+        std::memcpy(&high, bytes + i + 4, 4);
+        // Non-zero exactly when some 16-bit half of either word is 0.
+        const uint32_t zeroHalves = ((low - 0x00010001u) & ~low) | ((high - 0x00010001u) & ~high);
+        if (zeroHalves & 0x80008000u)
+            break;
+    }
+    while (i < end && !zeroSampleAt(bytes, i))
+        i += 2;
+    return i;
 }
 
-void matrixSquare(uint32_t* square, const uint32_t* matrix) {
-    for (int n = 0; n < 32; ++n)
-        square[n] = matrixTimes(matrix, matrix[n]);
+size_t nextSampleNotZero(const uint8_t* bytes, size_t i, size_t end) {
+    while (i < end && zeroSampleAt(bytes, i))
+        i += 2;
+    return i;
 }
+
+// Polynomials over GF(2) modulo the CRC's, reflected as the register is (the
+// top bit is x^0): a times b.
+constexpr uint32_t timesModulo(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+        if (a & bit)
+            product ^= b;
+        b = (b & 1) ? (b >> 1) ^ kPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// squares[k] = x^(2^k): x^(2^32) is x again modulo this polynomial, so 32 serve every power.
+struct PowerSquares {
+    uint32_t squares[32];
+
+    constexpr PowerSquares() : squares() {
+        squares[0] = 1u << 30; // x
+        for (int k = 1; k < 32; ++k)
+            squares[k] = timesModulo(squares[k - 1], squares[k - 1]);
+    }
+};
+
+constexpr PowerSquares kPowers;
+
+// The register after `bytes` zero bytes more: times x^(8 * bytes).
+uint32_t zerosFed(uint32_t reg, uint64_t bytes) {
+    for (int k = 3; bytes != 0; bytes >>= 1, k = (k + 1) & 31)
+        if (bytes & 1)
+            reg = timesModulo(kPowers.squares[k], reg);
+    return reg;
+}
+
+// Below this many bytes a run is cheaper folded into the second CRC again
+// than worked out from the first.
+constexpr size_t kShortRun = 1024;
 
 } // namespace
 
@@ -68,45 +113,35 @@ uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t size) {
     return ~updateRegister(~crc, bytes, size);
 }
 
-uint32_t crc32UpdateSkippingZeroSamples(uint32_t crc, const uint8_t* bytes, size_t size,
-                                        uint64_t& includedBytes) {
-    uint32_t reg = ~crc;
+void crc32UpdateWithAndWithoutZeroSamples(uint32_t& crc, uint32_t& crcSkippingZeroSamples,
+                                          const uint8_t* bytes, size_t size,
+                                          uint64_t& includedBytes) {
+    uint32_t all = ~crc, kept = ~crcSkippingZeroSamples;
     const size_t end = size & ~size_t{1};
     size_t i = 0;
     while (i < end) {
-        while (i < end && zeroSampleAt(bytes, i))
-            i += 2;
+        const size_t zerosStart = i;
+        i = nextSampleNotZero(bytes, i, end);
+        all = updateRegister(all, bytes + zerosStart, i - zerosStart);
         const size_t runStart = i;
-        while (i < end && !zeroSampleAt(bytes, i))
-            i += 2;
-        reg = updateRegister(reg, bytes + runStart, i - runStart);
-        includedBytes += i - runStart;
+        i = nextZeroSample(bytes, i, end);
+        const size_t run = i - runStart;
+        // Fed the same run, two registers differ afterwards by their
+        // difference before it, fed as many zero bytes.
+        const uint32_t before = all;
+        all = updateRegister(all, bytes + runStart, run);
+        kept = run < kShortRun ? updateRegister(kept, bytes + runStart, run)
+                               : all ^ zerosFed(before ^ kept, run);
+        includedBytes += run;
     }
-    return ~reg;
+    crc = ~updateRegister(all, bytes + end, size - end);
+    crcSkippingZeroSamples = ~kept;
 }
 
 uint32_t crc32Combine(uint32_t crcA, uint32_t crcB, uint64_t bytesB) {
     if (bytesB == 0)
         return crcA;
-    // Feeding zeros to the register is linear: square the operator for one
-    // zero bit into those for 1, 2, 4, ... zero bytes, and apply the ones
-    // whose bit is set in B's length.
-    uint32_t first[32], second[32];
-    uint32_t* power = first; // the operator for one zero bit, then squared
-    uint32_t* spare = second;
-    const auto square = [&] {
-        matrixSquare(spare, power);
-        std::swap(power, spare);
-    };
-    power[0] = kPolynomial;
-    for (int n = 1; n < 32; ++n)
-        power[n] = 1u << (n - 1);
-    for (int bits = 1; bits < 8; bits *= 2)
-        square(); // to one zero byte
-    for (; bytesB != 0; bytesB >>= 1) {
-        if (bytesB & 1)
-            crcA = matrixTimes(power, crcA);
-        square();
-    }
-    return crcA ^ crcB;
+    // The CRC of A then B is A's register fed B's bytes; the CRC is linear,
+    // so that is A's CRC fed as many zero bytes, added to B's.
+    return zerosFed(crcA, bytesB) ^ crcB;
 }

@@ -10,10 +10,15 @@
 
 uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t size);
 
-// `bytes` holds whole 16-bit little-endian samples (an odd last byte is
-// left out); `includedBytes` grows by the bytes that went into the CRC.
-uint32_t crc32UpdateSkippingZeroSamples(uint32_t crc, const uint8_t* bytes, size_t size,
-                                        uint64_t& includedBytes);
+// Both CRCs of the same bytes in one pass: `crc` over every byte, and
+// `crcSkippingZeroSamples` over the 16-bit little-endian samples that are
+// not 0 (an odd last byte is left out of it); `includedBytes` grows by the
+// bytes that went into the second. Where both CRCs take the same run of
+// bytes, the second is worked out from the first (the CRC is linear), so
+// the bytes are folded in once.
+void crc32UpdateWithAndWithoutZeroSamples(uint32_t& crc, uint32_t& crcSkippingZeroSamples,
+                                          const uint8_t* bytes, size_t size,
+                                          uint64_t& includedBytes);
 
 // The CRC of A then B, from the CRC of A, the CRC of B and B's length: the
 // CRC of a whole image from its tracks' CRCs, with no second read.

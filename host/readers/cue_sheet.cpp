@@ -93,6 +93,7 @@ class CueParser {
 
     CueSheet& sheet_;
     int lineNumber_ = 0;
+    int session_ = 0; // the last REM SESSION's number
     std::string error_;
 };
 
@@ -144,6 +145,11 @@ bool CueParser::line(std::string_view text) {
                 return fail("the quote after REM GENRE is never closed");
             (current ? current->genre : sheet_.genre) = value;
         }
+        // The tracks from here on are of this session; a broken number
+        // names none.
+        uint32_t session = 0;
+        if (remark == "SESSION" && parseNumber(nextWord(rest), 99, session) && session > 0)
+            session_ = static_cast<int>(session);
         // A date or a disc number is the disc's; a broken one names nothing.
         if (current == nullptr && (remark == "DATE" || remark == "DISCNUMBER") &&
             takeValue(rest, value, true))
@@ -203,6 +209,7 @@ bool CueParser::track(std::string_view rest) {
     entry.mode = upper(nextWord(rest));
     entry.line = lineNumber_;
     entry.fileIndex = sheet_.files.size() - 1;
+    entry.session = session_;
     if (entry.mode.empty())
         return fail("TRACK " + std::to_string(number) + " has no mode (AUDIO, MODE1/2352, ...)");
     if (const TrackMode* mode = findTrackMode(entry.mode)) {

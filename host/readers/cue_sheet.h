@@ -36,6 +36,10 @@ struct CueTrack {
     std::string genre;             // REM GENRE inside the track; the disc's applies when empty
     std::vector<CueIndex> indexes; // in the sheet's order, numbers ascending
     int line = 0;
+    // REM SESSION N in force at its TRACK line (as sheets of multi-session
+    // discs write it before each session's first track); 0 when the sheet
+    // names no session.
+    int session = 0;
     // A data track is skipped whatever its INDEX lines say: a broken one is
     // left out of `indexes` and the first such fault kept here ("line 9: ...").
     std::string ignoredFault;

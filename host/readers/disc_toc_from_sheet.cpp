@@ -2,6 +2,7 @@
 
 #include "readers/rip_plan.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -55,8 +56,17 @@ const CueIndex* startIndex(const CueTrack& track) {
     return track.indexes.empty() ? nullptr : &track.indexes.front();
 }
 
-// The first track of an enhanced CD's data session, or tracks.size().
+// The first track of an enhanced CD's data session, or tracks.size(): the
+// first of a second session where the sheet names sessions (REM SESSION),
+// else the first data track after the last audio track of a disc that
+// starts with audio.
 size_t firstDataSessionTrack(const CueSheet& sheet) {
+    const auto named = [](const CueTrack& track) { return track.session > 0; };
+    if (std::any_of(sheet.tracks.begin(), sheet.tracks.end(), named)) {
+        const auto second = std::find_if(sheet.tracks.begin(), sheet.tracks.end(),
+                                         [](const CueTrack& track) { return track.session > 1; });
+        return static_cast<size_t>(second - sheet.tracks.begin());
+    }
     size_t lastAudio = sheet.tracks.size();
     for (size_t t = 0; t < sheet.tracks.size(); ++t)
         if (sheet.tracks[t].audio)

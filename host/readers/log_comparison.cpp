@@ -1,6 +1,8 @@
 #include "readers/log_comparison.h"
 
+#include "readers/crc32.h"
 #include "readers/hex_text.h"
+#include "cd_audio.h"
 
 namespace {
 
@@ -16,6 +18,18 @@ void compare(const char* what, const std::optional<uint32_t>& logged, uint32_t c
 
 } // namespace
 
+std::string comparisonText(const LogComparison& comparison) {
+    if (comparison.valuesCompared == 0)
+        return std::string();
+    if (comparison.agrees())
+        return "agrees (" + std::to_string(comparison.valuesCompared) +
+               (comparison.valuesCompared == 1 ? " value)" : " values)");
+    std::string text = "differs: ";
+    for (size_t i = 0; i < comparison.differences.size(); ++i)
+        text += (i > 0 ? "; " : "") + comparison.differences[i];
+    return text;
+}
+
 LogComparison compareWithLog(const LoggedTrack& logged, const TrackChecksums& computed) {
     LogComparison comparison;
     compare("Copy CRC", logged.copyCrc, computed.copyCrc, comparison);
@@ -27,6 +41,17 @@ LogComparison compareWithLog(const LoggedTrack& logged, const TrackChecksums& co
         comparison.warnings.push_back("the extraction log says it was not accurately ripped (" +
                                       logged.accurateRip.line + ")");
     return comparison;
+}
+
+RangeCrcs joinedRange(const std::vector<TrackChecksums>& tracks) {
+    RangeCrcs range;
+    for (const TrackChecksums& track : tracks) {
+        range.copyCrc = crc32Combine(range.copyCrc, track.copyCrc, track.frames * kBytesPerFrame);
+        range.copyCrcWithoutNullSamples =
+            crc32Combine(range.copyCrcWithoutNullSamples, track.copyCrcWithoutNullSamples,
+                         track.bytesWithoutNullSamples);
+    }
+    return range;
 }
 
 LogComparison compareRangeWithLog(const ExtractionLog& log, const RangeCrcs& computed) {

@@ -19,6 +19,10 @@ struct LogComparison {
     bool agrees() const { return differences.empty(); }
 };
 
+// "agrees (3 values)", or the differences joined: "differs: Copy CRC: ...";
+// "" when the log gave nothing to compare.
+std::string comparisonText(const LogComparison& comparison);
+
 LogComparison compareWithLog(const LoggedTrack& logged, const TrackChecksums& computed);
 
 // An image rip's log against the CRCs of the whole range the image holds
@@ -27,4 +31,6 @@ struct RangeCrcs {
     uint32_t copyCrc = 0;
     uint32_t copyCrcWithoutNullSamples = 0;
 };
+// The whole range's CRCs from its tracks' (in disc order), joined.
+RangeCrcs joinedRange(const std::vector<TrackChecksums>& tracks);
 LogComparison compareRangeWithLog(const ExtractionLog& log, const RangeCrcs& computed);

@@ -37,9 +37,8 @@ void TrackChecksummer::addFrames(const uint8_t* frames, size_t count) {
     if (count == 0)
         return;
     const size_t bytes = count * kBytesPerFrame;
-    sums_.copyCrc = crc32Update(sums_.copyCrc, frames, bytes);
-    sums_.copyCrcWithoutNullSamples = crc32UpdateSkippingZeroSamples(
-        sums_.copyCrcWithoutNullSamples, frames, bytes, sums_.bytesWithoutNullSamples);
+    crc32UpdateWithAndWithoutZeroSamples(sums_.copyCrc, sums_.copyCrcWithoutNullSamples, frames,
+                                         bytes, sums_.bytesWithoutNullSamples);
 
     // k of this block's first frame, and the part of the block that counts.
     const uint64_t firstK = sums_.frames + 1;

@@ -37,6 +37,7 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
     if (!passPcm(job.sources, &checksummer, toPlugIn, progress, outcome.frames, error))
         return false;
     outcome.checksums = checksummer.result();
+    reportWorkerChecksums(*outcome.checksums);
     return !job.approve || job.approve(checksummer.result(), error);
 }
 

@@ -1,6 +1,7 @@
 #include "session/loaded_encoder.h"
 
 #include "platform/program_path.h"
+#include "session/module_version.h"
 #include "encoder/entry_points.h"
 
 #include <cwchar>
@@ -13,25 +14,12 @@ namespace {
 constexpr wchar_t kVantrelProductName[] = L"Vantrel";
 
 void readVersionResource(LoadedEncoderLibrary& library) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(library.path.c_str(), &ignored);
-    if (size == 0)
+    std::vector<BYTE> data = versionResourceOf(library.path);
+    library.fileVersion = fileVersionIn(data);
+    if (data.empty())
         return;
-    std::vector<BYTE> data(size);
-    if (!GetFileVersionInfoW(library.path.c_str(), 0, size, data.data()))
-        return;
-
     void* value = nullptr;
     UINT valueSize = 0;
-    if (VerQueryValueW(data.data(), L"\\", &value, &valueSize) &&
-        valueSize >= sizeof(VS_FIXEDFILEINFO)) {
-        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-        library.fileVersion = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
-                              std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
-                              std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
-                              std::to_string(LOWORD(fixed->dwFileVersionLS));
-    }
-
     // The product name in each language the resource lists.
     if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &valueSize))
         return;

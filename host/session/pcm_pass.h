@@ -1,6 +1,8 @@
 // One read of a track's PCM, in sector blocks: each block is counted in the
 // track's checksums and handed on (to the plug-in, for an encode) in the
-// same pass, so proving a rip costs no second read of the image.
+// same pass, so proving a rip costs no second read of the image. With a sink, the
+// reading, decoding and checksums run on a thread of their own, a block
+// ahead of it.
 #pragma once
 
 #include "console/progress_bar.h"
@@ -17,7 +19,9 @@ using PcmBlockSink = std::function<bool(const uint32_t* frames, size_t count, st
 
 // Every frame of `sources` through `checksummer` and then `sink` (either may
 // be empty), `framesDone` counted on and shown on `progress`. False with
-// `error` set on a read error, an interruption or a refusing sink.
+// `error` set on a read error, an interruption or a refusing sink. The
+// checksummer may be worked on by a reading thread, which has ended by the
+// time this returns.
 bool passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
              const PcmBlockSink& sink, ProgressBar& progress, uint64_t& framesDone,
              std::string& error);

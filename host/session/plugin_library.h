@@ -24,6 +24,7 @@ class PlugInLibrary {
 
     const PlugInExports& exports() const { return exports_; }
     bool initialised() const { return initialised_; }
+    HMODULE module() const { return module_; }
 
   private:
     HMODULE module_ = nullptr;

@@ -54,6 +54,7 @@ struct Run {
     std::wstring temporary; // as the worker reported it
     bool reportedFinished = false;
     FinishedFile finished;
+    std::optional<TrackChecksums> checksums;
     bool reportedSucceeded = false;
     bool started = false;
     bool finishedRunning = false;
@@ -97,6 +98,9 @@ void takeOutput(Run& run) {
         case WorkerLine::Finished:
             run.reportedFinished = true;
             run.finished = read.finished;
+            break;
+        case WorkerLine::Checksums:
+            run.checksums = read.checksums;
             break;
         case WorkerLine::Succeeded:
             run.reportedSucceeded = true;
@@ -195,6 +199,15 @@ class Pool {
             if (runs_[printed].finishedRunning)
                 print(runs_[printed]);
         return counted(stopping);
+    }
+
+    // One a task, in task order, once run() is over.
+    std::vector<WorkerReport> reports() const {
+        std::vector<WorkerReport> reports;
+        for (const Run& run : runs_)
+            reports.push_back(
+                WorkerReport{run.ok, run.ok ? run.finished : FinishedFile{}, run.checksums});
+        return reports;
     }
 
   private:
@@ -381,14 +394,19 @@ class Pool {
 } // namespace
 
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
-                        const std::string& groupNoun) {
+                        const std::string& groupNoun, std::vector<WorkerReport>* reports) {
     Pool pool(tasks, noun, groupNoun);
     std::string error;
     if (!pool.prepare(error)) {
         printError(error);
         BatchCount count;
         count.files = count.failed = tasks.size();
+        if (reports != nullptr)
+            reports->assign(tasks.size(), WorkerReport{});
         return count;
     }
-    return pool.run(parallel < 1 ? 1 : parallel);
+    const BatchCount count = pool.run(parallel < 1 ? 1 : parallel);
+    if (reports != nullptr)
+        *reports = pool.reports();
+    return count;
 }

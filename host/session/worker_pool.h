@@ -8,9 +8,11 @@
 #pragma once
 
 #include "console/batch_count.h"
+#include "console/worker_link.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,14 @@ struct WorkerTask {
     size_t group = 0;              // the disc it is of, in a batch of several
 };
 
+// What one task's worker said of its work, for a parent that keeps its own
+// account of the tasks (rip's log).
+struct WorkerReport {
+    bool done = false;                       // the task counted as done
+    FinishedFile finished;                   // the file put in place, when done and it writes one
+    std::optional<TrackChecksums> checksums; // a rip's, once the worker read its track
+};
+
 // Runs every task, at most `parallel` at once, the longest first. Each task's
 // messages and summary line are printed when it and every task before it are
 // done, so they come in task order; one progress line stands for the batch
@@ -33,6 +43,8 @@ struct WorkerTask {
 // only when the worker reported it finished and the file at its name is the
 // one reported; a worker that ends otherwise fails its task, and its
 // temporary is removed. Ctrl+C stops every worker, each closing its file and
-// removing its temporary; tasks not yet started are not.
+// removing its temporary; tasks not yet started are not. `reports`, when
+// given, gets one a task, in task order.
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
-                        const std::string& groupNoun = "");
+                        const std::string& groupNoun = "",
+                        std::vector<WorkerReport>* reports = nullptr);

@@ -37,4 +37,11 @@ prepare_wine_prefix() {
     fi
     # No window manager here: unmanaged windows spare Wine's 2 s wait per box.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    # The first program of a server that asks for the desktop's window starts
+    # the desktop's own process (explorer.exe /desktop) and hands it its
+    # stderr, which that process keeps as long as the server lives: a reader
+    # of that program's output to its end would wait for good, and several
+    # programs asking at once can each start one. Here it is started with no
+    # one's handles, before any program of the caller's.
+    wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 }

@@ -71,7 +71,7 @@ TEST(CdImageRip, OneFilePerTrackWithADataTrack) {
 
         const HostRun run = rip(host);
         ASSERT_EQ(0u, run.exitCode) << describeRun(run);
-        EXPECT_EQ((std::vector<std::string>{"01.mp3", "03.mp3", "04.mp3"}),
+        EXPECT_EQ((std::vector<std::string>{"01.mp3", "03.mp3", "04.mp3", "disc.vantrel.log"}),
                   filesIn(host.file("out")));
         EXPECT_EQ(untagged(track1), readFileBytes(ripFile(host, "01.mp3")));
         EXPECT_EQ(untagged(frames(track3, 150 * kSector, 20 * kSector) +
@@ -190,6 +190,7 @@ TEST(CdImageRip, OneFileWithDataAndAudioSectors) {
             EXPECT_EQ(untagged(file.second), readFileBytes(ripFile(host, file.first)))
                 << file.first;
         }
+        names.push_back("disc.vantrel.log");
         EXPECT_EQ(names, filesIn(host.file("out")));
         EXPECT_TRUE(contains(run.out, c.note)) << run.out;
     }

@@ -260,6 +260,23 @@ TEST(DiscIds, AnEnhancedCdTakesTheDataTrackFromTheSheetOrTheLog) {
     expectIds(kEnhancedIds, unknownData);
 }
 
+// REM SESSION before a session's first track says where the second session
+// starts, rather than the data track's place after the audio.
+TEST(DiscIds, ASheetThatNamesItsSessionsIsTakenAtItsWord) {
+    SCOPED_TRACE("the enhanced CD, its sessions named");
+    const std::string named = "REM SESSION 01\n" + std::string(kEnhancedAudio) +
+                              "REM SESSION 02\nFILE \"data.iso\" BINARY\n"
+                              "  TRACK 03 MODE1/2048\n    INDEX 01 00:00:00\n";
+    const DiscToc enhanced = tocFromSheet(named, {30000 * kSectorBytes, 5000 * 2048});
+    expectToc(kEnhancedToc, enhanced);
+    expectIds(kEnhancedIds, enhanced);
+
+    SCOPED_TRACE("one session: the data track right after the audio, no session gap");
+    const DiscToc oneSession =
+        tocFromSheet("REM SESSION 01\n" + kEnhancedWithData, {30000 * kSectorBytes, 5000 * 2048});
+    expectToc({{{1, 0, true, 1}, {2, 9000, true, 1}, {3, 30000, false, 1}}, 35000}, oneSession);
+}
+
 TEST(DiscIds, ALogThatDisagreesWithTheSheetIsNotTaken) {
     const struct {
         const char* what;

@@ -294,7 +294,8 @@ TEST(RipCommand, SplitsABinImageAtIndex01AndTagsEachTrack) {
 
     const HostRun run = host.run({"rip", "disc.cue", "--output-dir", "out"});
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
-    EXPECT_EQ((std::vector<std::string>{"01 - One.mp3", "02 - Two.mp3", "03 - AC_DC_ Live_.mp3"}),
+    EXPECT_EQ((std::vector<std::string>{"01 - One.mp3", "02 - Two.mp3", "03 - AC_DC_ Live_.mp3",
+                                        "disc.vantrel.log"}),
               filesIn(host.file("out")));
     EXPECT_EQ(frames(pcm, 2 * kSector, 11 * kSector) +
                   tag("One", "The Band", "Live Album", kGenreRock),

@@ -109,10 +109,12 @@ TEST(ParallelRip, OneFailedTrackLeavesTheOthers) {
                   readFileBytes(host.file("out\\" + trackName(i))))
             << trackName(i);
     }
-    // Nothing but the tracks and the folder in the way: no temporaries left.
+    // Nothing but the tracks, the folder in the way and the rip's log: no
+    // temporaries left.
     std::vector<std::string> expected;
     for (size_t i = 0; i < kTracks; ++i)
         expected.push_back(trackName(i));
+    expected.push_back("disc.vantrel.log");
     EXPECT_EQ(expected, filesIn(host.file("out")));
 }
 

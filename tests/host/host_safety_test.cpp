@@ -587,7 +587,7 @@ TEST(DeviceNames, TitlesThatSpellDevicesGiveFiles) {
     const HostRun run = host.run({"rip", "disc.cue", "--output-dir", "out"});
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
     EXPECT_EQ((std::vector<std::string>{"01 - NUL_.mp3", "02 - c_con.mp3", "03 - _COM\xC2\xB9.mp3",
-                                        "04 - __._NUL.mp3"}),
+                                        "04 - __._NUL.mp3", "disc.vantrel.log"}),
               filesIn(host.file("out")));
     EXPECT_EQ(frames(pcm, 2 * kSector, kSector) + tag("COM\xB9", "", "", kNoGenre),
               readFileBytes(host.file("out\\03 - _COM\xC2\xB9.mp3")));
@@ -610,7 +610,8 @@ TEST(UnicodeNames, TitlesAndPathsRoundTripToTheRightFiles) {
                              cyrillic + "\"\nPERFORMER \"Bj\xC3\xB6rk\"\nINDEX 01 00:00:03\n"));
     HostRun run = host.run({"rip", "disc.cue", "--output-dir", folder});
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
-    EXPECT_EQ((std::vector<std::string>{"01 - " + japanese + ".mp3", "02 - " + cyrillic + ".mp3"}),
+    EXPECT_EQ((std::vector<std::string>{"01 - " + japanese + ".mp3", "02 - " + cyrillic + ".mp3",
+                                        "disc.vantrel.log"}),
               filesIn(host.file(folder)));
     EXPECT_EQ(frames(pcm, 0, 3 * kSector) + tag("?????", "", "", kNoGenre),
               readFileBytes(host.file(folder + "\\01 - " + japanese + ".mp3")))
@@ -648,7 +649,7 @@ TEST(LongNames, AFileNameOf255CharactersWorks) {
                                                  title + "\nINDEX 01 00:00:00\n"));
     run = host.run({"rip", "t.cue", "--output-dir", std::string(200, 'd')});
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
-    EXPECT_EQ((std::vector<std::string>{"01 - " + std::string(120, 't') + ".mp3"}),
+    EXPECT_EQ((std::vector<std::string>{"01 - " + std::string(120, 't') + ".mp3", "t.vantrel.log"}),
               filesIn(host.file(std::string(200, 'd'))));
 }
 

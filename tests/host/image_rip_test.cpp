@@ -119,7 +119,8 @@ TEST(ImageRip, DamageFailsTheTrackItIsInAndReplacesNothing) {
                                 readFileBytes(host.file("out\\" + std::string(kOutputs[t]))))
                         << kOutputs[t];
                 EXPECT_EQ(earlier, readFileBytes(host.file("out\\03 - Three.mp3")));
-                EXPECT_EQ((std::vector<std::string>{"01 - One.mp3", "02.mp3", "03 - Three.mp3"}),
+                EXPECT_EQ((std::vector<std::string>{"01 - One.mp3", "02.mp3", "03 - Three.mp3",
+                                                    "disc.vantrel.log"}),
                           filesIn(host.file("out")))
                     << "no temporary is left behind";
             }
@@ -186,6 +187,9 @@ TEST(ImageRip, AnImageRipsByTheSheetItKeepsTaggedFromTheFile) {
                     << track.output;
                 outputs.push_back(track.output);
             }
+            // The rip's log, named for the image.
+            const std::string image = c.image;
+            outputs.push_back(image.substr(0, image.find('.')) + ".vantrel.log");
             std::sort(outputs.begin(), outputs.end());
             EXPECT_EQ(outputs, filesIn(host.file("out")));
         }
@@ -240,7 +244,10 @@ TEST(ImageRip, NamesFromATemplateInFoldersOfTheirOwn) {
                 EXPECT_EQ(std::vector<std::string>{below}, filesIn(folder));
                 folder += "\\" + below;
             }
-            ASSERT_EQ(c.files, filesIn(folder));
+            // The rip's log beside the first track.
+            std::vector<std::string> files = c.files;
+            files.push_back("tagged.vantrel.log");
+            ASSERT_EQ(files, filesIn(folder));
             for (size_t t = 0; t < 3; ++t) {
                 const uint64_t first = kFixtureTrackStarts[t];
                 EXPECT_TRUE(frames(disc, first, fixtureTrackEnd(t) - first) +
@@ -284,7 +291,8 @@ TEST(ImageRip, AnAnsiSheetAndUtf8TagsEachReadAsWhatTheyAre) {
     copyFixture(host, "ansi.wv");
     const HostRun run = host.run({"rip", "ansi.wv", "--output-dir", "out"});
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
-    EXPECT_EQ(std::vector<std::string>{"01 - Caf\xC3\xA9.mp3"}, filesIn(host.file("out")));
+    EXPECT_EQ((std::vector<std::string>{"01 - Caf\xC3\xA9.mp3", "ansi.vantrel.log"}),
+              filesIn(host.file("out")));
     EXPECT_EQ(numberedPcm(44100, 5) + tag("Caf\xE9", "",
                                           "\xDC"
                                           "ber",
@@ -445,12 +453,16 @@ TEST(ImageRip, RecurseFindsEveryDiscBelowAFolderOnce) {
         EXPECT_LT(where(run.out, "Album\\03 - Three.mp3: "), where(run.out, "Album C\\01 - One"));
         EXPECT_EQ((std::vector<std::string>{"Album", "Album A", "Album C", "tagged.flac"}),
                   filesIn(host.file("lib\\out")));
-        const char* const tagged[3] = {"01 - One.mp3", "02 - Two From Tags.mp3", "03 - Three.mp3"};
-        EXPECT_EQ(std::vector<std::string>(tagged, tagged + 3),
+        // Each disc's log beside its tracks.
+        EXPECT_EQ((std::vector<std::string>{"01 - One.mp3", "02 - Two From Tags.mp3",
+                                            "03 - Three.mp3", "tagged.vantrel.log"}),
                   filesIn(host.file("lib\\out\\Album")));
         for (const char* album : {"Album A", "Album C"}) {
             const std::string folder = host.file("lib\\out\\" + std::string(album));
-            ASSERT_EQ(std::vector<std::string>(kOutputs, kOutputs + 3), filesIn(folder));
+            std::vector<std::string> files(kOutputs, kOutputs + 3);
+            files.push_back(album == std::string("Album A") ? "disc.vantrel.log"
+                                                            : "Album.vantrel.log");
+            ASSERT_EQ(files, filesIn(folder));
             for (size_t t = 0; t < 3; ++t)
                 EXPECT_TRUE(expectedTrack(t, album) == readFileBytes(folder + "\\" + kOutputs[t]))
                     << album << "\\" << kOutputs[t];
@@ -552,7 +564,8 @@ TEST(ImageRip, AFileThatFailsItsSignatureFailsItsTrackAlone) {
                         readFileBytes(host.file("out\\" + std::string(kOutputs[t]))))
                 << kOutputs[t];
         EXPECT_EQ(earlier, readFileBytes(host.file("out\\02.mp3")));
-        EXPECT_EQ(std::vector<std::string>(kOutputs, kOutputs + 3), filesIn(host.file("out")))
-            << "no temporary is left behind";
+        std::vector<std::string> files(kOutputs, kOutputs + 3);
+        files.push_back("disc.vantrel.log");
+        EXPECT_EQ(files, filesIn(host.file("out"))) << "no temporary is left behind";
     }
 }

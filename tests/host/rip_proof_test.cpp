@@ -110,7 +110,9 @@ TEST_F(RipProofTest, TheLogBesideTheSheetDecidesWhatIsPutInPlace) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const HostRun run = host_.run(args);
         EXPECT_EQ(c.exitCode, run.exitCode) << describeRun(run);
-        EXPECT_EQ(c.written, filesIn(host_.file(out))) << "no temporary left behind";
+        std::vector<std::string> written = c.written;
+        written.push_back("disc.vantrel.log");
+        EXPECT_EQ(written, filesIn(host_.file(out))) << "no temporary left behind";
         for (const std::string& said : c.said)
             EXPECT_TRUE(contains(run.out + run.err, said)) << "no '" << said << "'\n"
                                                            << describeRun(run);

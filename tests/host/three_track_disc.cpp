@@ -2,7 +2,10 @@
 
 #include "support/wav_builder.h"
 
+#include <windows.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -15,7 +18,18 @@ const char kSheet[] = "FILE \"disc.bin\" BINARY\r\n"
                       "  TRACK 02 AUDIO\r\n    INDEX 01 00:00:20\r\n"
                       "  TRACK 03 AUDIO\r\n    INDEX 01 00:00:35\r\n";
 
+void putWord(Bytes& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
 } // namespace
+
+// Tracks at sectors 0, 20 and 35, the lead-out at 60:
+//   id1 = 0 + 20 + 35 + 60 = 115 (0x73)
+//   id2 = 1*1 + 20*2 + 35*3 + 60*4 = 386 (0x182)
+//   FreeDB: starts at 2, 2 and 2 s of disc time: digit sum 6; 0 s long; 3 tracks
+const char kThreeTrackDiscFile[] = "dBAR-003-00000073-00000182-06000003.bin";
 
 std::vector<ProvedTrack> writeThreeTrackDisc(const HostInstall& host) {
     std::vector<ProvedTrack> tracks;
@@ -56,4 +70,43 @@ std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& t
         log += "     Copy OK\r\n\r\n";
     }
     return log;
+}
+
+Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2) {
+    Bytes bytes{static_cast<uint8_t>(tracks.size())};
+    putWord(bytes, kThreeTrackId1);
+    putWord(bytes, id2);
+    putWord(bytes, kThreeTrackFreedbId);
+    for (const auto& [confidence, checksum] : tracks) {
+        bytes.push_back(static_cast<uint8_t>(confidence));
+        putWord(bytes, checksum);
+        putWord(bytes, 0);
+    }
+    return bytes;
+}
+
+std::string serveDiscFile(const std::string& server, const std::string& served,
+                          const std::string& name, const Bytes& file) {
+    std::string folder = served + "\\" + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const char* digit : {"3", "7", "0"}) {
+        folder += std::string("\\") + digit;
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    writeFileBytes(folder + "\\" + kThreeTrackDiscFile, file);
+    return server + "/files/" + name;
+}
+
+std::string imageModeLog(uint32_t rangeCrc) {
+    return "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\n"
+           "EAC extraction logfile from 14. March 2021, 21:02\r\n\r\n"
+           "Vantrel Test Band / Proof of Concept\r\n\r\n"
+           "Range status and errors\r\n\r\nSelected range\r\n\r\n"
+           "     Copy CRC " +
+           hex(rangeCrc, true) + "\r\n     Copy OK\r\n\r\nNo errors occurred\r\n\r\n";
+}
+
+std::string fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }

@@ -27,3 +27,24 @@ std::string hex(uint32_t value, bool upper);
 // A track rip's log of the disc: each track's Copy CRC, and `track3Status`
 // under track 3 (what AccurateRip said of it).
 std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& track3Status = "");
+
+// The disc's IDs, worked out by hand (three_track_disc.cpp), and the name of
+// its file in the AccurateRip database (in 3/7/0/).
+extern const char kThreeTrackDiscFile[];
+constexpr uint32_t kThreeTrackId1 = 0x73, kThreeTrackId2 = 0x182, kThreeTrackFreedbId = 0x06000003;
+
+// One pressing's record in the database's file: the disc's IDs (another
+// id2 if given), and each track's confidence and checksum.
+Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks,
+                        uint32_t id2 = kThreeTrackId2);
+
+// A database served by with_http_server.py (at `server`, from the folder
+// `served`) under `name`, with `file` as the disc's file: its base.
+std::string serveDiscFile(const std::string& server, const std::string& served,
+                          const std::string& name, const Bytes& file);
+
+// An image rip's log: one Copy CRC for the whole range.
+std::string imageModeLog(uint32_t rangeCrc);
+
+// A variable of the environment, "" when not set.
+std::string fromEnvironment(const char* name);

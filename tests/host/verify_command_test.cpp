@@ -3,7 +3,7 @@
 // files served by with_http_server.py on 127.0.0.1 (two pressings, no match,
 // none at all, cut short, another disc's, a server that never answers).
 #include "cd_audio.h"
-#include "host/three_track_disc.h"
+#include "host/served_disc_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,80 +17,13 @@ namespace {
 
 constexpr size_t kSector = kFramesPerSector;
 
-// Tracks at sectors 0, 20 and 35, the lead-out at 60, worked out by hand:
-//   id1 = 0 + 20 + 35 + 60 = 115 (0x73)
-//   id2 = 1*1 + 20*2 + 35*3 + 60*4 = 386 (0x182)
-//   FreeDB: starts at 2, 2 and 2 s of disc time: digit sum 6; 0 s long; 3 tracks
-const char kDiscFileName[] = "dBAR-003-00000073-00000182-06000003.bin"; // in 3/7/0/
-const uint32_t kId1 = 0x73, kId2 = 0x182, kFreedbId = 0x06000003;
-
-std::string fromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-void putWord(Bytes& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// One pressing's record: the disc's IDs unless others are given, and each
-// track's confidence and checksum.
-Bytes record(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2 = kId2) {
-    Bytes bytes{static_cast<uint8_t>(tracks.size())};
-    putWord(bytes, kId1);
-    putWord(bytes, id2);
-    putWord(bytes, kFreedbId);
-    for (const auto& [confidence, checksum] : tracks) {
-        bytes.push_back(static_cast<uint8_t>(confidence));
-        putWord(bytes, checksum);
-        putWord(bytes, 0);
-    }
-    return bytes;
-}
-
-// An image rip's log: one Copy CRC for the whole range.
-std::string imageModeLog(uint32_t rangeCrc) {
-    return "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\n"
-           "EAC extraction logfile from 14. March 2021, 21:02\r\n\r\n"
-           "Vantrel Test Band / Proof of Concept\r\n\r\n"
-           "Range status and errors\r\n\r\nSelected range\r\n\r\n"
-           "     Copy CRC " +
-           hex(rangeCrc, true) + "\r\n     Copy OK\r\n\r\nNo errors occurred\r\n\r\n";
-}
-
-class VerifyCommandTest : public ::testing::Test {
+class VerifyCommandTest : public ServedDiscTest {
   protected:
-    void SetUp() override {
-        server_ = fromEnvironment("VANTREL_HTTP_URL");
-        served_ = fromEnvironment("VANTREL_HTTP_FOLDER");
-        ASSERT_FALSE(server_.empty() || served_.empty())
-            << "run by with_http_server.py, which serves the files";
-        tracks_ = writeThreeTrackDisc(host_);
-    }
-
-    // The base of a database that has `file` as the disc's file.
-    std::string serveDatabase(const std::string& name, const Bytes& file) {
-        std::string folder = served_ + "\\" + name;
-        CreateDirectoryA(folder.c_str(), nullptr);
-        for (const char* digit : {"3", "7", "0"}) {
-            folder += std::string("\\") + digit;
-            CreateDirectoryA(folder.c_str(), nullptr);
-        }
-        writeFileBytes(folder + "\\" + kDiscFileName, file);
-        return server_ + "/files/" + name;
-    }
-
     HostRun verify(const std::vector<std::string>& more = {}) const {
         std::vector<std::string> args = {"verify", "disc.cue"};
         args.insert(args.end(), more.begin(), more.end());
         return host_.run(args);
     }
-
-    HostInstall host_;
-    std::vector<ProvedTrack> tracks_;
-    std::string server_;
-    std::string served_;
 };
 
 TEST_F(VerifyCommandTest, PrintsEachTracksChecksumsAndTheDiscsIds) {
@@ -111,10 +44,11 @@ TEST_F(VerifyCommandTest, PrintsEachTracksChecksumsAndTheDiscsIds) {
 
 TEST_F(VerifyCommandTest, TheDatabasesWordOnEachTrack) {
     const ProvedTrack &one = tracks_[0], &two = tracks_[1], &three = tracks_[2];
-    const Bytes matchesInSecond = record({{5, 0x11111111}, {6, 0x22222222}, {7, 0x33333333}}) +
-                                  record({{12, one.sums.v2}, {3, two.sums.v1}, {9, three.sums.v2}});
+    const Bytes matchesInSecond =
+        accurateRipRecord({{5, 0x11111111}, {6, 0x22222222}, {7, 0x33333333}}) +
+        accurateRipRecord({{12, one.sums.v2}, {3, two.sums.v1}, {9, three.sums.v2}});
     const Bytes secondNotAccurate =
-        record({{12, one.sums.v2}, {4, 0x0BADF00D}, {9, three.sums.v1}});
+        accurateRipRecord({{12, one.sums.v2}, {4, 0x0BADF00D}, {9, three.sums.v1}});
     struct Case {
         const char* name;
         Bytes file; // empty: none served
@@ -144,7 +78,8 @@ TEST_F(VerifyCommandTest, TheDatabasesWordOnEachTrack) {
          {"warning: the AccurateRip file is cut short in record 2; no track is checked"},
          true},
         {"other-disc",
-         record({{12, one.sums.v2}, {3, two.sums.v1}, {9, three.sums.v2}}, kId2 + 1),
+         accurateRipRecord({{12, one.sums.v2}, {3, two.sums.v1}, {9, three.sums.v2}},
+                           kThreeTrackId2 + 1),
          0,
          {"warning: the AccurateRip file is of another disc: record 1 is of 3 tracks, "
           "00000073-00000183-06000003"},

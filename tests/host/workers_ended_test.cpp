@@ -152,11 +152,14 @@ bool endWorkerAt(Moment moment, DWORD parentId, const std::string& folder,
 }
 
 // What the folder holds after a run in which one file failed: every other
-// file complete, nothing else. Returns the index of the missing one.
+// file complete (and the rip's log, when named), nothing else. Returns the
+// index of the missing one.
 size_t missingOne(const std::string& folder, const std::vector<std::string>& names,
-                  const std::vector<Bytes>& expected) {
+                  const std::vector<Bytes>& expected, const std::string& ripLog = "") {
     size_t missing = names.size();
     std::vector<std::string> present;
+    if (!ripLog.empty())
+        present.push_back(ripLog);
     for (size_t i = 0; i < names.size(); ++i) {
         if (!fileExists(folder + "\\" + names[i])) {
             EXPECT_EQ(names.size(), missing) << "a second file missing: " << names[i];
@@ -224,7 +227,7 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
             host.run({"rip", "disc.cue", "--output-dir", folder, "-j", "4"}, options);
         ASSERT_TRUE(killed) << describeRun(run);
         EXPECT_EQ(1u, run.exitCode) << describeRun(run);
-        const size_t missing = missingOne(path, names, expected);
+        const size_t missing = missingOne(path, names, expected, "disc.vantrel.log");
         ASSERT_LT(missing, kTracks);
         if (kill.fromLinux) {
             EXPECT_EQ(killedTrack, missing + 1) << "the killed worker's track is the one missing";

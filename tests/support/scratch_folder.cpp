@@ -55,14 +55,15 @@ ScratchFolder::ScratchFolder() {
     CreateDirectoryA(root.c_str(), nullptr);
     // Each test program runs under a wine server of its own (support/run_test), and process ids
     // repeat from one server to the next: the runner's Linux process id keeps the names of
-    // tests running at once apart.
+    // tests running at once apart. And the folder is made new, never taken over: one a
+    // crashed run left under this name stays as it is.
     char run[32] = "";
     const DWORD length = GetEnvironmentVariableA("VANTREL_TEST_RUN", run, sizeof run);
     const std::string runPart = length > 0 && length < sizeof run ? std::string(run) + "-" : "";
-    path_ = root + runPart + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++counter) + "\\";
-    removeTree(path_);
-    CreateDirectoryA(path_.c_str(), nullptr);
+    do
+        path_ = root + runPart + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++counter) + "\\";
+    while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 ScratchFolder::~ScratchFolder() {

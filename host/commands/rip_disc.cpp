@@ -1,0 +1,174 @@
+#include "commands/rip_disc.h"
+
+#include "commands/accuraterip_lookup.h"
+#include "commands/log_report.h"
+#include "console/console_messages.h"
+#include "files/disc_ids_of_input.h"
+#include "files/output_folder.h"
+#include "readers/accuraterip_file.h"
+#include "readers/disc_ids_text.h"
+#include "readers/duration_text.h"
+#include "readers/log_comparison.h"
+#include "cd_audio.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* formName(LogForm form) {
+    switch (form) {
+    case LogForm::TrackMode:
+        return "track mode";
+    case LogForm::ImageMode:
+        return "image mode";
+    case LogForm::Signatures:
+        return "signatures";
+    }
+    return "";
+}
+
+std::string extractionLogText(const RipProof& proof) {
+    if (!proof.log.path.empty())
+        return proof.log.path + " (" + formName(proof.log.log.form) + ")";
+    return proof.logNote.empty() ? "none beside the sheet" : "not read: " + proof.logNote;
+}
+
+// The sheet or image named, and each file it names, once.
+std::vector<std::string> inputFiles(const Disc& disc) {
+    std::vector<std::string> paths = {disc.path};
+    for (const PcmSource& file : disc.input.files)
+        if (std::find(paths.begin(), paths.end(), file.path) == paths.end())
+            paths.push_back(file.path);
+    std::vector<std::string> lines;
+    for (const std::string& path : paths)
+        lines.push_back(fileWithSize(path));
+    return lines;
+}
+
+// Where a track lies among the disc's audio tracks (the AccurateRip ID's count).
+size_t audioIndexOf(const Disc& disc, int number) {
+    return static_cast<size_t>(std::find(disc.audioTracks.begin(), disc.audioTracks.end(), number) -
+                               disc.audioTracks.begin());
+}
+
+// Each track's word from the database, printed and kept for the log; false
+// when it has other checksums for one.
+bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids,
+                 RipLogDisc& record) {
+    if (!choice.ask) {
+        record.database = {"not asked (--accuraterip asks it)"};
+        return true;
+    }
+    DiscChecksums sums(disc.audioTracks.size());
+    for (const RippedTrack& track : disc.ripped)
+        if (audioIndexOf(disc, track.number) < sums.size())
+            sums[audioIndexOf(disc, track.number)] = track.sums;
+    const AccurateRipLookup lookup = askAccurateRip(choice, ids, sums);
+    printNotices(lookup.outcome);
+    record.database = lookup.outcome.warnings;
+    record.database.insert(record.database.end(), lookup.outcome.notes.begin(),
+                           lookup.outcome.notes.end());
+    if (ids.accurateRipKnown)
+        record.database.push_back("asked at " + choice.base + "/" +
+                                  accurateRipFilePath(ids.accurateRip));
+    if (lookup.verdicts.empty())
+        return true;
+    printOut("AccurateRip database on %s\n", disc.path.c_str());
+    for (RippedTrack& track : disc.ripped) {
+        const size_t index = audioIndexOf(disc, track.number);
+        if (index >= lookup.verdicts.size() || lookup.verdicts[index].empty())
+            continue;
+        track.databaseVerdict = lookup.verdicts[index];
+        printOut("Track %2d  AccurateRip: %s\n", track.number, track.databaseVerdict.c_str());
+    }
+    if (lookup.notAccurate == 0)
+        return true;
+    printError(disc.path + ": " + std::to_string(lookup.notAccurate) + " of " +
+               std::to_string(disc.ripped.size()) +
+               " tracks are not accurate by the AccurateRip database (their files are in place)");
+    return false;
+}
+
+// An image rip's log vouches for the whole range alone: held against every
+// audio track's checksums joined, once all were read.
+bool checkRange(const Disc& disc, RipLogDisc& record) {
+    const ExtractionLog& log = disc.proof.log.log;
+    if (disc.proof.log.path.empty() || (!log.rangeCrc && !log.rangeCrcWithoutNullSamples))
+        return true;
+    std::vector<TrackChecksums> sums;
+    for (const RippedTrack& track : disc.ripped)
+        if (track.sums)
+            sums.push_back(*track.sums);
+    if (sums.size() != disc.audioTracks.size()) {
+        record.range = "not checked: not every track of the disc was read";
+        printNote("the whole range's CRC in " + disc.proof.log.path +
+                  " is not checked: " + "not every track of " + disc.path + " was read");
+        return true;
+    }
+    const bool agrees = printRangeComparison(log, sums);
+    record.range = comparisonText(compareRangeWithLog(log, joinedRange(sums)));
+    if (!agrees)
+        printError(disc.path + ": the image's whole range differs from the log " +
+                   disc.proof.log.path + " (its tracks' files are in place)");
+    return agrees;
+}
+
+bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record, bool overwrite) {
+    std::string error;
+    if (!prepareFoldersBelow(disc.logFolder, disc.logName, error) ||
+        !writeRipLog(disc.logPath, run, record, overwrite, error)) {
+        printError(disc.logPath + " was not written: " + error);
+        return false;
+    }
+    printOut("Log: %s\n", disc.logPath.c_str());
+    return true;
+}
+
+} // namespace
+
+RippedTrack trackToRip(const Disc& disc, const PlannedTrack& planned,
+                       const std::string& outputPath) {
+    RippedTrack track;
+    track.number = planned.track->number;
+    track.outputPath = outputPath;
+    track.frames = planned.frameCount;
+    if (!planned.segments.empty()) {
+        const AudioSegment& first = planned.segments.front();
+        track.start = samplePosition(first.firstByte / kBytesPerFrame) + " of " +
+                      disc.input.files[first.fileIndex].path;
+    }
+    return track;
+}
+
+void addLogsWord(const Disc& disc, RippedTrack& track) {
+    if (!track.sums || disc.proof.log.path.empty())
+        return;
+    if (const LoggedTrack* logged = disc.proof.log.log.track(track.number)) {
+        track.logged = compareWithLog(*logged, *track.sums);
+        track.loggedAccurateRip = logged->accurateRip.line;
+    }
+}
+
+bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
+                     bool overwrite) {
+    RipLogDisc record;
+    record.path = disc.path;
+    record.inputFiles = inputFiles(disc);
+    record.extractionLog = extractionLogText(disc.proof);
+    DiscIds ids;
+    const Outcome worked = discIdsOfInput(disc.input, disc.proof.log, ids);
+    if (choice.ask) // they decide what is asked
+        printNotices(worked);
+    record.idLines = discIdLines(ids);
+    record.idNotes = worked.warnings;
+    record.idNotes.insert(record.idNotes.end(), worked.notes.begin(), worked.notes.end());
+    bool good = askDatabase(disc, choice, ids, record);
+    good = checkRange(disc, record) && good;
+    record.tracks = disc.ripped;
+    // A disc of which nothing was written leaves nothing behind.
+    const bool anyWritten = std::any_of(disc.ripped.begin(), disc.ripped.end(),
+                                        [](const RippedTrack& track) { return track.written; });
+    if (!disc.logPath.empty() && anyWritten)
+        good = writeLog(disc, run, record, overwrite) && good;
+    return good;
+}

@@ -1,0 +1,64 @@
+// One disc of a rip: the sheet or image named, as read, what its tracks are
+// proved against, and what became of each track; and, once every track of
+// the run is done, the disc proved as a whole (the AccurateRip database, the
+// whole range of an image rip's log) and its log written (rip_log.h).
+#pragma once
+
+#include "commands/accuraterip_option.h"
+#include "commands/rip_log.h"
+#include "files/cue_input.h"
+#include "files/extraction_log_input.h"
+#include "readers/track_checksums.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// What a disc's tracks are proved against as they are ripped.
+struct RipProof {
+    // The disc's first and last audio track, which AccurateRip counts short
+    // (known before --track leaves one).
+    int firstTrack = 0;
+    int lastTrack = 0;
+    LogInput log;        // no path: no extraction log beside the sheet
+    std::string logNote; // why a log beside the sheet was not read
+    bool refuseDifferences = true;
+
+    DiscEdges edgesOf(const CueTrack& track) const {
+        return DiscEdges{track.number == firstTrack, track.number == lastTrack};
+    }
+};
+
+struct Disc {
+    std::string path;
+    CueInput input;
+    RipProof proof;
+    // The disc's audio tracks in disc order (before --track leaves one), as
+    // the AccurateRip ID counts them.
+    std::vector<int> audioTracks;
+    // The rip's log: the output folder, its name below it and its path;
+    // empty in a worker, which writes none.
+    std::string logFolder;
+    std::string logName;
+    std::string logPath;
+    std::vector<RippedTrack> ripped; // the tracks this run ripped, in disc order
+};
+// Each disc where it was read: its plan points into its sheet.
+using Discs = std::vector<std::unique_ptr<Disc>>;
+
+// A track as it is about to be ripped to `outputPath`: where it lies, not
+// yet what became of it.
+RippedTrack trackToRip(const Disc& disc, const PlannedTrack& planned,
+                       const std::string& outputPath);
+
+// Once the track was read: what the extraction log says of it.
+void addLogsWord(const Disc& disc, RippedTrack& track);
+
+// After every track of the run: the disc asked of the database (when the
+// user chose so), the whole range held against an image rip's log, each
+// said per track, and the disc's log written (when a track of it was).
+// False, after saying why, when
+// the database has other checksums for a track, the range differs or the
+// log could not be written.
+bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
+                     bool overwrite);

@@ -1,0 +1,74 @@
+// The rip's own log of a disc: NAME.vantrel.log beside the disc's tracks,
+// NAME the base name of the sheet or image ripped. It says what made the
+// files (the programs and their versions, the format and settings), from
+// what (the sheet and image files with their sizes, the disc's IDs) and, for
+// each track, what was written and how it was proved: its CRCs and
+// AccurateRip checksums, what the extraction log and the AccurateRip
+// database said of it, the MP3's size and frame count. UTF-8 with a
+// byte-order mark and CR LF line ends, as Windows' editors read it best;
+// written whole through a temporary, never over an existing log unless
+// --overwrite.
+#pragma once
+
+#include "files/extraction_log_input.h"
+#include "readers/disc_ids.h"
+#include "readers/log_comparison.h"
+#include "readers/track_checksums.h"
+#include "session/plugin_library.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What became of one track of the disc.
+struct RippedTrack {
+    int number = 0;
+    std::string outputPath;
+    std::string start; // "sample 0 (0:00.00) of disc.bin": its INDEX 01 in the image
+    uint64_t frames = 0;
+    bool written = false;
+    std::string failure;                 // why it was not, where this process knows
+    std::optional<TrackChecksums> sums;  // once the track was read whole
+    std::optional<LogComparison> logged; // when the extraction log has the track
+    std::string loggedAccurateRip;       // the log's own AccurateRip line, if any
+    std::string databaseVerdict;         // "" when the database had no say
+    uint64_t mp3Bytes = 0;               // of the file put in place
+};
+
+// What each disc's log says of the run.
+struct RipLogRun {
+    std::vector<std::string> programs; // a line each: name, version, where
+    std::string format;
+    std::vector<std::string> settings; // "Settings under KEY", then a line a value
+};
+
+struct RipLogDisc {
+    std::string path;                    // the sheet or image, as named
+    std::vector<std::string> inputFiles; // "disc.bin (141120 bytes)"
+    std::string extractionLog;           // what was found beside the sheet
+    std::vector<std::string> idLines;    // discIdLines
+    std::vector<std::string> idNotes;    // why an ID is not known
+    std::vector<std::string> database;   // what asking the database came to
+    std::vector<RippedTrack> tracks;     // those this run ripped, in disc order
+    std::string range;                   // the whole range against the log; "" if not held
+};
+
+// "NAME.vantrel.log", NAME the disc's file name less its extension.
+std::string ripLogName(const std::string& discPath);
+
+// The programs that made the files: vantrel-host, Vantrel.dll (as loaded),
+// BLADEENC.DLL and the LAME inside it (as the plug-in loaded it).
+std::vector<std::string> programLines(const PlugInLibrary& plugIn);
+
+// "Settings under KEY" and the five values, as the plug-in reads them.
+std::vector<std::string> settingsLines(HKEY key, const std::string& keyName);
+
+// "disc.cue (1234 bytes)"; "disc.bin (size not known: ...)".
+std::string fileWithSize(const std::string& path);
+
+// False with the reason when the log could not be written.
+bool writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
+                 bool overwrite, std::string& error);
