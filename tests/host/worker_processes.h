@@ -13,7 +13,10 @@ std::vector<DWORD> childProcesses(DWORD parentId);
 
 // Ends a process outright from the Linux side, as `kill -9` does: the Linux
 // process whose arguments (as Wine gives them) start with `program` and
-// hold `words` in a row. False unless exactly one does.
+// hold `words` in a row. False unless exactly one does (a process of an
+// earlier run that Wine left stuck on the Linux side may still be there:
+// words that only this run's process holds, its output folder say, tell it
+// apart).
 bool killFromLinux(const std::string& program, const std::vector<std::string>& words);
 
 // Every thread of the processes held still while the object lives: each

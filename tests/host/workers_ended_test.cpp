@@ -219,7 +219,8 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
                 for (size_t i = 0; i < kTracks && !killed; ++i) {
                     killedTrack = i + 1;
                     killed = !fileExists(path + "\\" + trackName(i)) &&
-                             killFromLinux(program, {"--track", std::to_string(killedTrack)});
+                             killFromLinux(program, {"--track", std::to_string(killedTrack),
+                                                     "--output-dir", folder});
                 }
             });
         };
@@ -337,8 +338,9 @@ enum class ParentMoment {
 
 struct ParentKill {
     ParentMoment moment;
-    size_t workers; // for WorkersSeen
-    bool fromLinux; // kill -9 rather than TerminateProcess
+    size_t workers;            // for WorkersSeen
+    bool fromLinux;            // kill -9 rather than TerminateProcess
+    bool inCallersJob = false; // the parent started in a job of its caller's
 };
 
 std::string describe(const ParentKill& kill) {
@@ -347,7 +349,48 @@ std::string describe(const ParentKill& kill) {
     std::string text = kNames[static_cast<int>(kill.moment)];
     if (kill.moment == ParentMoment::WorkersSeen)
         text += " (" + std::to_string(kill.workers) + ")";
-    return text + (kill.fromLinux ? ", kill -9" : ", TerminateProcess");
+    return text + (kill.fromLinux ? ", kill -9" : ", TerminateProcess") +
+           (kill.inCallersJob ? ", in its caller's job" : "");
+}
+
+// A job of the test's own, as a shell, a service manager or a build system
+// runs what it starts in one: without kill-on-close, so that closing it
+// ends nothing. The host it holds must still tie its workers to itself.
+class CallersJob {
+  public:
+    CallersJob() : job_(CreateJobObjectW(nullptr, nullptr)) {}
+    ~CallersJob() { CloseHandle(job_); }
+    CallersJob(const CallersJob&) = delete;
+    CallersJob& operator=(const CallersJob&) = delete;
+
+    // For RunOptions::beforeStart: the process, still suspended, into the job.
+    bool take(unsigned long processId) {
+        const HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, processId);
+        const bool taken = process != nullptr && AssignProcessToJobObject(job_, process);
+        if (process != nullptr)
+            CloseHandle(process);
+        return taken;
+    }
+
+  private:
+    HANDLE job_;
+};
+
+// A run started in a job of its caller's: every file is written, with no
+// word that the workers could not be tied to their parent.
+TEST(ParentEnded, InItsCallersJobTheRunIsWhole) {
+    HostInstall host;
+    const std::vector<Bytes> expected = writeLongDisc(host);
+    CallersJob job;
+    bool taken = false;
+    RunOptions options;
+    options.beforeStart = [&](unsigned long processId) { taken = job.take(processId); };
+    const HostRun run = host.run({"rip", "disc.cue", "--output-dir", "j", "-j", "4"}, options);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_FALSE(contains(run.err, "cannot be tied")) << run.err;
+    for (size_t i = 0; i < kTracks; ++i)
+        EXPECT_EQ(expected[i], readFileBytes(host.file("j\\" + trackName(i)))) << trackName(i);
 }
 
 // The parent ended outright at moments of its work, many rounds: within the bound no worker of the
@@ -373,12 +416,17 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
             for (ParentMoment moment : {ParentMoment::WorkersSeen, ParentMoment::TemporaryMade,
                                         ParentMoment::Midway, ParentMoment::TrackDone})
                 kills.push_back({moment, kTracks, fromLinux});
+    // In a job of its caller's, where the parent's own job is one inside it.
+    for (bool fromLinux : {false, true})
+        kills.push_back({ParentMoment::Midway, kTracks, fromLinux, true});
     int round = 0;
     size_t leftInWine = 0;
     for (const ParentKill& kill : kills) {
         const std::string folder = "p" + std::to_string(round++);
         SCOPED_TRACE(describe(kill));
         WatchedPipe out, err, inherited;
+        CallersJob job;
+        bool taken = !kill.inCallersJob;
         HANDLE parent = nullptr; // held, so that no other process takes its id
         DWORD parentId = 0;
         RunOptions options;
@@ -387,6 +435,8 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
         options.beforeStart = [&](unsigned long processId) {
             parentId = processId;
             parent = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+            if (kill.inCallersJob)
+                taken = job.take(processId);
             out.closeWriteEnd();
             err.closeWriteEnd();
             inherited.closeWriteEnd(); // the parent holds its copy now
@@ -418,12 +468,14 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
             const HeldProcess held(parentId); // no worker is started meanwhile
             if (!noWorkerStarting(parentId, path))
                 return false; // one began just now: let it go on, and look again
-            killed = kill.fromLinux ? killFromLinux(program, {"rip", "disc.cue", "--output-dir"})
-                                    : TerminateProcess(parent, 9) != 0;
+            killed = kill.fromLinux
+                         ? killFromLinux(program, {"rip", "disc.cue", "--output-dir", folder})
+                         : TerminateProcess(parent, 9) != 0;
             return true;
         };
         const HostRun run =
             host.run({"rip", "disc.cue", "--output-dir", folder, "-j", "4"}, options);
+        EXPECT_TRUE(taken) << "the parent was not put in the test's job";
         EXPECT_TRUE(killed) << "the parent was not ended: " << describeRun(run);
         EXPECT_EQ(std::vector<DWORD>(), childrenLeftAfter(parentId, kEndBoundMs))
             << "workers alive after their parent ended (exit code " << run.exitCode << ")";
