@@ -479,6 +479,24 @@ TEST(ImageRip, RecurseFindsEveryDiscBelowAFolderOnce) {
                   where(verified.out, "Verifying 3 tracks of " + found[d] + "\r\n"))
             << found[d] << " in the search's order";
     EXPECT_EQ(4u, occurrences(verified.out, "Verifying "));
+
+    // A folder without --recurse, and one that holds no disc (only MP3s).
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } refusals[] = {
+        {{"rip", "lib"}, "rip: lib is a folder; --recurse takes every disc in it and beneath it"},
+        {{"verify", "lib"}, "verify: lib is a folder; --recurse takes every disc"},
+        {{"rip", "--recurse", "lib\\out\\Album", "--output-dir", "elsewhere"},
+         "rip: no disc in lib\\out\\Album or beneath: no cue sheet, nor a FLAC or WavPack image "
+         "that keeps one"},
+    };
+    for (const auto& c : refusals) {
+        const HostRun run = host.run(c.args);
+        EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.err, c.error)) << run.err;
+    }
+    EXPECT_FALSE(fileExists(host.file("elsewhere")));
 }
 
 namespace {
