@@ -81,9 +81,9 @@ def main():
             result = timed(command, stdout=subprocess.DEVNULL)
             reference = os.path.join(folder, "rip-BINARY-1-0")
             if os.path.isdir(reference) and out != reference:
-                names = sorted(os.listdir(reference))
+                names = mp3_files(reference)
                 match, mismatch, errors = filecmp.cmpfiles(reference, out, names, shallow=False)
-                if mismatch or errors or sorted(os.listdir(out)) != names:
+                if mismatch or errors or mp3_files(out) != names:
                     sys.exit(f"bench-rip: {out} differs from the BINARY rip at -j 1: "
                              f"{mismatch + errors}")
                 shutil.rmtree(out)
@@ -139,6 +139,11 @@ def main():
     print(f"load average {os.getloadavg()[0]:.1f} at the end; every rip byte-identical to "
           "the BINARY image's at -j 1")
     shutil.rmtree(folder)
+
+
+def mp3_files(folder):
+    """The tracks a rip wrote (its log beside them tells times, which differ)."""
+    return sorted(name for name in os.listdir(folder) if name.endswith(".mp3"))
 
 
 def image_file(sheet):
