@@ -524,9 +524,13 @@ TEST(ImageVerify, AnImageIsProvedAsTheWavImageItWasMadeFrom) {
     ASSERT_EQ(3u, expected.size()) << wav.out;
     const size_t idsAt = where(wav.out, "AccurateRip ID ");
     const std::string ids = wav.out.substr(idsAt, wav.out.find('\n', idsAt) - idsAt);
-    for (const char* image : {"block.flac", "tagged.flac", "disc.wv"}) {
+    // And a sheet naming a FLAC file as FLAC: its length is the decoded audio's.
+    copyFixture(host, "noseek.flac");
+    writeFileBytes(host.file("flac.cue"), textBytes(sheetNaming("FILE \"noseek.flac\" FLAC\n")));
+    for (const char* image : {"block.flac", "tagged.flac", "disc.wv", "flac.cue"}) {
         SCOPED_TRACE(image);
-        copyFixture(host, image);
+        if (std::string(image) != "flac.cue")
+            copyFixture(host, image);
         const HostRun run = host.run({"verify", image});
         ASSERT_EQ(0u, run.exitCode) << describeRun(run);
         EXPECT_EQ(expected, trackLines(run.out));
