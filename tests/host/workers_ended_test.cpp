@@ -489,8 +489,12 @@ TEST(ParentEnded, NoWorkerOutlivesIt) {
                 EXPECT_EQ(expected[i], readFileBytes(track)) << trackName(i) << " is incomplete";
             }
         }
+        // The rip's log, too, is only ever there complete: the parent may
+        // have finished every track before it was ended.
         for (const std::string& name : filesIn(path))
-            EXPECT_TRUE(isTemporary(name) || name.find(" - Long ") != std::string::npos) << name;
+            EXPECT_TRUE(isTemporary(name) || name.find(" - Long ") != std::string::npos ||
+                        name == "disc.vantrel.log")
+                << name;
         if (parent != nullptr)
             CloseHandle(parent);
     }
