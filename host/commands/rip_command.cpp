@@ -152,8 +152,8 @@ bool refuseSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
             planned.push_back({outputPath(outputs, disc->input, track),
                                trackLabel(*disc, track, discs.size() > 1)});
     for (const auto& disc : discs)
-        if (!disc->logPath.empty())
-            planned.push_back({disc->logPath, "the rip's log of " + disc->path});
+        if (!disc->logPath().empty())
+            planned.push_back({disc->logPath(), "the rip's log of " + disc->path});
     const Outcome distinct = checkOutputsDistinct(planned, outputNameKey);
     if (distinct.ok)
         return false;
@@ -175,8 +175,8 @@ bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
         for (const PlannedTrack& planned : disc->input.plan.tracks)
             written.emplace_back(outputPath(outputs, disc->input, planned),
                                  trackLabel(*disc, planned, discs.size() > 1) + "'s output");
-        if (!disc->logPath.empty())
-            written.emplace_back(disc->logPath, "the rip's log of " + disc->path);
+        if (!disc->logPath().empty())
+            written.emplace_back(disc->logPath(), "the rip's log of " + disc->path);
         for (const auto& [output, what] : written)
             if (const std::string* same = inputs.sameFileAs(output)) {
                 refusal("rip: " + what + " " + output + " is the input " + *same +
@@ -433,7 +433,6 @@ void placeLogs(const RipOutputs& outputs, Discs& discs) {
             tracks.empty() ? "" : folderOf(outputName(outputs, disc->input, tracks.front()));
         disc->logFolder = outputs.folder;
         disc->logName = folder + ripLogName(disc->path);
-        disc->logPath = joinPath(outputs.folder, disc->logName);
     }
 }
 
@@ -442,7 +441,7 @@ void placeLogs(const RipOutputs& outputs, Discs& discs) {
 bool refuseLogsInTheWay(const Discs& discs, bool overwrite) {
     for (const auto& disc : discs) {
         std::string error;
-        if (!disc->logPath.empty() && !checkOutputFree(disc->logPath, overwrite, error)) {
+        if (!disc->logPath().empty() && !checkOutputFree(disc->logPath(), overwrite, error)) {
             refusal("rip: the rip's log of " + disc->path + ": " + error);
             return true;
         }

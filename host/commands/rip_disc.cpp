@@ -65,9 +65,7 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
             sums[audioIndexOf(disc, track.number)] = track.sums;
     const AccurateRipLookup lookup = askAccurateRip(choice, ids, sums);
     printNotices(lookup.outcome);
-    record.database = lookup.outcome.warnings;
-    record.database.insert(record.database.end(), lookup.outcome.notes.begin(),
-                           lookup.outcome.notes.end());
+    record.database = lookup.outcome.notices();
     if (ids.accurateRipKnown)
         record.database.push_back("asked at " + choice.base + "/" +
                                   accurateRipFilePath(ids.accurateRip));
@@ -116,11 +114,11 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
 bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record, bool overwrite) {
     std::string error;
     if (!prepareFoldersBelow(disc.logFolder, disc.logName, error) ||
-        !writeRipLog(disc.logPath, run, record, overwrite, error)) {
-        printError(disc.logPath + " was not written: " + error);
+        !writeRipLog(disc.logPath(), run, record, overwrite, error)) {
+        printError(disc.logPath() + " was not written: " + error);
         return false;
     }
-    printOut("Log: %s\n", disc.logPath.c_str());
+    printOut("Log: %s\n", disc.logPath().c_str());
     return true;
 }
 
@@ -160,15 +158,14 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     if (choice.ask) // they decide what is asked
         printNotices(worked);
     record.idLines = discIdLines(ids);
-    record.idNotes = worked.warnings;
-    record.idNotes.insert(record.idNotes.end(), worked.notes.begin(), worked.notes.end());
+    record.idNotes = worked.notices();
     bool good = askDatabase(disc, choice, ids, record);
     good = checkRange(disc, record) && good;
     record.tracks = disc.ripped;
     // A disc of which nothing was written leaves nothing behind.
     const bool anyWritten = std::any_of(disc.ripped.begin(), disc.ripped.end(),
                                         [](const RippedTrack& track) { return track.written; });
-    if (!disc.logPath.empty() && anyWritten)
+    if (!disc.logPath().empty() && anyWritten)
         good = writeLog(disc, run, record, overwrite) && good;
     return good;
 }

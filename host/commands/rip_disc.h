@@ -8,6 +8,7 @@
 #include "commands/rip_log.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "readers/file_paths.h"
 #include "readers/track_checksums.h"
 
 #include <memory>
@@ -36,11 +37,13 @@ struct Disc {
     // The disc's audio tracks in disc order (before --track leaves one), as
     // the AccurateRip ID counts them.
     std::vector<int> audioTracks;
-    // The rip's log: the output folder, its name below it and its path;
-    // empty in a worker, which writes none.
+    // The rip's log: the output folder and its name below it; empty in a
+    // worker, which writes none.
     std::string logFolder;
     std::string logName;
-    std::string logPath;
+    std::string logPath() const {
+        return logName.empty() ? std::string() : joinPath(logFolder, logName);
+    }
     std::vector<RippedTrack> ripped; // the tracks this run ripped, in disc order
 };
 // Each disc where it was read: its plan points into its sheet.

@@ -3,10 +3,7 @@
 #include "files/cue_input.h"
 #include "files/folder_listing.h"
 #include "files/image_input.h"
-#include "platform/system_path.h"
 #include "readers/file_paths.h"
-
-#include <windows.h>
 
 #include <algorithm>
 
@@ -14,11 +11,6 @@ namespace {
 
 bool isImageName(const std::string& path) {
     return hasExtension(path, ".flac") || hasExtension(path, ".wv");
-}
-
-bool isFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool isNew(const std::string& path, std::set<FileIdentity>& seen) {

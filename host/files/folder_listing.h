@@ -21,3 +21,4 @@ bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, st
 bool hasExtension(const std::string& path, const std::string& extension);
 
 bool isFolder(const std::string& path);
+bool isFile(const std::string& path); // a file, not a folder

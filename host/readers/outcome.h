@@ -32,6 +32,13 @@ struct Outcome {
         notes.insert(notes.end(), step.notes.begin(), step.notes.end());
     }
 
+    // Every warning, then every note, as the user is told them.
+    std::vector<std::string> notices() const {
+        std::vector<std::string> all = warnings;
+        all.insert(all.end(), notes.begin(), notes.end());
+        return all;
+    }
+
     // The warnings as one sentence: "a; b"; empty when there are none.
     std::string warningText() const {
         std::string text;
