@@ -5,7 +5,7 @@
 #include "support/scratch_folder.h"
 #include "support/test_signals.h"
 #include "support/wav_builder.h"
-#include "readers/wav_header.h"
+#include "formats/wav_header.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "commands/accuraterip_option.h"
-#include "readers/accuraterip_match.h"
-#include "readers/disc_ids.h"
-#include "readers/outcome.h"
+#include "proof/accuraterip_match.h"
+#include "proof/disc_ids.h"
+#include "core/outcome.h"
 
 #include <optional>
 #include <string>

@@ -14,7 +14,7 @@
 #include "files/output_folder.h"
 #include "files/output_name.h"
 #include "files/wav_input.h"
-#include "readers/file_paths.h"
+#include "naming/file_paths.h"
 #include "session/encode_job.h"
 #include "session/settings_key.h"
 #include "session/track_tags.h"

@@ -5,7 +5,7 @@
 #include "console/console_messages.h"
 #include "platform/file_io.h"
 #include "platform/unicode_text.h"
-#include "readers/mp3_frames.h"
+#include "formats/mp3_frames.h"
 #include "genre_table.h"
 
 #include <cstdio>

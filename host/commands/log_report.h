@@ -2,7 +2,7 @@
 // verify and rip print it under the track.
 #pragma once
 
-#include "readers/log_comparison.h"
+#include "proof/log_comparison.h"
 
 #include <string>
 #include <vector>

@@ -5,10 +5,10 @@
 #include "console/console_messages.h"
 #include "files/disc_ids_of_input.h"
 #include "files/output_folder.h"
-#include "readers/accuraterip_file.h"
-#include "readers/disc_ids_text.h"
-#include "readers/duration_text.h"
-#include "readers/log_comparison.h"
+#include "proof/accuraterip_file.h"
+#include "proof/disc_ids_text.h"
+#include "core/duration_text.h"
+#include "proof/log_comparison.h"
 #include "cd_audio.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "commands/rip_log.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
-#include "readers/file_paths.h"
-#include "readers/track_checksums.h"
+#include "naming/file_paths.h"
+#include "proof/track_checksums.h"
 
 #include <memory>
 #include <string>

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "files/extraction_log_input.h"
-#include "readers/disc_ids.h"
-#include "readers/log_comparison.h"
-#include "readers/track_checksums.h"
+#include "proof/disc_ids.h"
+#include "proof/log_comparison.h"
+#include "proof/track_checksums.h"
 #include "session/plugin_library.h"
 
 #include <windows.h>

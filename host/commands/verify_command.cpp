@@ -19,9 +19,9 @@
 #include "files/cue_input.h"
 #include "files/disc_ids_of_input.h"
 #include "files/extraction_log_input.h"
-#include "readers/checksums_text.h"
-#include "readers/disc_ids_text.h"
-#include "readers/duration_text.h"
+#include "proof/checksums_text.h"
+#include "proof/disc_ids_text.h"
+#include "core/duration_text.h"
 #include "session/pcm_pass.h"
 #include "session/worker_pool.h"
 

@@ -4,7 +4,7 @@
 // a file or a pipe in the ANSI code page.
 #pragma once
 
-#include "readers/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdio>
 #include <string>

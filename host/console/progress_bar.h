@@ -2,7 +2,7 @@
 // terminal (never into a pipe or a log), and the one-line summary per file.
 #pragma once
 
-#include "readers/duration_text.h"
+#include "core/duration_text.h"
 
 #include <cstdint>
 #include <string>

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "files/file_identity.h"
-#include "readers/track_checksums.h"
+#include "proof/track_checksums.h"
 
 #include <windows.h>
 

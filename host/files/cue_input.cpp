@@ -1,13 +1,13 @@
 #include "files/cue_input.h"
 
 #include "files/file_identity.h"
-#include "files/image_input.h"
+#include "decoders/image_input.h"
 #include "files/wav_input.h"
 #include "platform/file_io.h"
 #include "platform/unicode_text.h"
-#include "readers/file_paths.h"
-#include "readers/hex_text.h"
-#include "readers/sha1.h"
+#include "naming/file_paths.h"
+#include "core/hex_text.h"
+#include "proof/sha1.h"
 #include "cd_audio.h"
 
 namespace {

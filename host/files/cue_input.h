@@ -5,9 +5,9 @@
 #pragma once
 
 #include "files/pcm_source.h"
-#include "readers/cue_sheet.h"
-#include "readers/outcome.h"
-#include "readers/rip_plan.h"
+#include "sheets/cue_sheet.h"
+#include "core/outcome.h"
+#include "sheets/rip_plan.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "files/disc_ids_of_input.h"
 
-#include "files/image_format.h"
+#include "formats/image_format.h"
 #include "platform/file_io.h"
-#include "readers/disc_toc_from_sheet.h"
-#include "readers/rip_plan.h"
+#include "proof/disc_toc_from_sheet.h"
+#include "sheets/rip_plan.h"
 #include "cd_audio.h"
 
 namespace {

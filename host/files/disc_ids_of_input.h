@@ -6,8 +6,8 @@
 
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
-#include "readers/disc_ids.h"
-#include "readers/outcome.h"
+#include "proof/disc_ids.h"
+#include "core/outcome.h"
 
 // Always ok: an ID that cannot be worked out is left unknown, and a note
 // says why (so does ids.notes, which the notes include).

@@ -2,8 +2,8 @@
 
 #include "files/cue_input.h"
 #include "files/folder_listing.h"
-#include "files/image_input.h"
-#include "readers/file_paths.h"
+#include "decoders/image_input.h"
+#include "naming/file_paths.h"
 
 #include <algorithm>
 

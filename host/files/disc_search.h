@@ -15,7 +15,7 @@
 #pragma once
 
 #include "files/file_identity.h"
-#include "readers/outcome.h"
+#include "core/outcome.h"
 
 #include <set>
 #include <string>

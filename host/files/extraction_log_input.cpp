@@ -3,7 +3,7 @@
 #include "files/folder_listing.h"
 #include "platform/file_io.h"
 #include "platform/system_path.h"
-#include "readers/file_paths.h"
+#include "naming/file_paths.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 // else the only .log in its folder (rip's own logs left out), read as extraction_log.h reads logs.
 #pragma once
 
-#include "readers/extraction_log.h"
-#include "readers/outcome.h"
+#include "proof/extraction_log.h"
+#include "core/outcome.h"
 
 #include <string>
 

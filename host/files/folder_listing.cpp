@@ -3,7 +3,7 @@
 #include "platform/system_path.h"
 #include "platform/unicode_text.h"
 #include "platform/windows_error.h"
-#include "readers/file_paths.h"
+#include "naming/file_paths.h"
 
 #include <windows.h>
 

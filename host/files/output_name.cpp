@@ -1,7 +1,7 @@
 #include "files/output_name.h"
 
 #include "platform/system_path.h"
-#include "readers/device_names.h"
+#include "naming/device_names.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "files/pcm_source.h"
 
-#include "files/flac_pcm_reader.h"
-#include "files/wavpack_pcm_reader.h"
+#include "decoders/flac_pcm_reader.h"
+#include "decoders/wavpack_pcm_reader.h"
 #include "platform/system_path.h"
 #include "platform/windows_error.h"
 #include "cd_audio.h"

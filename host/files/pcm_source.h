@@ -3,8 +3,8 @@
 // as they lie in the file, or decoded from a FLAC or WavPack image.
 #pragma once
 
-#include "files/decoded_run.h"
-#include "files/image_format.h"
+#include "decoders/decoded_run.h"
+#include "formats/image_format.h"
 #include "platform/owned_handle.h"
 
 #include <windows.h>

@@ -4,7 +4,7 @@
 #include "platform/system_path.h"
 #include "platform/unicode_text.h"
 #include "platform/windows_error.h"
-#include "readers/file_paths.h"
+#include "naming/file_paths.h"
 
 #include <algorithm>
 #include <vector>

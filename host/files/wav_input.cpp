@@ -1,6 +1,6 @@
 #include "files/wav_input.h"
 
-#include "files/conversion_commands.h"
+#include "formats/conversion_commands.h"
 #include "platform/file_io.h"
 #include "cd_audio.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "files/pcm_source.h"
-#include "readers/outcome.h"
-#include "readers/wav_header.h"
+#include "core/outcome.h"
+#include "formats/wav_header.h"
 
 #include <string>
 

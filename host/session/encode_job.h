@@ -13,8 +13,8 @@
 
 #include "files/file_identity.h"
 #include "files/pcm_source.h"
-#include "readers/outcome.h"
-#include "readers/track_checksums.h"
+#include "core/outcome.h"
+#include "proof/track_checksums.h"
 #include "session/plugin_library.h"
 #include "cd_audio.h"
 

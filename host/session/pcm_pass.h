@@ -7,7 +7,7 @@
 
 #include "console/progress_bar.h"
 #include "files/pcm_source.h"
-#include "readers/track_checksums.h"
+#include "proof/track_checksums.h"
 
 #include <cstdint>
 #include <functional>

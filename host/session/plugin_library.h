@@ -2,7 +2,7 @@
 // found by name, MVR_InitPlugInDLL called once and matched at the end.
 #pragma once
 
-#include "readers/outcome.h"
+#include "core/outcome.h"
 #include "plugin/exports.h"
 
 #include <string>

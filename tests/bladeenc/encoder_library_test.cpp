@@ -2,7 +2,7 @@
 // sizes it reports, the handles it hands out, and the MPEG frames it writes.
 #include "bladeenc/real_encoder_library.h"
 #include "support/test_signals.h"
-#include "readers/mp3_frames.h"
+#include "formats/mp3_frames.h"
 #include "support/module_exports.h"
 #include "support/oracle.h"
 #include "support/test_paths.h"

@@ -6,7 +6,7 @@
 // manifest.txt describing each, for decode_check.py to decode with mpg123.
 #include "cd_audio.h"
 #include "support/test_signals.h"
-#include "readers/mp3_frames.h"
+#include "formats/mp3_frames.h"
 #include "support/oracle.h"
 #include "support/plugin_under_test.h"
 #include "support/scratch_folder.h"

@@ -6,7 +6,7 @@
 #include "support/wav_builder.h"
 #include "support/oracle.h"
 #include "support/scratch_registry_key.h"
-#include "readers/wav_header.h"
+#include "formats/wav_header.h"
 
 #include <gtest/gtest.h>
 

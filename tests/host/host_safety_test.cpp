@@ -6,7 +6,7 @@
 #include "host/expected_output.h"
 #include "host/host_install.h"
 #include "support/wav_builder.h"
-#include "readers/mp3_frames.h"
+#include "formats/mp3_frames.h"
 #include "support/test_paths.h"
 #include "support/wide_text.h"
 

@@ -14,7 +14,9 @@ includes only itself and the floors below it.
 The host's rooms are floors of their own: each room (host/ROOM/) includes
 only itself and the rooms that host/CMakeLists.txt lets it use
 (`vantrel_host_room(ROOM USES ...)`, and what those use in turn), which must
-make no cycle; host/main.cpp stands on them all. Inside host/ a room's
+make no cycle; host/main.cpp stands on them all. A room marked PURE there
+takes bytes and makes no Windows call: it includes no system header but the
+C++ standard library's (no <windows.h>, no <FLAC/...>). Inside host/ a room's
 header is named by its room ("session/worker_pool.h"), as the build's one
 include root per room finds it.
 
@@ -41,17 +43,24 @@ ALLOWED = {
     "bench": {"bench", "tests", "host", "interface", "id3v1", "res"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
+# The C++ standard library's headers are bare names: <cstdint>, <string>.
+STANDARD_HEADER = re.compile(r"^[a-z_]+$")
 ROOM = re.compile(r"vantrel_host_room\(\s*(\w+)([^)]*)\)", re.S)
 
 
 def host_rooms(root):
     """Each room and the rooms it may use, from host/CMakeLists.txt; the
-    order they make, or the cycle that stops one."""
+    order they make, or the cycle that stops one; the rooms marked PURE."""
     with open(os.path.join(root, "host", "CMakeLists.txt"), encoding="utf-8") as text:
         cmake = re.sub(r"#.*", "", text.read())
     uses = {}
+    pure = set()
     for name, arguments in ROOM.findall(cmake):
         words = arguments.split()
+        marks = words[:words.index("SOURCES")] if "SOURCES" in words else words
+        if "PURE" in marks:
+            pure.add(name)
         listed = words[words.index("USES") + 1:] if "USES" in words else []
         uses[name] = set(listed[:listed.index("SOURCES")] if "SOURCES" in listed else listed)
     order, done, path = [], set(), []
@@ -73,7 +82,7 @@ def host_rooms(root):
 
     for room in sorted(uses):
         visit(room)
-    return uses, order
+    return uses, order, pure
 
 
 def closure(uses, room):
@@ -107,7 +116,7 @@ def resolve(root, including, name):
 
 def main():
     root = sys.argv[1]
-    uses, order = host_rooms(root)
+    uses, order, pure = host_rooms(root)
     allowed = dict(ALLOWED)
     for room in uses:
         allowed["host/" + room] = {"host/" + r for r in closure(uses, room) | {room}} | \
@@ -128,6 +137,13 @@ def main():
                     continue
                 with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
                     for number, line in enumerate(text, 1):
+                        system = SYSTEM_INCLUDE.match(line)
+                        if system and source_floor[len("host/"):] in pure:
+                            checked += 1
+                            if not STANDARD_HEADER.match(system.group(1)):
+                                wrong.append(f"{path}:{number}: {source_floor}/ is pure and "
+                                             f"includes <{system.group(1)}>")
+                            continue
                         match = INCLUDE.match(line)
                         if not match:
                             continue
@@ -150,7 +166,8 @@ def main():
     for line in wrong:
         print(line)
     print(f"{checked} includes checked, {len(wrong)} against the floors; "
-          f"the host's rooms from the ground up: {' < '.join(order)}")
+          f"the host's rooms from the ground up: {' < '.join(order)}; "
+          f"pure: {', '.join(room for room in order if room in pure)}")
     return 1 if wrong else 0
 
 

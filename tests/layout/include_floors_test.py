@@ -15,8 +15,14 @@ CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "include_floors
 
 # (what is planted, file, text added at its top or replaced, what the check must say)
 CASES = [
-    ("a reader includes the session", "host/readers/cue_sheet.cpp",
-     '#include "session/worker_pool.h"\n', "host/readers/cue_sheet.cpp:1: host/readers/ includes"),
+    ("a pure room includes the session", "host/sheets/cue_sheet.cpp",
+     '#include "session/worker_pool.h"\n', "host/sheets/cue_sheet.cpp:1: host/sheets/ includes"),
+    ("a pure room includes a room beside it", "host/naming/name_template.cpp",
+     '#include "sheets/cue_sheet.h"\n', "host/naming/name_template.cpp:1: host/naming/ includes"),
+    ("a pure room includes <windows.h>", "host/proof/crc32.cpp",
+     '#include <windows.h>\n', "host/proof/crc32.cpp:1: host/proof/ is pure and includes <windows.h>"),
+    ("a pure room includes a decoder's header", "host/core/hex_text.h",
+     '#include <FLAC/format.h>\n', "host/core/hex_text.h:1: host/core/ is pure and includes <FLAC/format.h>"),
     ("the console includes a command", "host/console/progress_bar.cpp",
      '#include "commands/commands.h"\n', "host/console/progress_bar.cpp:1: host/console/ includes"),
     ("the platform includes the files", "host/platform/file_io.cpp",
@@ -28,7 +34,7 @@ CASES = [
     ("the host includes the plug-in", "host/commands/usage.cpp",
      '#include "base/module_state.h"\n', "host/commands/usage.cpp:1: host/commands/ includes"),
 ]
-CYCLE = ("vantrel_host_room(readers SOURCES", "vantrel_host_room(readers USES commands SOURCES")
+CYCLE = ("vantrel_host_room(core PURE SOURCES", "vantrel_host_room(core PURE USES commands SOURCES")
 
 
 def copy_tree(source, target):

@@ -10,8 +10,8 @@
 #include "reliability/fuzz_inputs.h"
 #include "reliability/reliability_options.h"
 
-#include "readers/accuraterip_file.h"
-#include "readers/accuraterip_match.h"
+#include "proof/accuraterip_file.h"
+#include "proof/accuraterip_match.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "support/sample_logs.h"
 #include "support/utf16_text.h"
 
-#include "readers/extraction_log.h"
+#include "proof/extraction_log.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include "reliability/sheet_checks.h"
 #include "support/flac_builder.h"
 
-#include "readers/ape_tag.h"
-#include "readers/embedded_sheet.h"
-#include "readers/flac_metadata.h"
-#include "readers/image_tags.h"
+#include "sheets/ape_tag.h"
+#include "sheets/embedded_sheet.h"
+#include "sheets/flac_metadata.h"
+#include "sheets/image_tags.h"
 
 #include <gtest/gtest.h>
 

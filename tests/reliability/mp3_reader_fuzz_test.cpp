@@ -10,7 +10,7 @@
 #include "reliability/fuzz_inputs.h"
 #include "reliability/reliability_options.h"
 
-#include "readers/mp3_frames.h"
+#include "formats/mp3_frames.h"
 
 #include <gtest/gtest.h>
 

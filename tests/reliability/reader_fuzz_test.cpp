@@ -15,11 +15,11 @@
 #include "support/wav_builder.h"
 
 #include "cd_audio.h"
-#include "readers/cue_sheet.h"
-#include "readers/disc_ids.h"
-#include "readers/disc_toc_from_sheet.h"
-#include "readers/rip_plan.h"
-#include "readers/wav_header.h"
+#include "sheets/cue_sheet.h"
+#include "proof/disc_ids.h"
+#include "proof/disc_toc_from_sheet.h"
+#include "sheets/rip_plan.h"
+#include "formats/wav_header.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "reliability/sheet_checks.h"
 
 #include "cd_audio.h"
-#include "readers/track_modes.h"
+#include "sheets/track_modes.h"
 
 std::string checkCue(const Outcome& result, const CueSheet& sheet, bool decodedImage) {
     if (!result.ok)

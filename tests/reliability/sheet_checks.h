@@ -3,8 +3,8 @@
 // Each returns "" or what is wrong.
 #pragma once
 
-#include "readers/cue_sheet.h"
-#include "readers/rip_plan.h"
+#include "sheets/cue_sheet.h"
+#include "sheets/rip_plan.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,158 @@
+// Output names from --name templates, and the check that a batch's outputs
+// are distinct files.
+#include "naming/name_template.h"
+#include "naming/output_collisions.h"
+#include "naming/safe_file_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+NameFields fields(int track, const char* title, const char* artist = "", const char* album = "",
+                  const char* genre = "", const char* year = "", const char* disc = "") {
+    NameFields result = nameFieldsOfTrack(track);
+    result[NameField::title] = title;
+    result[NameField::artist] = artist;
+    result[NameField::album] = album;
+    result[NameField::genre] = genre;
+    result[NameField::year] = year;
+    result[NameField::disc] = disc;
+    return result;
+}
+
+std::string expand(const std::string& text, const NameFields& values) {
+    NameTemplate parsed;
+    const Outcome result = parseNameTemplate(text, parsed);
+    EXPECT_TRUE(result.ok) << text << ": " << result.error;
+    return expandNameTemplate(parsed, values);
+}
+
+TEST(NameTemplate, TheDefaultGivesTheNamesTitlesAlwaysGave) {
+    const char* titles[] = {"Intro",
+                            "AC/DC: Live?",
+                            "..\\..\\Windows\\evil",
+                            "a<b>c|d*e\"f",
+                            "tab\there\x01",
+                            "  Padded. . .  ",
+                            "...",
+                            "",
+                            "CON",
+                            "lpt1.txt",
+                            "Caf\xE9",
+                            "Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A"};
+    for (const char* title : titles)
+        for (int track : {1, 9, 10, 99})
+            EXPECT_EQ(trackFileName(track, title),
+                      expand(kDefaultNameTemplate, fields(track, title)))
+                << "track " << track << ", title \"" << title << "\"";
+    const std::string longTitle = std::string(300, 'x');
+    EXPECT_EQ(trackFileName(3, longTitle),
+              expand(kDefaultNameTemplate, fields(3, longTitle.c_str())));
+}
+
+TEST(NameTemplate, FieldsFoldersAndFallbacks) {
+    const struct {
+        const char* templateText;
+        NameFields values;
+        const char* path;
+    } cases[] = {
+        {"%artist%/%album%/%track% - %title%", fields(7, "Song", "Band", "Album"),
+         "Band\\Album\\07 - Song.mp3"},
+        {"%artist%\\%year% - %album%\\%disc%-%track% %title%",
+         fields(12, "Song", "Band", "Album", "Rock", "1999", "2"),
+         "Band\\1999 - Album\\2-12 Song.mp3"},
+        {"%genre%/%artist%/%album%/%track%", fields(1, "", "", "", "", "", ""),
+         "Unknown Genre\\Unknown Artist\\Unknown Album\\01.mp3"},
+        {"%album% (%year%)/CD%disc%/%title%", fields(3, "", "", "", "", "", ""),
+         "Unknown Album (Unknown Year)\\CD1\\03.mp3"},
+        // A field's text never makes a folder, names a device or leaves the output folder.
+        {"%artist%/%album%/%title%", fields(2, "CON", "AC/DC", "..", "", "", ""),
+         "AC_DC\\Unknown Album\\_CON.mp3"},
+        {"%artist%/%title%", fields(2, "x", "..\\..\\evil", "", "", "", ""), ".._.._evil\\x.mp3"},
+        // An empty title takes its joining text with it, before or after it.
+        {"%title% - %track%", fields(4, "", "", "", "", "", ""), "04.mp3"},
+        {"%artist% - %title%", fields(4, "", "Band", "", "", "", ""), "Band.mp3"},
+        {"%TRACK%. %Title% %%", fields(5, "Five", "", "", "", "", ""), "05. Five %.mp3"},
+        // What is left of a part is cleaned as a whole: no trailing dots, no blanks at its ends.
+        {" %album%. /%track%", fields(6, "", "", "Album", "", "", ""), "Album\\06.mp3"},
+        {"%artist%/nul", fields(6, "", "B", "", "", "", ""), "B\\_nul.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.path, expand(c.templateText, c.values)) << c.templateText;
+}
+
+TEST(NameTemplate, APartIsCutToWhatANameMayHold) {
+    const std::string title(200, 't');
+    const std::string path =
+        expand("%artist% %album% %title%", fields(1, title.c_str(), std::string(200, 'a').c_str(),
+                                                  std::string(200, 'b').c_str()));
+    EXPECT_EQ(kMaxNamePart + 4, path.size()) << "each field cut to 120, the part to 240";
+    EXPECT_EQ(std::string(120, 'a') + " " + std::string(119, 'b') + ".mp3", path);
+}
+
+TEST(NameTemplate, RefusesTemplatesThatCannotNameAFile) {
+    const struct {
+        const char* templateText;
+        const char* errorPart;
+    } cases[] = {
+        {"", "empty"},
+        {"%artst%/%title%",
+         "no field %artst% (there are %artist%, %album%, %title%, %track%, %disc%, "
+         "%genre%, %year%; write %% for a percent sign)"},
+        {"%title", "opens no field"},
+        {"100% %title%", "no field % "},
+        {"/%title%", "empty folder name"},
+        {"%artist%//%title%", "empty folder name"},
+        {"%artist%/", "empty folder name"},
+        {"../%title%", "\"..\" would leave the output folder"},
+        {"./%title%", "\".\" would leave"},
+        {"C:/%title%", "':'"},
+        {"%title%?", "'?'"},
+        {"a\tb %title%", "a control character"},
+    };
+    for (const auto& c : cases) {
+        NameTemplate parsed;
+        const Outcome result = parseNameTemplate(c.templateText, parsed);
+        EXPECT_FALSE(result.ok) << c.templateText;
+        EXPECT_NE(std::string::npos, result.error.find(c.errorPart))
+            << c.templateText << ": the error was \"" << result.error << "\"";
+    }
+}
+
+TEST(OutputCollisions, TwoTracksOnOneFileAreNamedBoth) {
+    const std::vector<PlannedOutput> distinct = {
+        {"out\\Band\\A\\01 - One.mp3", "track 1 of a.cue"},
+        {"out\\Band\\B\\01 - One.mp3", "track 1 of b.cue"},
+        {"out\\Band\\A\\02 - One.mp3", "track 2 of a.cue"},
+    };
+    EXPECT_TRUE(checkOutputsDistinct(distinct).ok);
+
+    const struct {
+        const char* first;
+        const char* second;
+    } same[] = {
+        {"out\\Band\\A\\01 - One.mp3", "out\\Band\\A\\01 - One.mp3"},
+        {"out\\Band\\A\\01 - One.mp3", "out/band/a/01 - ONE.MP3"},
+        {"out\\A\\01.mp3", "out\\\\A\\.\\01.mp3"},
+        {"\\\\server\\share\\01.mp3", "\\\\server\\SHARE\\01.mp3"},
+    };
+    for (const auto& c : same) {
+        const std::vector<PlannedOutput> outputs = {distinct[1],
+                                                    {c.first, "track 5 of c.cue"},
+                                                    distinct[2],
+                                                    {c.second, "track 9 of d.cue"}};
+        const Outcome result = checkOutputsDistinct(outputs);
+        ASSERT_FALSE(result.ok) << c.second;
+        EXPECT_NE(std::string::npos,
+                  result.error.find(std::string("track 5 of c.cue and track 9 of d.cue would both "
+                                                "be written to ") +
+                                    c.first))
+            << result.error;
+    }
+    EXPECT_FALSE(checkOutputsDistinct({{"a\\x.mp3", "one"}, {"b\\x.mp3", "two"}},
+                                      [](const std::string&) { return std::string("same"); })
+                     .ok)
+        << "the caller's key decides";
+}
+
+} // namespace
