@@ -15,8 +15,6 @@ const int kBitrates[2][3][16] = {
 };
 const int kSampleRates[3] = {44100, 48000, 32000};
 
-constexpr size_t kTagBytes = 128;
-
 std::string tagText(const uint8_t* field, size_t size) {
     size_t length = 0;
     while (length < size && field[length] != 0)
@@ -71,28 +69,34 @@ bool parseMp3FrameHeader(const uint8_t* bytes, size_t available, Mp3FrameHeader&
     return true;
 }
 
+bool parseId3v1Tag(const uint8_t* tag, size_t available, Id3v1Fields& fields) {
+    if (available < kId3v1TagBytes || std::memcmp(tag, "TAG", 3) != 0)
+        return false;
+    fields.title = tagText(tag + 3, 30);
+    fields.artist = tagText(tag + 33, 30);
+    fields.album = tagText(tag + 63, 30);
+    fields.year = tagText(tag + 93, 4);
+    fields.comment = tagText(tag + 97, 30);
+    fields.genre = tag[127];
+    return true;
+}
+
 namespace {
 
 // Takes an ID3v1 tag off the end of the file's first `end` bytes, when they
 // end in one; false when those bytes cannot be read.
 bool takeTag(const Mp3ByteSource& read, uint64_t& end, Mp3Scan& scan) {
-    if (end < kTagBytes)
+    if (end < kId3v1TagBytes)
         return true;
-    uint8_t tag[kTagBytes];
-    if (!read(end - kTagBytes, tag, kTagBytes)) {
-        scan.problem = "cannot read the last " + std::to_string(kTagBytes) + " bytes";
+    uint8_t tag[kId3v1TagBytes];
+    if (!read(end - kId3v1TagBytes, tag, kId3v1TagBytes)) {
+        scan.problem = "cannot read the last " + std::to_string(kId3v1TagBytes) + " bytes";
         return false;
     }
-    if (std::memcmp(tag, "TAG", 3) != 0)
+    if (!parseId3v1Tag(tag, kId3v1TagBytes, scan.tag))
         return true;
     scan.hasId3v1Tag = true;
-    scan.tag.title = tagText(tag + 3, 30);
-    scan.tag.artist = tagText(tag + 33, 30);
-    scan.tag.album = tagText(tag + 63, 30);
-    scan.tag.year = tagText(tag + 93, 4);
-    scan.tag.comment = tagText(tag + 97, 30);
-    scan.tag.genre = tag[127];
-    end -= kTagBytes;
+    end -= kId3v1TagBytes;
     return true;
 }
 

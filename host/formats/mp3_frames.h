@@ -40,6 +40,10 @@ struct Id3v1Fields {
     uint8_t genre;
 };
 
+// The fields of a 128-byte ID3v1 tag; false when the bytes do not start "TAG".
+bool parseId3v1Tag(const uint8_t* bytes, size_t available, Id3v1Fields& tag);
+constexpr size_t kId3v1TagBytes = 128;
+
 struct Mp3FileLayout {
     std::vector<Mp3FrameHeader> frames;
     std::vector<size_t> frameOffsets;

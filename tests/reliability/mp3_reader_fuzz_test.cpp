@@ -11,6 +11,7 @@
 #include "reliability/reliability_options.h"
 
 #include "formats/mp3_frames.h"
+#include "formats/mp3_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,41 @@ std::string checkWalk(const Walk& walk, const std::vector<uint8_t>& bytes) {
     return "";
 }
 
+// The survey of any MP3 (inspect's) on the same file: every request inside
+// the file, the frames it visits in order, apart and within it, and counted.
+std::string checkSurvey(const uint8_t* file, uint64_t size) {
+    std::string badRequest;
+    uint64_t visited = 0, next = 0;
+    std::string fault;
+    const Mp3Survey survey = surveyMp3File(
+        size,
+        [&](uint64_t offset, uint8_t* into, size_t count) {
+            if (offset > size || count > size - offset) {
+                if (badRequest.empty())
+                    badRequest = std::to_string(count) + " bytes asked for at byte " +
+                                 std::to_string(offset) + " of " + std::to_string(size);
+                return false;
+            }
+            std::memcpy(into, file + offset, count);
+            return true;
+        },
+        [&](const Mp3FrameHeader& header, uint64_t offset) {
+            ++visited;
+            if (fault.empty() &&
+                (offset < next || header.frameBytes < 4 || header.frameBytes > size - offset))
+                fault = "a frame at byte " + std::to_string(offset) + " of " +
+                        std::to_string(header.frameBytes) + " bytes, after one ending at " +
+                        std::to_string(next);
+            next = offset + header.frameBytes;
+        });
+    if (!badRequest.empty())
+        return "survey: a read outside the file: " + badRequest;
+    if (visited != survey.audioFrames)
+        return "survey: " + std::to_string(survey.audioFrames) + " frames counted, " +
+               std::to_string(visited) + " visited";
+    return fault.empty() ? "" : "survey: " + fault;
+}
+
 TEST(ReaderFuzz, Mp3ReaderNamesAProblemOrCoversTheFile) {
     const SeededRun run = fuzzRun("mp3 fuzz");
     GuardedArena arena;
@@ -175,6 +211,8 @@ TEST(ReaderFuzz, Mp3ReaderNamesAProblemOrCoversTheFile) {
         const Walk result = walk(arena.place(bytes), bytes.size());
         const std::string fault = checkWalk(result, bytes);
         ASSERT_EQ("", fault) << fuzzCase(run.seed + i, bytes);
+        ASSERT_EQ("", checkSurvey(arena.place(bytes), bytes.size()))
+            << fuzzCase(run.seed + i, bytes);
         // The whole-file reader that the tests use walks the same way.
         const Mp3FileLayout layout = readMp3File(bytes);
         ASSERT_EQ(result.frames.size(), layout.frames.size()) << "case seed " << run.seed + i;

@@ -1,0 +1,266 @@
+// The survey of any MP3 file on files built byte by byte: the ID3v2 tag's
+// versions, text encodings and unsynchronisation; the info frames (Xing with
+// LAME's extension, VBRI); tags at the end; and what is out of place. Other
+// programs' real files are the corpus test's (tests/host/corpus).
+#include "formats/mp3_survey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// A literal's bytes, the NULs inside it too.
+template <size_t N> Bytes text(const char (&s)[N]) {
+    return Bytes(s, s + N - 1);
+}
+
+// MPEG-1 Layer III, 128 kbit/s, 44100 Hz, joint stereo: 417 bytes a frame.
+Bytes frames(int count) {
+    Bytes bytes;
+    for (int i = 0; i < count; ++i) {
+        Bytes frame(417, static_cast<uint8_t>(i));
+        frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0x44;
+        bytes = bytes + frame;
+    }
+    return bytes;
+}
+
+Bytes bigEndian(uint32_t value, int count) {
+    Bytes bytes;
+    for (int i = count - 1; i >= 0; --i)
+        bytes.push_back(static_cast<uint8_t>(value >> 8 * i));
+    return bytes;
+}
+
+Bytes syncSafe(uint32_t value) {
+    return {static_cast<uint8_t>(value >> 21 & 0x7F), static_cast<uint8_t>(value >> 14 & 0x7F),
+            static_cast<uint8_t>(value >> 7 & 0x7F), static_cast<uint8_t>(value & 0x7F)};
+}
+
+// A tag of the version given around frames already laid out for it.
+Bytes id3v2(int version, uint8_t flags, const Bytes& body) {
+    return text("ID3") + Bytes{static_cast<uint8_t>(version), 0, flags} +
+           syncSafe(static_cast<uint32_t>(body.size())) + body;
+}
+
+Bytes frame22(const std::string& id, const Bytes& content) {
+    return text(id) + bigEndian(static_cast<uint32_t>(content.size()), 3) + content;
+}
+
+Bytes frame23(const std::string& id, const Bytes& content) {
+    return text(id) + bigEndian(static_cast<uint32_t>(content.size()), 4) + Bytes{0, 0} + content;
+}
+
+Bytes frame24(const std::string& id, const Bytes& content, uint8_t flags = 0) {
+    return text(id) + syncSafe(static_cast<uint32_t>(content.size())) + Bytes{0, flags} + content;
+}
+
+// FF followed by a byte that could start a sync, or by 00, gets a 00 between.
+Bytes unsynchronised(const Bytes& bytes) {
+    Bytes out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out.push_back(bytes[i]);
+        if (bytes[i] == 0xFF && i + 1 < bytes.size() && (bytes[i + 1] >= 0xE0 || bytes[i + 1] == 0))
+            out.push_back(0);
+    }
+    return out;
+}
+
+Mp3Survey survey(const Bytes& file, std::vector<uint64_t>* offsets = nullptr) {
+    return surveyMp3File(
+        file.size(),
+        [&file](uint64_t offset, uint8_t* into, size_t count) {
+            if (offset > file.size() || count > file.size() - offset)
+                return false;
+            std::memcpy(into, file.data() + offset, count);
+            return true;
+        },
+        [offsets](const Mp3FrameHeader&, uint64_t offset) {
+            if (offsets)
+                offsets->push_back(offset);
+        });
+}
+
+std::string frameTexts(const Mp3Survey& result) {
+    std::string joined;
+    for (const Id3v2Frame& frame : result.id3v2Frames.frames)
+        joined += frame.id + "=" + (frame.isText ? frame.text : std::to_string(frame.bytes)) + ";";
+    return joined;
+}
+
+std::string problems(const Mp3Survey& result) {
+    std::string joined;
+    for (const std::string& problem : result.problems)
+        joined += (joined.empty() ? "" : "; ") + problem;
+    return joined;
+}
+
+struct TagCase {
+    const char* name;
+    Bytes tag;
+    std::string texts;
+};
+
+TEST(Mp3Survey, ReadsTheTextsOfEachId3v2VersionAndEncoding) {
+    // "日本" in UTF-16LE with its BOM.
+    const Bytes japanese = {1, 0xFF, 0xFE, 0xE5, 0x65, 0x2C, 0x67};
+    const std::string longTitle(300, 'x'); // a size past 127: seven-bit bytes in 2.4
+    const TagCase cases[] = {
+        {"2.2, Latin-1, padded", id3v2(2, 0, frame22("TT2", text("\0Caf\xE9")) + Bytes(20, 0)),
+         "TT2=Caf\xC3\xA9;"},
+        {"2.3, UTF-16, a comment and a picture",
+         id3v2(3, 0,
+               frame23("TIT2", japanese) + frame23("COMM", text("\0eng\0note")) +
+                   frame23("TXXX", text("\0REPLAYGAIN_TRACK_GAIN\0-6.20 dB")) +
+                   frame23("APIC", Bytes(40, 7))),
+         "TIT2=\xE6\x97\xA5\xE6\x9C\xAC;COMM=note;TXXX=REPLAYGAIN_TRACK_GAIN: -6.20 dB;APIC=40;"},
+        {"2.3, the whole tag unsynchronised",
+         id3v2(3, 0x80, unsynchronised(frame23("TIT2", {1, 0xFF, 0xFE, 'A', 0}))), "TIT2=A;"},
+        {"2.4, UTF-8 values and a long one",
+         id3v2(4, 0,
+               frame24("TPE1", text("\3A\0B")) + frame24("TIT2", text("\3") + text(longTitle))),
+         "TPE1=A / B;TIT2=" + longTitle + ";"},
+        {"2.4, one frame unsynchronised, with its data length",
+         id3v2(4, 0, frame24("TIT2", syncSafe(3) + Bytes{0, 0xFF, 0x00, 'b'}, 0x03)),
+         "TIT2=\xC3\xBF"
+         "b;"},
+    };
+    for (const TagCase& c : cases) {
+        const Mp3Survey result = survey(c.tag + frames(2));
+        ASSERT_TRUE(result.id3v2) << c.name;
+        EXPECT_EQ(c.texts, frameTexts(result)) << c.name;
+        EXPECT_EQ(2u, result.audioFrames) << c.name;
+        EXPECT_EQ("", problems(result)) << c.name;
+    }
+}
+
+// The extension's CRC as a check value: CRC-16/ARC of "123456789".
+TEST(Mp3Survey, LameCrcIsCrc16Arc) {
+    const Bytes digits = text("123456789");
+    EXPECT_EQ(0xBB3D, lameCrc16(digits.data(), digits.size()));
+}
+
+// An Info frame (all four Xing fields) with LAME's extension: delay 576,
+// padding 1000, its CRC over the 190 bytes before it.
+Bytes infoFrame(uint32_t frameCount) {
+    Bytes frame(417, 0);
+    frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0x44;
+    Bytes xing = text("Info") + bigEndian(0x0F, 4) + bigEndian(frameCount, 4) +
+                 bigEndian(417 * (frameCount + 1), 4) + Bytes(100, 1) + bigEndian(57, 4);
+    Bytes lame = text("LAME3.100") + Bytes{0x01, 160} + Bytes(4 + 2 + 2 + 1 + 1, 0) +
+                 bigEndian(576 << 12 | 1000, 3) + Bytes(4, 0) +
+                 bigEndian(417 * (frameCount + 1), 4) + Bytes{0, 0};
+    std::copy(xing.begin(), xing.end(), frame.begin() + 36);
+    std::copy(lame.begin(), lame.end(), frame.begin() + 36 + xing.size());
+    const uint16_t crc = lameCrc16(frame.data(), 190);
+    frame[190] = static_cast<uint8_t>(crc >> 8);
+    frame[191] = static_cast<uint8_t>(crc);
+    return frame;
+}
+
+TEST(Mp3Survey, TakesLengthDelayAndPaddingFromTheInfoFrame) {
+    std::vector<uint64_t> offsets;
+    const Mp3Survey good = survey(infoFrame(3) + frames(3), &offsets);
+    ASSERT_TRUE(good.infoFrame);
+    EXPECT_EQ("Info", good.infoFrame->kind);
+    ASSERT_TRUE(good.infoFrame->lame);
+    EXPECT_EQ("LAME3.100", good.infoFrame->lame->encoder);
+    EXPECT_EQ(576u, good.infoFrame->lame->delay);
+    EXPECT_EQ(1000u, good.infoFrame->lame->padding);
+    EXPECT_TRUE(good.infoFrame->lame->crcMatches);
+    EXPECT_EQ((std::vector<uint64_t>{417, 834, 1251}), offsets); // the info frame is no audio
+    EXPECT_EQ(3u * 1152 - 1576, good.trackSamples(1152));
+    EXPECT_EQ("", problems(good));
+
+    Bytes spoiled = infoFrame(4) + frames(3);
+    spoiled[100] ^= 1; // in the TOC, under the CRC
+    EXPECT_EQ("the Info header at byte 0 counts 4 frames, the file holds 3; the Info header at "
+              "byte 0: its LAME extension's CRC does not match its bytes",
+              problems(survey(spoiled)));
+}
+
+TEST(Mp3Survey, ReadsAVbriHeader) {
+    Bytes frame(417, 0);
+    frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0x44;
+    const Bytes vbri = text("VBRI") + bigEndian(1, 2) + bigEndian(576, 2) + bigEndian(75, 2) +
+                       bigEndian(4 * 417, 4) + bigEndian(3, 4) + bigEndian(0, 2);
+    std::copy(vbri.begin(), vbri.end(), frame.begin() + 36);
+    const Mp3Survey result = survey(frame + frames(3));
+    ASSERT_TRUE(result.infoFrame);
+    EXPECT_EQ("VBRI", result.infoFrame->kind);
+    EXPECT_EQ(576u, result.infoFrame->vbriDelay);
+    EXPECT_EQ(3u, result.infoFrame->frames.value_or(0));
+    EXPECT_EQ(3u, result.audioFrames);
+    EXPECT_EQ("", problems(result));
+}
+
+TEST(Mp3Survey, FindsAnApeTagBeforeTheId3v1Tag) {
+    const Bytes item =
+        bigEndian(0x01000000, 4) + Bytes(4, 0) + text("Title") + Bytes{0} + Bytes{'T'};
+    const Bytes footer = text("APETAGEX") + Bytes{0xD0, 0x07, 0, 0} +
+                         Bytes{static_cast<uint8_t>(item.size() + 32), 0, 0, 0} +
+                         Bytes{1, 0, 0, 0} + Bytes(4, 0) + Bytes(8, 0);
+    Bytes id3v1(128, 0);
+    std::memcpy(id3v1.data(), "TAGTitle", 8);
+    const Mp3Survey result = survey(frames(2) + item + footer + id3v1);
+    ASSERT_TRUE(result.apeTag);
+    EXPECT_EQ(834u, result.apeTag->offset);
+    EXPECT_EQ(item.size() + 32, result.apeTag->bytes);
+    ASSERT_TRUE(result.id3v1Place);
+    EXPECT_EQ("Title", result.id3v1.title);
+    EXPECT_EQ(2u, result.audioFrames);
+    EXPECT_EQ("", problems(result));
+}
+
+struct ProblemCase {
+    const char* name;
+    Bytes file;
+    uint64_t frames;
+    std::string problems;
+};
+
+TEST(Mp3Survey, NamesWhatIsOutOfPlaceWithItsOffset) {
+    Bytes cut = frames(3);
+    cut.resize(1000);
+    // Free-format frames of 500 bytes: a header with bitrate index 0.
+    Bytes free;
+    for (int i = 0; i < 3; ++i) {
+        Bytes frame(500, 0);
+        frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x00, frame[3] = 0x44;
+        free = free + frame;
+    }
+    const ProblemCase cases[] = {
+        {"sound", frames(3), 3, ""},
+        {"free format", free, 3, ""},
+        {"junk between frames", frames(2) + text("JUNKJUNK") + frames(2), 4,
+         "8 bytes of junk at byte 834"},
+        {"junk before the first", Bytes(300, 0) + frames(2), 2, "300 bytes of junk at byte 0"},
+        {"junk after the last", frames(3) + text("trail"), 3,
+         "5 bytes of junk at byte 1251 after the last frame"},
+        {"the last frame cut short", cut, 2, "frame at byte 834 is cut short (166 of 417 bytes)"},
+        {"no frames", Bytes(1000, 0), 0, "no MPEG audio frame at byte 0 or after"},
+        {"empty", {}, 0, "no MPEG audio frame in the file"},
+        {"an ID3v2 tag longer than the file",
+         text("ID3") + Bytes{4, 0, 0} + syncSafe(5000) + frames(1), 0,
+         "the ID3v2 tag at byte 0 gives a length of 5010 bytes, past the file's audio"},
+    };
+    for (const ProblemCase& c : cases) {
+        const Mp3Survey result = survey(c.file);
+        EXPECT_EQ(c.frames, result.audioFrames) << c.name;
+        EXPECT_EQ(c.problems, problems(result)) << c.name;
+    }
+}
+
+} // namespace
