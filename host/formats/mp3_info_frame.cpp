@@ -2,6 +2,7 @@
 
 #include "core/byte_cursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -113,4 +114,97 @@ uint16_t lameCrc16(const uint8_t* bytes, size_t size, uint16_t crc) {
             crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
     }
     return crc;
+}
+
+namespace {
+
+void putBigEndian(std::vector<uint8_t>& out, uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(value >> 8 * i));
+}
+
+// LAME's numbering of the stereo modes in its extension.
+uint8_t lameStereoMode(MpegChannelMode mode) {
+    switch (mode) {
+    case MpegChannelMode::Mono:
+        return 0;
+    case MpegChannelMode::Stereo:
+        return 1;
+    case MpegChannelMode::DualChannel:
+        return 2;
+    case MpegChannelMode::JointStereo:
+        return 3;
+    }
+    return 7;
+}
+
+// The extension after the Xing fields: `infoBytes` is the whole frame's.
+std::vector<uint8_t> lameExtension(const Mp3FrameHeader& first, uint32_t delay, uint32_t padding,
+                                   uint64_t musicBytes, uint16_t musicCrc) {
+    std::vector<uint8_t> out;
+    const char encoder[] = "LAME3.99r";
+    out.insert(out.end(), encoder, encoder + 9);
+    out.push_back(0x01);                     // revision 0, CBR
+    out.push_back(0);                        // lowpass not given
+    out.insert(out.end(), 4 + 2 + 2 + 1, 0); // peak and gains not given, flags
+    out.push_back(static_cast<uint8_t>(first.bitrateKbps > 255 ? 255 : first.bitrateKbps));
+    putBigEndian(out, uint64_t{delay} << 12 | padding, 3);
+    const uint8_t sourceRate = first.sampleRate == 44100 ? 1 : first.sampleRate == 48000 ? 2 : 0;
+    out.push_back(static_cast<uint8_t>(sourceRate << 6 | lameStereoMode(first.channelMode) << 2));
+    out.insert(out.end(), 1 + 2, 0); // MP3Gain, preset and surround
+    putBigEndian(out, musicBytes, 4);
+    putBigEndian(out, musicCrc, 2);
+    return out; // the extension's own CRC follows
+}
+
+} // namespace
+
+void InfoFrameBuilder::addFrame(const uint8_t* frame, size_t size) {
+    if (offsets_.empty()) {
+        std::memcpy(firstHeader_, frame, 4);
+        parseMp3FrameHeader(frame, size, first_);
+    }
+    offsets_.push_back(bytes_);
+    bytes_ += size;
+    samples_ += first_.samplesPerFrame;
+    musicCrc_ = lameCrc16(frame, size, musicCrc_);
+}
+
+std::vector<uint8_t> InfoFrameBuilder::frame(uint32_t delay, uint64_t samples) const {
+    if (offsets_.empty() || samples_ < delay + samples || samples_ - delay - samples > 0xFFF ||
+        delay > 0xFFF)
+        return {};
+    // The stream's bitrate, or a higher one where its frame is too small.
+    uint8_t header[4] = {firstHeader_[0], static_cast<uint8_t>(firstHeader_[1] | 1),
+                         static_cast<uint8_t>(firstHeader_[2] & 0xFC), firstHeader_[3]};
+    Mp3FrameHeader info{};
+    for (;;) {
+        if (!parseMp3FrameHeader(header, 4, info) || info.bitrateKbps == 0)
+            return {};
+        if (info.frameBytes >= xingOffset(info) + 120 + kLameExtensionBytes)
+            break;
+        if ((header[2] >> 4) >= 14)
+            return {};
+        header[2] = static_cast<uint8_t>(header[2] + 0x10);
+    }
+    std::vector<uint8_t> out(header, header + 4);
+    out.resize(xingOffset(info), 0); // empty side information
+    out.insert(out.end(), {'I', 'n', 'f', 'o'});
+    putBigEndian(out, 0x0F, 4); // frames, bytes, seek table, quality
+    putBigEndian(out, offsets_.size(), 4);
+    const uint64_t streamBytes = info.frameBytes + bytes_;
+    putBigEndian(out, streamBytes, 4);
+    // The seek table: for each percent of the time, the share of the bytes
+    // before it, in 256ths.
+    for (size_t percent = 0; percent < 100; ++percent) {
+        const uint64_t offset = info.frameBytes + offsets_[percent * offsets_.size() / 100];
+        out.push_back(static_cast<uint8_t>(std::min<uint64_t>(255, offset * 256 / streamBytes)));
+    }
+    putBigEndian(out, 0, 4); // quality not given
+    const uint32_t padding = static_cast<uint32_t>(samples_ - delay - samples);
+    const std::vector<uint8_t> lame = lameExtension(first_, delay, padding, streamBytes, musicCrc_);
+    out.insert(out.end(), lame.begin(), lame.end());
+    putBigEndian(out, lameCrc16(out.data(), out.size()), 2);
+    out.resize(info.frameBytes, 0);
+    return out;
 }

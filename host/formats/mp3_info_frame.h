@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct LameExtension {
     std::string encoder;     // "LAME3.100", as given (nine bytes)
@@ -37,6 +38,31 @@ struct Mp3InfoFrame {
 // nothing when it holds no info header.
 std::optional<Mp3InfoFrame> readMp3InfoFrame(const Mp3FrameHeader& header, const uint8_t* frame,
                                              size_t size);
+
+// The Info frame that goes before a CBR stream's frames so that a gapless
+// decoder gives back the track's own samples: fed the stream's frames one by
+// one, it counts them, makes the seek table and the CRC of the music, and
+// then lays out the frame (Xing's four fields, LAME's extension).
+class InfoFrameBuilder {
+  public:
+    // Each audio frame whole, in order. The Info frame takes the first's
+    // version, rate and mode, no CRC, and its bitrate (or the least one that
+    // holds the Info frame's fields).
+    void addFrame(const uint8_t* frame, size_t size);
+
+    // delay: the samples the encoder put first; samples: the track's own
+    // per channel. Empty when no frame was fed or the frames hold fewer
+    // samples than delay and track together.
+    std::vector<uint8_t> frame(uint32_t delay, uint64_t samples) const;
+
+  private:
+    uint8_t firstHeader_[4] = {};
+    Mp3FrameHeader first_{};
+    std::vector<uint64_t> offsets_; // each frame's, from the first's start
+    uint64_t bytes_ = 0;
+    uint64_t samples_ = 0;
+    uint16_t musicCrc_ = 0;
+};
 
 // CRC-16 as LAME's extension uses it (polynomial 0x8005, reflected, from 0).
 uint16_t lameCrc16(const uint8_t* bytes, size_t size, uint16_t crc = 0);

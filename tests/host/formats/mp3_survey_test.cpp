@@ -224,6 +224,51 @@ TEST(Mp3Survey, FindsAnApeTagBeforeTheId3v1Tag) {
     EXPECT_EQ("", problems(result));
 }
 
+// Frames of one bitrate index (MPEG-1 Layer III, 44100 Hz, joint stereo).
+Bytes framesAt(uint8_t bitrateIndex, int count) {
+    Bytes bytes;
+    for (int i = 0; i < count; ++i) {
+        Mp3FrameHeader header{};
+        const uint8_t head[4] = {0xFF, 0xFB, static_cast<uint8_t>(bitrateIndex << 4), 0x44};
+        parseMp3FrameHeader(head, 4, header);
+        Bytes frame(header.frameBytes, static_cast<uint8_t>(i * 7));
+        std::copy(head, head + 4, frame.begin());
+        bytes = bytes + frame;
+    }
+    return bytes;
+}
+
+// The frame built is read back by the survey: its counts, the delay and
+// padding that give the track's samples, both CRCs; at 32 kbit/s the frame
+// is too small for its fields and goes up to 64 kbit/s.
+TEST(InfoFrameBuilder, MakesAFrameTheSurveyReadsBack) {
+    const uint64_t trackSamples = 5 * 1152 - 576 - 1000;
+    for (const uint8_t bitrateIndex : {uint8_t{9}, uint8_t{1}}) {
+        const Bytes audio = framesAt(bitrateIndex, 5);
+        InfoFrameBuilder builder;
+        for (size_t at = 0; at < audio.size(); at += audio.size() / 5)
+            builder.addFrame(audio.data() + at, audio.size() / 5);
+        const Bytes info = builder.frame(576, trackSamples);
+        ASSERT_EQ(bitrateIndex == 9 ? 417u : 208u, info.size());
+        const Mp3Survey result = survey(info + audio);
+        ASSERT_TRUE(result.infoFrame && result.infoFrame->lame);
+        EXPECT_EQ("Info", result.infoFrame->kind);
+        EXPECT_EQ(5u, result.infoFrame->frames.value_or(0));
+        EXPECT_EQ(info.size() + audio.size(), result.infoFrame->bytes.value_or(0));
+        EXPECT_TRUE(result.infoFrame->hasToc);
+        EXPECT_EQ(576u, result.infoFrame->lame->delay);
+        EXPECT_EQ(1000u, result.infoFrame->lame->padding);
+        EXPECT_EQ(lameCrc16(audio.data(), audio.size()), result.infoFrame->lame->musicCrc);
+        EXPECT_EQ(trackSamples, result.trackSamples(1152));
+        EXPECT_EQ("", problems(result));
+    }
+    InfoFrameBuilder builder;
+    EXPECT_TRUE(builder.frame(576, 100).empty()); // no frames
+    const Bytes audio = framesAt(9, 1);
+    builder.addFrame(audio.data(), audio.size());
+    EXPECT_TRUE(builder.frame(576, 1152).empty()); // more samples than the frames hold
+}
+
 struct ProblemCase {
     const char* name;
     Bytes file;
