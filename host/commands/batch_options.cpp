@@ -10,6 +10,7 @@ int parseBatchCommandLine(const std::string& command, const std::vector<std::str
     std::set<std::string> valueOptions = kFormatOptions;
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
     valueOptions.insert("--output-dir");
+    valueOptions.insert(kTagsOption);
     valueOptions.insert(ownValues.begin(), ownValues.end());
     std::set<std::string> flags = kFormatFlags;
     flags.insert(kOverwriteFlag);
@@ -31,6 +32,10 @@ int readBatchOptions(const std::string& command, const ParsedArgs& parsed, PlugI
     if (!jobsFromArgs(parsed, options.jobs, error))
         return usageError(command + ": " + error);
     options.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
+    const auto tags = parsed.values.find(kTagsOption);
+    if (tags != parsed.values.end() && !tagSetNamed(tags->second, options.tags))
+        return usageError(command + ": " + kTagsOption + " takes id3v1 or id3v2, not " +
+                          tags->second);
     return kExitOk;
 }
 
@@ -40,7 +45,8 @@ WorkerTask workerTask(const std::string& name, const std::string& subject,
     task.name = name;
     task.subject = subject;
     task.args = std::move(args);
-    task.args.insert(task.args.end(), {"--format", std::to_string(options.formatIndex), "-j", "1"});
+    task.args.insert(task.args.end(), {"--format", std::to_string(options.formatIndex), kTagsOption,
+                                       tagSetName(options.tags), "-j", "1"});
     if (options.overwrite)
         task.args.push_back(kOverwriteFlag);
     task.frames = frames;

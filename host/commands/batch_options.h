@@ -1,11 +1,12 @@
 // What encode and rip both take: the format (--format INDEX, or --bitrate
-// KBPS [--mono]), -j N, --output-dir DIR and --overwrite; and how both hand
+// KBPS [--mono]), --tags id3v1|id3v2, -j N, --output-dir DIR and --overwrite; and how both hand
 // one file to a worker and count a batch done in turn.
 #pragma once
 
 #include "commands/command_line.h"
 #include "console/batch_count.h"
 #include "session/worker_pool.h"
+#include "tagging/tag_set.h"
 
 #include <cstdint>
 #include <set>
@@ -14,6 +15,7 @@
 
 struct BatchOptions {
     int32_t formatIndex = kDefaultFormatIndex;
+    TagSet tags = TagSet::Id3v2;
     int jobs = 1;
     bool overwrite = false;
 };

@@ -31,6 +31,7 @@ extern const std::set<std::string> kFormatFlags;   // --mono
 extern const std::set<std::string> kTagOptions;    // --title --artist --album --genre
 // Lets a finished file replace one already there under its name.
 constexpr char kOverwriteFlag[] = "--overwrite";
+constexpr char kTagsOption[] = "--tags";
 
 constexpr int32_t kDefaultFormatIndex = 16; // 128 kbit/s stereo
 

@@ -88,6 +88,7 @@ bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
     job.outputPath = pair.output;
     job.overwrite = encoding.options.overwrite;
     job.formatIndex = encoding.options.formatIndex;
+    job.tagSet = encoding.options.tags;
     job.tags = encoding.tags;
     WavInput wav;
     const Outcome opened = openWavInput(pair.input, wav);

@@ -275,6 +275,7 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         RippedTrack& ripped = disc.ripped.back();
         job.overwrite = options.overwrite;
         job.formatIndex = options.formatIndex;
+        job.tagSet = options.tags;
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
         job.checksumEdges = disc.proof.edgesOf(*planned.track);

@@ -8,7 +8,7 @@
 #include "core/duration_text.h"
 #include "naming/file_paths.h"
 #include "core/hex_text.h"
-#include "formats/mp3_frames.h"
+#include "formats/mp3_survey.h"
 #include "session/loaded_encoder.h"
 #include "session/module_version.h"
 
@@ -49,21 +49,25 @@ std::string localTimeText() {
     return text;
 }
 
-// "12 MPEG frames"; the walk's finding after it when the file is not frames
-// and a tag alone.
+// "12 MPEG frames", and the Info frame before them; what is out of place
+// after that.
 std::string mp3FramesText(const std::string& path) {
     WindowedFile file;
     std::string error;
     if (!file.open(path, error))
         return "frames not counted: " + error;
-    const Mp3Scan scan = scanMp3File(
+    const Mp3Survey survey = surveyMp3File(
         file.size(),
         [&file](uint64_t offset, uint8_t* bytes, size_t count) {
             return file.read(offset, bytes, count);
         },
         [](const Mp3FrameHeader&, uint64_t) {});
-    return std::to_string(scan.frameCount) + " MPEG frames" +
-           (scan.problem.empty() ? "" : " (" + scan.problem + ")");
+    std::string text = std::to_string(survey.audioFrames) + " MPEG frames";
+    if (survey.infoFrame)
+        text += " after an " + survey.infoFrame->kind + " frame";
+    for (const std::string& problem : survey.problems)
+        text += " (" + problem + ")";
+    return text;
 }
 
 void writeTrack(LogText& log, const RippedTrack& track) {

@@ -152,19 +152,54 @@ bool TemporaryFile::write(const std::vector<uint8_t>& bytes, std::string& error)
 
 namespace {
 
+OVERLAPPED at(uint64_t offset) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return place;
+}
+
+bool writeAt(HANDLE file, uint64_t offset, const uint8_t* bytes, size_t count) {
+    OVERLAPPED place = at(offset);
+    DWORD written = 0;
+    return WriteFile(file, bytes, static_cast<DWORD>(count), &written, &place) && written == count;
+}
+
+} // namespace
+
+bool TemporaryFile::readAt(uint64_t offset, uint8_t* bytes, size_t count) const {
+    OVERLAPPED place = at(offset);
+    DWORD got = 0;
+    return ReadFile(reservation_.get(), bytes, static_cast<DWORD>(count), &got, &place) &&
+           got == count;
+}
+
+bool TemporaryFile::insertAtStart(const std::vector<uint8_t>& bytes, std::string& error) {
+    // From the end back, so that no byte is overwritten before it is moved.
+    constexpr uint64_t kBlockBytes = 1 << 20;
+    std::vector<uint8_t> block;
+    for (uint64_t end = size(); end > 0;) {
+        const uint64_t start = end > kBlockBytes ? end - kBlockBytes : 0;
+        block.resize(static_cast<size_t>(end - start));
+        if (!readAt(start, block.data(), block.size()) ||
+            !writeAt(reservation_.get(), start + bytes.size(), block.data(), block.size())) {
+            error = windowsErrorText(GetLastError());
+            return false;
+        }
+        end = start;
+    }
+    if (!writeAt(reservation_.get(), 0, bytes.data(), bytes.size())) {
+        error = windowsErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 std::string lostBytes(uint64_t onDisk, uint64_t meant) {
     return "the file on disk holds " + std::to_string(onDisk) + " bytes of the " +
            std::to_string(meant) + " written (is the disk full?)";
-}
-
-bool readEnd(HANDLE file, uint64_t size, std::vector<uint8_t>& bytes) {
-    OVERLAPPED at{};
-    const uint64_t offset = size - bytes.size();
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
-    return ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, &at) &&
-           got == bytes.size();
 }
 
 } // namespace
@@ -186,7 +221,8 @@ bool TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent
         fault = lostBytes(done.bytes, meant.bytes);
     std::vector<uint8_t> ending(meant.ending.size());
     if (fault.empty() && !ending.empty() &&
-        (done.bytes < ending.size() || !readEnd(reservation_.get(), done.bytes, ending) ||
+        (done.bytes < ending.size() ||
+         !readAt(done.bytes - ending.size(), ending.data(), ending.size()) ||
          ending != meant.ending))
         fault = "the file on disk does not end with the " + std::to_string(ending.size()) +
                 " bytes written last (is the disk full?)";

@@ -60,6 +60,14 @@ class TemporaryFile {
     // Writes bytes through the run's own handle, after those it wrote before.
     bool write(const std::vector<uint8_t>& bytes, std::string& error);
 
+    // Reads `count` bytes at `offset` through the run's own handle; false
+    // when they are not all there.
+    bool readAt(uint64_t offset, uint8_t* bytes, size_t count) const;
+
+    // Puts `bytes` before what the file holds, moving it along (a short
+    // write is caught by the check on disk before the rename).
+    bool insertAtStart(const std::vector<uint8_t>& bytes, std::string& error);
+
     // Flushes the file to disk, checks it against `meant` through the run's
     // own handle, and renames it to finalPath; `done` then says what was put
     // in place. A file that is not what was meant fails as a write error and

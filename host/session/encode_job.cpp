@@ -8,6 +8,7 @@
 #include "session/pcm_pass.h"
 #include "session/result_names.h"
 #include "session/track_tags.h"
+#include "tagging/gapless_info.h"
 #include "plugin/result_code.h"
 
 namespace {
@@ -39,6 +40,21 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
     outcome.checksums = checksummer.result();
     reportWorkerChecksums(*outcome.checksums);
     return !job.approve || job.approve(checksummer.result(), error);
+}
+
+// What players read, put before the plug-in's frames: `added` bytes.
+bool addToPlugInFile(TemporaryFile& temporary, uint64_t trackFrames, uint64_t& added,
+                     std::string& error) {
+    const std::vector<uint8_t> info = gaplessInfoFrame(temporary, trackFrames);
+    if (info.empty())
+        return true;
+    std::string why;
+    if (!temporary.insertAtStart(info, why)) {
+        error = "the Info frame could not be put before the frames: " + why;
+        return false;
+    }
+    added = info.size();
+    return true;
 }
 
 } // namespace
@@ -85,8 +101,11 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     }
     const Id3v1Tag tag = tagOf(job.tags);
     const auto* tagBytes = reinterpret_cast<const uint8_t*>(&tag);
+    uint64_t added = 0;
+    if (result.ok && job.tagSet == TagSet::Id3v2)
+        result.ok = addToPlugInFile(temporary, outcome.frames, added, result.error);
     const MeantContent meant = MeantContent::endingWith(
-        std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag);
+        std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag + added);
     CompleteFile done;
     if (result.ok &&
         !temporary.putInPlace(job.outputPath, job.overwrite, meant, done, result.error))

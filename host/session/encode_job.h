@@ -16,6 +16,7 @@
 #include "core/outcome.h"
 #include "proof/track_checksums.h"
 #include "session/plugin_library.h"
+#include "tagging/tag_set.h"
 #include "cd_audio.h"
 
 #include <windows.h>
@@ -31,6 +32,7 @@ struct EncodeJob {
     bool overwrite = false; // replace a file already at outputPath
     int32_t formatIndex = 16;
     TrackTagInfo tags{};
+    TagSet tagSet = TagSet::Id3v2; // what the host adds to the plug-in's file
     std::vector<PcmSource> sources;
     // Set for a CD track: its checksums are worked out as it is encoded.
     std::optional<DiscEdges> checksumEdges;
