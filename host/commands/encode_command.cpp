@@ -78,7 +78,8 @@ bool refuseClashingOutputs(const std::vector<FilePair>& pairs) {
 
 struct Encoding {
     BatchOptions options;
-    TrackTagInfo tags{};
+    TrackTexts texts;
+    TrackTagInfo tags{}; // the plug-in's, from the texts
 };
 
 // One file in this process; false after saying why.
@@ -90,6 +91,7 @@ bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
     job.formatIndex = encoding.options.formatIndex;
     job.tagSet = encoding.options.tags;
     job.tags = encoding.tags;
+    job.texts = encoding.texts;
     WavInput wav;
     const Outcome opened = openWavInput(pair.input, wav);
     if (!opened.ok) {
@@ -171,9 +173,11 @@ int readEncodeCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& p
     exitCode = readBatchOptions("encode", parsed, plugIn, encoding.options);
     if (exitCode != kExitOk)
         return exitCode;
-    encoding.tags =
-        makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),
-                                    optionText(parsed, "--album"), optionText(parsed, "--genre")});
+    encoding.texts.title = optionText(parsed, "--title");
+    encoding.texts.artist = optionText(parsed, "--artist");
+    encoding.texts.album = optionText(parsed, "--album");
+    encoding.texts.genre = optionText(parsed, "--genre");
+    encoding.tags = makeTrackTagInfo(encoding.texts);
     std::string error;
     if (const std::string* folder = parsed.value("--output-dir"))
         if (!checkOutputPath(*folder, error))

@@ -17,6 +17,7 @@
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
 #include "commands/rip_disc.h"
+#include "commands/sheet_texts.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "console/progress_bar.h"
@@ -49,16 +50,6 @@ constexpr char kSheetDigestOption[] = "--sheet-digest";
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
 constexpr char kNoVerifyFlag[] = "--no-verify";
-
-TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
-    TrackTexts texts;
-    texts.title = sheetTextInUtf8(sheet, track.title);
-    texts.artist =
-        sheetTextInUtf8(sheet, track.performer.empty() ? sheet.performer : track.performer);
-    texts.album = sheetTextInUtf8(sheet, sheet.title);
-    texts.genre = sheetTextInUtf8(sheet, track.genre.empty() ? sheet.genre : track.genre);
-    return texts;
-}
 
 // Where the tracks go: the output folder, and the names below it.
 struct RipOutputs {
@@ -277,6 +268,7 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         job.formatIndex = options.formatIndex;
         job.tagSet = options.tags;
         job.tags = makeTrackTagInfo(texts);
+        job.texts = texts;
         job.sources = trackSources(input, planned);
         job.checksumEdges = disc.proof.edgesOf(*planned.track);
         LogComparison comparison;
@@ -407,8 +399,11 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, D
         if (refuseAnotherSheet(parsed, path, disc->input))
             return kExitFailed;
         // A worker rips one track of a sheet whose notes its parent has shown.
-        if (!runningAsWorker())
+        if (!runningAsWorker()) {
             printSheetNotes(disc->input, opened);
+            for (const std::string& warning : sheetTextWarnings(disc->input.sheet))
+                printWarning(path + ": " + warning);
+        }
         RipProof& proof = disc->proof;
         for (const PlannedTrack& planned : disc->input.plan.tracks)
             disc->audioTracks.push_back(planned.track->number);

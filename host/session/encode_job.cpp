@@ -9,6 +9,7 @@
 #include "session/result_names.h"
 #include "session/track_tags.h"
 #include "tagging/gapless_info.h"
+#include "tagging/id3v2_writer.h"
 #include "plugin/result_code.h"
 
 namespace {
@@ -42,18 +43,22 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
     return !job.approve || job.approve(checksummer.result(), error);
 }
 
-// What players read, put before the plug-in's frames: `added` bytes.
-bool addToPlugInFile(TemporaryFile& temporary, uint64_t trackFrames, uint64_t& added,
-                     std::string& error) {
-    const std::vector<uint8_t> info = gaplessInfoFrame(temporary, trackFrames);
-    if (info.empty())
+// What players read, put before the plug-in's frames: the ID3v2 tag and
+// the Info frame, `added` bytes. Output that is not MPEG frames and the tag
+// (another encoder library's) is left as it is.
+bool addToPlugInFile(TemporaryFile& temporary, const EncodeJob& job, uint64_t trackFrames,
+                     uint64_t& added, std::string& error) {
+    const std::optional<std::vector<uint8_t>> info = gaplessInfoFrame(temporary, trackFrames);
+    if (!info)
         return true;
+    std::vector<uint8_t> head = id3v2TagBytes(job.texts);
+    head.insert(head.end(), info->begin(), info->end());
     std::string why;
-    if (!temporary.insertAtStart(info, why)) {
-        error = "the Info frame could not be put before the frames: " + why;
+    if (!temporary.insertAtStart(head, why)) {
+        error = "the ID3v2 tag could not be put before the frames: " + why;
         return false;
     }
-    added = info.size();
+    added = head.size();
     return true;
 }
 
@@ -103,7 +108,7 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     const auto* tagBytes = reinterpret_cast<const uint8_t*>(&tag);
     uint64_t added = 0;
     if (result.ok && job.tagSet == TagSet::Id3v2)
-        result.ok = addToPlugInFile(temporary, outcome.frames, added, result.error);
+        result.ok = addToPlugInFile(temporary, job, outcome.frames, added, result.error);
     const MeantContent meant = MeantContent::endingWith(
         std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag + added);
     CompleteFile done;

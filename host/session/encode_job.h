@@ -17,6 +17,7 @@
 #include "proof/track_checksums.h"
 #include "session/plugin_library.h"
 #include "tagging/tag_set.h"
+#include "tagging/track_texts.h"
 #include "cd_audio.h"
 
 #include <windows.h>
@@ -31,8 +32,9 @@ struct EncodeJob {
     std::string outputPath; // UTF-8
     bool overwrite = false; // replace a file already at outputPath
     int32_t formatIndex = 16;
-    TrackTagInfo tags{};
+    TrackTagInfo tags{};           // the plug-in's texts, made from `texts`
     TagSet tagSet = TagSet::Id3v2; // what the host adds to the plug-in's file
+    TrackTexts texts;              // the ID3v2 tag's
     std::vector<PcmSource> sources;
     // Set for a CD track: its checksums are worked out as it is encoded.
     std::optional<DiscEdges> checksumEdges;

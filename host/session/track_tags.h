@@ -4,15 +4,9 @@
 
 #include "id3v1_tag.h"
 #include "plugin/host_interface.h"
+#include "tagging/track_texts.h"
 
 #include <string>
-
-struct TrackTexts { // UTF-8
-    std::string title;
-    std::string artist;
-    std::string album;
-    std::string genre;
-};
 
 // A genre text the ID3v1 tag can carry: empty, or a name of its list (the
 // plug-in stores 255, no genre, for anything else).

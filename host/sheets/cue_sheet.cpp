@@ -150,10 +150,19 @@ bool CueParser::line(std::string_view text) {
         uint32_t session = 0;
         if (remark == "SESSION" && parseNumber(nextWord(rest), 99, session) && session > 0)
             session_ = static_cast<int>(session);
-        // A date or a disc number is the disc's; a broken one names nothing.
-        if (current == nullptr && (remark == "DATE" || remark == "DISCNUMBER") &&
-            takeValue(rest, value, true))
-            (remark == "DATE" ? sheet_.date : sheet_.discNumber) = value;
+        // A date, a disc number and the like are the disc's; a broken one
+        // names nothing.
+        std::string* discText = remark == "DATE"         ? &sheet_.date
+                                : remark == "DISCNUMBER" ? &sheet_.discNumber
+                                : remark == "TOTALDISCS" ? &sheet_.totalDiscs
+                                : remark == "COMMENT"    ? &sheet_.comment
+                                                         : nullptr;
+        if (current == nullptr && discText != nullptr && takeValue(rest, value, true))
+            *discText = value;
+        return true;
+    }
+    if (keyword == "ISRC" && current != nullptr) {
+        current->isrc = std::string(nextWord(rest));
         return true;
     }
     if ((keyword == "PREGAP" || keyword == "POSTGAP") && current != nullptr) {
@@ -165,7 +174,7 @@ bool CueParser::line(std::string_view text) {
             current->gapFault = "line " + std::to_string(lineNumber_) + ": " + keyword + ": " + why;
         return true;
     }
-    // CATALOG, ISRC, FLAGS, SONGWRITER, CDTEXTFILE and the like change no
+    // CATALOG, FLAGS, SONGWRITER, CDTEXTFILE and the like change no
     // track boundary: they are not needed.
     return true;
 }

@@ -1,6 +1,7 @@
 // Reads a CD image's cue sheet: its FILE, TRACK and INDEX lines and the texts
-// (TITLE, PERFORMER, REM GENRE) at disc and track level, REM DATE and REM
-// DISCNUMBER at disc level. Takes the sheet's
+// (TITLE, PERFORMER, REM GENRE) at disc and track level, REM DATE, REM
+// DISCNUMBER, REM TOTALDISCS and REM COMMENT at disc level, ISRC at track
+// level. Takes the sheet's
 // bytes, not a file, so that it can be tested and fuzzed without Windows.
 #pragma once
 
@@ -33,7 +34,8 @@ struct CueTrack {
     size_t fileIndex = 0;     // the FILE in force at the TRACK line
     std::string title;
     std::string performer;
-    std::string genre;             // REM GENRE inside the track; the disc's applies when empty
+    std::string genre; // REM GENRE inside the track; the disc's applies when empty
+    std::string isrc;
     std::vector<CueIndex> indexes; // in the sheet's order, numbers ascending
     int line = 0;
     // REM SESSION N in force at its TRACK line (as sheets of multi-session
@@ -60,6 +62,8 @@ struct CueSheet {
     std::string genre;
     std::string date;       // REM DATE: a year, or a date that starts with one
     std::string discNumber; // REM DISCNUMBER
+    std::string totalDiscs; // REM TOTALDISCS
+    std::string comment;    // REM COMMENT
     std::vector<CueFile> files;
     std::vector<CueTrack> tracks;
     // How the sheet's bytes were read (see cue_text.h).

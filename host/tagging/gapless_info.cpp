@@ -42,7 +42,8 @@ class TemporaryReader {
 
 } // namespace
 
-std::vector<uint8_t> gaplessInfoFrame(const TemporaryFile& temporary, uint64_t trackSamples) {
+std::optional<std::vector<uint8_t>> gaplessInfoFrame(const TemporaryFile& temporary,
+                                                     uint64_t trackSamples) {
     TemporaryReader reader(temporary);
     InfoFrameBuilder builder;
     std::vector<uint8_t> frame;
@@ -59,6 +60,6 @@ std::vector<uint8_t> gaplessInfoFrame(const TemporaryFile& temporary, uint64_t t
                 builder.addFrame(frame.data(), frame.size());
         });
     if (!scan.problem.empty() || !readable)
-        return {};
+        return std::nullopt;
     return builder.frame(kLameEncoderDelay, trackSamples);
 }

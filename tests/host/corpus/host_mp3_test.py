@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """The host's own MP3 files as players read them, through the real encoder
-library: decoded by Debian's mpg123 and ffmpeg, judged by mp3val.
+library: their ID3v2 tags read back by Debian's mutagen (a reader that is not
+the writer), decoded by Debian's mpg123 and ffmpeg, judged by mp3val.
 
     host_mp3_test.py --host vantrel-host.exe --wine-run WINE_RUN --scratch FOLDER
 
 A WAV of a length that is no multiple of a frame's 1152 samples, encoded:
-with the Info frame (the default) both decoders give back exactly its
-samples, and the file after that frame is, byte for byte, what `--tags
+with the ID3v2 tag and the Info frame (the default) both decoders give back
+exactly its samples, and the file after them is, byte for byte, what `--tags
 id3v1` writes (the plug-in's file alone, which has no Info frame). A disc of
-three tracks ripped by two workers: each track decodes to its own length.
+three tracks ripped by two workers: each track decodes to its own length. A
+sheet in Japanese with a title of 60 characters, one of 10,000 and a disc
+number that is no number: the texts read back exactly, the ID3v1 tag is the
+plug-in's, the bad number a warning and no broken file.
 Prints each fault and exits with 1 if there was one.
 """
 import argparse
@@ -61,6 +65,16 @@ def mp3val_faults(path):
             if line.startswith(("WARNING", "ERROR")) and "No supported tags" not in line]
 
 
+def id3v2_bytes(data):
+    """The length of the ID3v2 tag at the start (0 without one)."""
+    if data[:3] != b"ID3":
+        return 0
+    size = 0
+    for byte in data[6:10]:
+        size = size << 7 | byte
+    return 10 + size + (10 if data[5] & 0x10 else 0)
+
+
 def check_encode(args, faults):
     wav = os.path.join(args.scratch, "odd.wav")
     write_wav(wav, tone(SAMPLES))
@@ -74,12 +88,12 @@ def check_encode(args, faults):
         return
     gapless = open(os.path.join(args.scratch, "gapless.mp3"), "rb").read()
     plain = open(os.path.join(args.scratch, "plain.mp3"), "rb").read()
-    info_bytes = len(gapless) - len(plain)
-    if info_bytes != 417 or gapless[info_bytes:] != plain:
-        faults.append(f"the default file is not an Info frame and then the plug-in's file "
-                      f"({len(gapless)} and {len(plain)} bytes)")
-    if gapless[36:40] != b"Info" or b"Info" in plain[:417] or b"Xing" in plain[:417]:
-        faults.append("the Info frame is not where it belongs, or --tags id3v1 has one")
+    tag = id3v2_bytes(gapless)
+    if tag == 0 or gapless[tag + 417:] != plain:
+        faults.append(f"the default file is not an ID3v2 tag, an Info frame and then the "
+                      f"plug-in's file ({len(gapless)} and {len(plain)} bytes, tag {tag})")
+    if gapless[tag + 36:tag + 40] != b"Info" or b"Info" in plain[:417] or plain[:3] == b"ID3":
+        faults.append("the Info frame is not where it belongs, or --tags id3v1 has one or a tag")
     for name, expected in (("gapless.mp3", (SAMPLES, SAMPLES)),):
         got = decoded_samples(os.path.join(args.scratch, name))
         if got != expected:
@@ -91,7 +105,7 @@ def check_encode(args, faults):
     if judged:
         faults.append(f"gapless.mp3: mp3val finds {judged}")
     shown = host(args, "inspect", "gapless.mp3").stdout
-    for part in ("Info frame:   Info header at byte 0", "Gapless:      delay 576, padding",
+    for part in (f"Info frame:   Info header at byte {tag}", "Gapless:      delay 576, padding",
                  f"({SAMPLES} samples per channel)", "Problem:      none"):
         if part not in shown:
             faults.append(f"inspect gapless.mp3 shows no {part!r}:\n{shown}")
@@ -117,11 +131,75 @@ def check_rip(args, faults):
         for number, sectors in enumerate(TRACK_SECTORS, 1):
             path = os.path.join(args.scratch, out, f"{number:02d} - Track {number}.mp3")
             data = open(path, "rb").read()
-            if (data[36:40] == b"Info") != (tags == "id3v2"):
+            tag = id3v2_bytes(data)
+            if (data[tag + 36:tag + 40] == b"Info") != (tags == "id3v2"):
                 faults.append(f"{path}: an Info frame {'missing' if tags == 'id3v2' else 'there'}")
             if tags == "id3v2" and decoded_samples(path) != (sectors * 588,) * 2:
                 faults.append(f"{path}: decodes to {decoded_samples(path)} samples, "
                               f"not {sectors * 588}")
+
+
+SIXTY = "A title of sixty characters, longer than ID3v1's thirty: 123"
+TEN_THOUSAND = "Long " * 2000
+
+
+def ripped_tags(path):
+    from mutagen.id3 import ID3
+    tag = ID3(path)
+    return tag.version, {key: str(frame) for key, frame in tag.items()}
+
+
+def check_texts(args, faults):
+    """The sheet's texts in the tags, read back by mutagen."""
+    disc = os.path.join(args.scratch, "texts")
+    os.makedirs(disc)
+    open(os.path.join(disc, "disc.bin"), "wb").write(tone(3 * 40 * 588))
+    sheet = ("\ufeffREM DATE 1998-04-01\nREM DISCNUMBER 2\nREM TOTALDISCS 3\n"
+             "REM COMMENT \"Live\"\nPERFORMER \"各種アーティスト\"\nTITLE \"日本語のアルバム\"\n"
+             "FILE \"disc.bin\" BINARY\n"
+             "  TRACK 01 AUDIO\n    TITLE \"日本語のタイトル\"\n    PERFORMER \"山田 太郎\"\n"
+             "    ISRC JPAB09800001\n    INDEX 01 00:00:00\n"
+             f"  TRACK 02 AUDIO\n    TITLE \"{SIXTY}\"\n    INDEX 01 00:00:40\n"
+             f"  TRACK 03 AUDIO\n    TITLE \"{TEN_THOUSAND}\"\n    INDEX 01 00:01:05\n")
+    open(os.path.join(disc, "disc.cue"), "w", encoding="utf-8").write(sheet)
+    expected = {
+        1: {"TIT2": "日本語のタイトル", "TPE1": "山田 太郎", "TPE2": "各種アーティスト",
+            "TSRC": "JPAB09800001"},
+        2: {"TIT2": SIXTY, "TPE1": "各種アーティスト"},
+        3: {"TIT2": TEN_THOUSAND, "TPE1": "各種アーティスト"},
+    }
+    disc_wide = {"TALB": "日本語のアルバム", "TDRC": "1998-04-01", "TPOS": "2/3",
+                 "COMM::eng": "Live"}
+    cue = windows_path(os.path.join(disc, "disc.cue"))
+    for tags in ("id3v2", "id3v1"):
+        result = host(args, "rip", cue, "-j", "2", "--tags", tags, "--output-dir", "texts-" + tags,
+                      "--name", "%track%")
+        if result.returncode != 0:
+            faults.append(f"rip of the texts, --tags {tags}: exit {result.returncode}: "
+                          f"{result.stderr}")
+            return
+    for number, wanted in expected.items():
+        path = os.path.join(args.scratch, "texts-id3v2", f"{number:02d}.mp3")
+        version, read = ripped_tags(path)
+        wanted = {**wanted, **disc_wide, "TRCK": f"{number}/3"}
+        if version != (2, 4, 0) or read != wanted:
+            faults.append(f"track {number}: ID3v{version} {read!r}, not {wanted!r}")
+        plain = open(os.path.join(args.scratch, "texts-id3v1", f"{number:02d}.mp3"), "rb").read()
+        data = open(path, "rb").read()
+        if not data.endswith(plain[id3v2_bytes(plain):]) or data[-128:] != plain[-128:]:
+            faults.append(f"track {number}: the plug-in's frames and ID3v1 tag are not "
+                          f"those of --tags id3v1")
+
+    # A disc number that is no number: a warning, the tags without it.
+    with open(os.path.join(disc, "disc.cue"), "w", encoding="utf-8") as out:
+        out.write(sheet.replace("REM DISCNUMBER 2", "REM DISCNUMBER x"))
+    result = host(args, "rip", cue, "--track", "2", "--output-dir", "texts-x", "--name", "%track%")
+    path = os.path.join(args.scratch, "texts-x", "02.mp3")
+    if (result.returncode != 0 or "the disc number \"x\" is no number" not in result.stderr
+            or "TPOS" in ripped_tags(path)[1]):
+        faults.append(f"DISCNUMBER x: exit {result.returncode}, {result.stderr!r}")
+    elif "Problem:      none" not in host(args, "inspect", windows_path(path)).stdout:
+        faults.append("DISCNUMBER x: inspect finds a problem in the file")
 
 
 def main():
@@ -137,6 +215,7 @@ def main():
     faults = []
     check_encode(args, faults)
     check_rip(args, faults)
+    check_texts(args, faults)
     wrong = host(args, "encode", "odd.wav", "x.mp3", "--tags", "id3v3")
     if wrong.returncode != 2 or "--tags takes id3v1 or id3v2, not id3v3" not in wrong.stderr:
         faults.append(f"--tags id3v3: exit {wrong.returncode}, {wrong.stderr!r}")
