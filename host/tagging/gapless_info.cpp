@@ -59,7 +59,7 @@ std::optional<std::vector<uint8_t>> gaplessInfoFrame(const TemporaryFile& tempor
             if (readable)
                 builder.addFrame(frame.data(), frame.size());
         });
-    if (!scan.problem.empty() || !readable)
+    if (!scan.problem.empty() || scan.frameCount == 0 || !readable)
         return std::nullopt;
     return builder.frame(kLameEncoderDelay, trackSamples);
 }

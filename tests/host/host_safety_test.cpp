@@ -510,7 +510,8 @@ TEST(LibrarySearch, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
     EXPECT_FALSE(fileExists(host.file("work\\song.mp3")));
 
     fromWork.pathFirst = host.file("lib");
-    run = host.run({"encode", "song.wav", "song.mp3"}, fromWork);
+    // The plug-in's file alone, as the library wrote it.
+    run = host.run({"encode", "song.wav", "song.mp3", "--tags", "id3v1"}, fromWork);
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
     const Bytes written = readFileBytes(host.file("work\\song.mp3"));
     EXPECT_NE(pcm + tag("", "", "", kNoGenre), written) << "the planted echoing library was used";
