@@ -10,10 +10,10 @@ int parseBatchCommandLine(const std::string& command, const std::vector<std::str
     std::set<std::string> valueOptions = kFormatOptions;
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
     valueOptions.insert("--output-dir");
-    valueOptions.insert(kTagsOption);
+    valueOptions.insert({kTagsOption, kCoverOption});
     valueOptions.insert(ownValues.begin(), ownValues.end());
     std::set<std::string> flags = kFormatFlags;
-    flags.insert(kOverwriteFlag);
+    flags.insert({kOverwriteFlag, kNoCoverFlag});
     flags.insert(ownFlags.begin(), ownFlags.end());
     std::string error;
     if (!parseArgs(args, valueOptions, flags, parsed, error))
@@ -32,6 +32,12 @@ int readBatchOptions(const std::string& command, const ParsedArgs& parsed, PlugI
     if (!jobsFromArgs(parsed, options.jobs, error))
         return usageError(command + ": " + error);
     options.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
+    options.noCover = parsed.flags.count(kNoCoverFlag) != 0;
+    if (const std::string* cover = parsed.value(kCoverOption))
+        options.cover = *cover;
+    if (options.noCover && !options.cover.empty())
+        return usageError(command + ": " + kCoverOption + " and " + kNoCoverFlag +
+                          " cannot go together");
     const auto tags = parsed.values.find(kTagsOption);
     if (tags != parsed.values.end() && !tagSetNamed(tags->second, options.tags))
         return usageError(command + ": " + kTagsOption + " takes id3v1 or id3v2, not " +
@@ -49,6 +55,10 @@ WorkerTask workerTask(const std::string& name, const std::string& subject,
                                        tagSetName(options.tags), "-j", "1"});
     if (options.overwrite)
         task.args.push_back(kOverwriteFlag);
+    if (options.noCover)
+        task.args.push_back(kNoCoverFlag);
+    if (!options.cover.empty())
+        task.args.insert(task.args.end(), {kCoverOption, options.cover});
     task.frames = frames;
     return task;
 }

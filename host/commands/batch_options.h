@@ -1,5 +1,6 @@
 // What encode and rip both take: the format (--format INDEX, or --bitrate
-// KBPS [--mono]), --tags id3v1|id3v2, -j N, --output-dir DIR and --overwrite; and how both hand
+// KBPS [--mono]), --tags id3v1|id3v2, --cover FILE or --no-cover, -j N,
+// --output-dir DIR and --overwrite; and how both hand
 // one file to a worker and count a batch done in turn.
 #pragma once
 
@@ -16,6 +17,8 @@
 struct BatchOptions {
     int32_t formatIndex = kDefaultFormatIndex;
     TagSet tags = TagSet::Id3v2;
+    std::string cover; // --cover FILE
+    bool noCover = false;
     int jobs = 1;
     bool overwrite = false;
 };

@@ -32,6 +32,8 @@ extern const std::set<std::string> kTagOptions;    // --title --artist --album -
 // Lets a finished file replace one already there under its name.
 constexpr char kOverwriteFlag[] = "--overwrite";
 constexpr char kTagsOption[] = "--tags";
+constexpr char kCoverOption[] = "--cover";
+constexpr char kNoCoverFlag[] = "--no-cover";
 
 constexpr int32_t kDefaultFormatIndex = 16; // 128 kbit/s stereo
 

@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 
 #include "commands/batch_options.h"
+#include "commands/cover_option.h"
 #include "commands/command_line.h"
 #include "commands/jobs_option.h"
 #include "console/console_messages.h"
@@ -80,6 +81,7 @@ struct Encoding {
     BatchOptions options;
     TrackTexts texts;
     TrackTagInfo tags{}; // the plug-in's, from the texts
+    CoverPicture cover;
 };
 
 // One file in this process; false after saying why.
@@ -92,6 +94,7 @@ bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
     job.tagSet = encoding.options.tags;
     job.tags = encoding.tags;
     job.texts = encoding.texts;
+    job.cover = encoding.cover;
     WavInput wav;
     const Outcome opened = openWavInput(pair.input, wav);
     if (!opened.ok) {
@@ -178,6 +181,11 @@ int readEncodeCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& p
     encoding.texts.album = optionText(parsed, "--album");
     encoding.texts.genre = optionText(parsed, "--genre");
     encoding.tags = makeTrackTagInfo(encoding.texts);
+    Outcome notices;
+    encoding.cover = coverFor(encoding.options, "", notices);
+    if (!runningAsWorker())
+        for (const std::string& warning : notices.warnings)
+            printWarning(warning);
     std::string error;
     if (const std::string* folder = parsed.value("--output-dir"))
         if (!checkOutputPath(*folder, error))

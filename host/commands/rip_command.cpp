@@ -13,6 +13,7 @@
 #include "commands/accuraterip_option.h"
 #include "commands/batch_options.h"
 #include "commands/command_line.h"
+#include "commands/cover_option.h"
 #include "commands/disc_arguments.h"
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
@@ -255,6 +256,8 @@ bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
 void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutputs& outputs,
                const BatchOptions& options, BatchCount& count) {
     const CueInput& input = disc.input;
+    Outcome coverNotices; // told by the parent as it read the disc
+    const CoverPicture cover = coverFor(options, disc.path, coverNotices);
     for (const PlannedTrack& planned : input.plan.tracks) {
         if (batchInterrupted(count))
             return;
@@ -269,6 +272,7 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         job.tagSet = options.tags;
         job.tags = makeTrackTagInfo(texts);
         job.texts = texts;
+        job.cover = cover;
         job.sources = trackSources(input, planned);
         job.checksumEdges = disc.proof.edgesOf(*planned.track);
         LogComparison comparison;
@@ -513,6 +517,13 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     exitCode = openDiscs(parsed, paths, discs, unread);
     if (exitCode != kExitOk)
         return exitCode;
+    if (!runningAsWorker())
+        for (const auto& disc : discs) {
+            Outcome coverNotices;
+            coverFor(options, disc->path, coverNotices);
+            for (const std::string& warning : coverNotices.warnings)
+                printWarning(warning);
+        }
     exitCode = checkOutputs(parsed, outputs, options.overwrite, discs);
     if (exitCode != kExitOk)
         return exitCode;

@@ -51,7 +51,7 @@ bool addToPlugInFile(TemporaryFile& temporary, const EncodeJob& job, uint64_t tr
     const std::optional<std::vector<uint8_t>> info = gaplessInfoFrame(temporary, trackFrames);
     if (!info)
         return true;
-    std::vector<uint8_t> head = id3v2TagBytes(job.texts);
+    std::vector<uint8_t> head = id3v2TagBytes(job.texts, job.cover);
     head.insert(head.end(), info->begin(), info->end());
     std::string why;
     if (!temporary.insertAtStart(head, why)) {

@@ -11,6 +11,7 @@
 // complete new file.
 #pragma once
 
+#include "files/cover_picture.h"
 #include "files/file_identity.h"
 #include "files/pcm_source.h"
 #include "core/outcome.h"
@@ -35,6 +36,7 @@ struct EncodeJob {
     TrackTagInfo tags{};           // the plug-in's texts, made from `texts`
     TagSet tagSet = TagSet::Id3v2; // what the host adds to the plug-in's file
     TrackTexts texts;              // the ID3v2 tag's
+    CoverPicture cover;            // its front cover; none when empty
     std::vector<PcmSource> sources;
     // Set for a CD track: its checksums are worked out as it is encoded.
     std::optional<DiscEdges> checksumEdges;

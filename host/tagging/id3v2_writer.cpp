@@ -1,5 +1,6 @@
 #include "tagging/id3v2_writer.h"
 
+#include <attachedpictureframe.h>
 #include <commentsframe.h>
 #include <id3v2tag.h>
 #include <textidentificationframe.h>
@@ -29,7 +30,7 @@ std::string numberOf(int number, int count) {
 
 } // namespace
 
-std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts) {
+std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts, const CoverPicture& cover) {
     TagLib::ID3v2::Tag tag;
     addText(tag, "TIT2", texts.title);
     addText(tag, "TPE1", texts.artist);
@@ -45,6 +46,15 @@ std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts) {
         comment->setLanguage("eng");
         comment->setText(utf8(texts.comment));
         tag.addFrame(comment);
+    }
+    if (!cover.bytes.empty()) {
+        auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
+        picture->setTextEncoding(TagLib::String::UTF8);
+        picture->setMimeType(cover.mimeType);
+        picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+        picture->setPicture(TagLib::ByteVector(reinterpret_cast<const char*>(cover.bytes.data()),
+                                               static_cast<unsigned int>(cover.bytes.size())));
+        tag.addFrame(picture);
     }
     const TagLib::ByteVector bytes = tag.render(TagLib::ID3v2::v4);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());

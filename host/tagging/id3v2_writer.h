@@ -2,6 +2,7 @@
 // TagLib: the track's texts whole, in UTF-8.
 #pragma once
 
+#include "files/cover_picture.h"
 #include "tagging/track_texts.h"
 
 #include <cstdint>
@@ -9,5 +10,5 @@
 
 // TIT2 title, TPE1 artist, TALB album, TPE2 album artist, TDRC date, TCON
 // genre, TRCK track n/N, TPOS disc n/N, COMM comment, TSRC ISRC; the empty
-// ones left out.
-std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts);
+// ones left out. APIC: the cover as the front cover, when there is one.
+std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts, const CoverPicture& cover);

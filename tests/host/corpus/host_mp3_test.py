@@ -12,7 +12,9 @@ id3v1` writes (the plug-in's file alone, which has no Info frame). A disc of
 three tracks ripped by two workers: each track decodes to its own length. A
 sheet in Japanese with a title of 60 characters, one of 10,000 and a disc
 number that is no number: the texts read back exactly, the ID3v1 tag is the
-plug-in's, the bad number a warning and no broken file.
+plug-in's, the bad number a warning and no broken file. The cover: beside the
+sheet, named by --cover, left out by --no-cover; a text file named cover.jpg
+and a picture of 100 MB a warning, and the files whole without a cover.
 Prints each fault and exits with 1 if there was one.
 """
 import argparse
@@ -202,6 +204,63 @@ def check_texts(args, faults):
         faults.append("DISCNUMBER x: inspect finds a problem in the file")
 
 
+JPEG = b"\xff\xd8\xff\xe0" + bytes(range(256)) * 40 + b"\xff\xd9"
+PNG = b"\x89PNG\r\n\x1a\n" + bytes(range(255, -1, -1)) * 30
+
+
+def covers(path):
+    from mutagen.id3 import ID3
+    return [(frame.type, frame.mime, frame.data) for frame in ID3(path).getall("APIC")]
+
+
+def check_covers(args, faults):
+    """The picture beside the sheet, or --cover's, as the front cover; bad
+    pictures a warning and the files whole."""
+    disc = os.path.join(args.scratch, "covers")
+    os.makedirs(disc)
+    open(os.path.join(disc, "disc.bin"), "wb").write(tone(2 * 30 * 588))
+    open(os.path.join(disc, "disc.cue"), "w").write(
+        "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+        "  TRACK 02 AUDIO\n    INDEX 01 00:00:30\n")
+    cue = windows_path(os.path.join(disc, "disc.cue"))
+    open(os.path.join(disc, "folder.png"), "wb").write(PNG)
+    open(os.path.join(args.scratch, "other.jpg"), "wb").write(JPEG)
+    with open(os.path.join(args.scratch, "huge.jpg"), "wb") as huge:  # sparse: 100 MB
+        huge.write(JPEG[:4])
+        huge.truncate(100 * 1024 * 1024)
+    text = os.path.join(args.scratch, "cover.jpg")
+    open(text, "w").write("not a picture\n")
+    cases = [  # (options, cover expected, warning expected)
+        ([], ("image/png", PNG), None),
+        (["--cover", "other.jpg"], ("image/jpeg", JPEG), None),
+        (["--no-cover"], None, None),
+        (["--cover", "cover.jpg"], None, "is neither a JPEG nor a PNG picture"),
+        (["--cover", "huge.jpg"], None, "is 100 MB, more than the 16 MB a tag takes"),
+    ]
+    for number, (options, expected, warning) in enumerate(cases):
+        out = f"covers-{number}"
+        result = host(args, "rip", cue, "-j", "2", "--output-dir", out, "--name", "%track%",
+                      *options)
+        said = warning is None or (warning in result.stderr
+                                   and result.stderr.count(warning) == 1)
+        if result.returncode != 0 or not said:
+            faults.append(f"rip {options}: exit {result.returncode}, {result.stderr!r}")
+            continue
+        for track in ("01", "02"):
+            path = os.path.join(args.scratch, out, track + ".mp3")
+            got = covers(path)
+            wanted = [] if expected is None else [(3, expected[0], expected[1])]
+            if got != wanted:
+                faults.append(f"rip {options}, track {track}: covers "
+                              f"{[(t, m, len(d)) for t, m, d in got]}")
+            if "Problem:      none" not in host(args, "inspect", windows_path(path)).stdout:
+                faults.append(f"rip {options}, track {track}: inspect finds a problem")
+    result = host(args, "encode", "odd.wav", "covered.mp3", "--cover", "other.jpg")
+    if result.returncode != 0 or covers(os.path.join(args.scratch, "covered.mp3")) != [
+            (3, "image/jpeg", JPEG)]:
+        faults.append(f"encode --cover: exit {result.returncode}, {result.stderr!r}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
@@ -216,6 +275,7 @@ def main():
     check_encode(args, faults)
     check_rip(args, faults)
     check_texts(args, faults)
+    check_covers(args, faults)
     wrong = host(args, "encode", "odd.wav", "x.mp3", "--tags", "id3v3")
     if wrong.returncode != 2 or "--tags takes id3v1 or id3v2, not id3v3" not in wrong.stderr:
         faults.append(f"--tags id3v3: exit {wrong.returncode}, {wrong.stderr!r}")

@@ -1,0 +1,66 @@
+#include "files/cover_picture.h"
+
+#include "naming/file_paths.h"
+#include "platform/file_io.h"
+#include "platform/system_path.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+// Players and the ID3v2 frame itself cope with far less; the tag is read
+// whole before the audio by most of them.
+constexpr uint64_t kLargestCover = 16ull * 1024 * 1024;
+
+const char* const kCoverNames[] = {"cover", "folder", "front"};
+const char* const kCoverExtensions[] = {".jpg", ".jpeg", ".png"};
+
+bool isFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The picture's type by its signature; null for neither.
+const char* mimeTypeOf(const std::vector<uint8_t>& bytes) {
+    static const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return "image/jpeg";
+    if (bytes.size() >= sizeof png && std::memcmp(bytes.data(), png, sizeof png) == 0)
+        return "image/png";
+    return nullptr;
+}
+
+} // namespace
+
+std::string coverBesideSheet(const std::string& sheetPath) {
+    const std::string folder = folderOf(sheetPath);
+    for (const char* name : kCoverNames)
+        for (const char* extension : kCoverExtensions) {
+            const std::string path = joinPath(folder, std::string(name) + extension);
+            if (isFile(path))
+                return path;
+        }
+    return "";
+}
+
+Outcome readCoverPicture(const std::string& path, CoverPicture& picture) {
+    std::vector<uint8_t> head;
+    uint64_t size = 0;
+    std::string error;
+    if (!readFileHead(path, 16, head, size, error))
+        return Outcome::failure(error);
+    if (size > kLargestCover)
+        return Outcome::failure("the cover " + path + " is " + std::to_string(size >> 20) +
+                                " MB, more than the 16 MB a tag takes");
+    const char* type = mimeTypeOf(head);
+    if (type == nullptr)
+        return Outcome::failure("the cover " + path + " is neither a JPEG nor a PNG picture");
+    if (!readFileHead(path, static_cast<size_t>(size), picture.bytes, size, error) ||
+        picture.bytes.size() != size)
+        return Outcome::failure("the cover " + path + " cannot be read: " +
+                                (error.empty() ? "it changed while it was read" : error));
+    picture.mimeType = type;
+    return Outcome::success();
+}
