@@ -7,6 +7,7 @@
 #include "platform/file_io.h"
 #include "platform/unicode_text.h"
 #include "formats/mp3_survey.h"
+#include "tagging/id3v2_reader.h"
 #include "genre_table.h"
 
 #include <cstdio>
@@ -93,12 +94,8 @@ void printId3v2(const Mp3Survey& survey) {
     const Id3v2Header& header = *survey.id3v2;
     printOut("ID3v2 tag:    ID3v2.%d.%d, %llu bytes at byte 0\n", header.majorVersion,
              header.revision, static_cast<unsigned long long>(header.totalBytes()));
-    for (const Id3v2Frame& frame : survey.id3v2Frames.frames) {
-        if (frame.isText)
-            printOut("  %-12s%s\n", frame.id.c_str(), frame.text.c_str());
-        else
-            printOut("  %-12s(%u bytes)\n", frame.id.c_str(), frame.bytes);
-    }
+    for (const ShownFrame& frame : id3v2FramesShown(survey.id3v2Bytes))
+        printOut("  %-12s%s\n", frame.id.c_str(), frame.text.c_str());
 }
 
 const char* vbrMethodName(int method) {

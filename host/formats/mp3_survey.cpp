@@ -240,11 +240,9 @@ uint64_t takeId3v2Tag(const Mp3ByteSource& read, uint64_t end, Mp3Survey& survey
         return end;
     }
     if (header.totalBytes() <= kLargestTagListed) {
-        std::vector<uint8_t> tag(static_cast<size_t>(header.totalBytes()));
-        if (read(0, tag.data(), tag.size()))
-            survey.id3v2Frames = readId3v2Frames(header, tag);
-        if (!survey.id3v2Frames.problem.empty())
-            survey.problems.push_back("the ID3v2 tag: " + survey.id3v2Frames.problem);
+        survey.id3v2Bytes.resize(static_cast<size_t>(header.totalBytes()));
+        if (!read(0, survey.id3v2Bytes.data(), survey.id3v2Bytes.size()))
+            survey.id3v2Bytes.clear();
     }
     return header.totalBytes();
 }

@@ -24,7 +24,7 @@ struct Mp3TagSpan {
 
 struct Mp3Survey {
     std::optional<Id3v2Header> id3v2; // at byte 0
-    Id3v2Frames id3v2Frames;          // its frames, when it could be read whole
+    std::vector<uint8_t> id3v2Bytes;  // the whole tag, when it is 64 MB at most
     std::optional<Mp3InfoFrame> infoFrame;
     uint64_t infoFrameOffset = 0;
     uint64_t audioFrames = 0; // frames of audio, the info frame not counted

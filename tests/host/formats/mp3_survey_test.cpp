@@ -1,8 +1,9 @@
-// The survey of any MP3 file on files built byte by byte: the ID3v2 tag's
-// versions, text encodings and unsynchronisation; the info frames (Xing with
-// LAME's extension, VBRI); tags at the end; and what is out of place. Other
+// The survey of any MP3 file on files built byte by byte: the ID3v2 tag of
+// each version skipped; the info frames (Xing with LAME's extension, VBRI)
+// read and built; tags at the end; and what is out of place. Other
 // programs' real files are the corpus test's (tests/host/corpus).
 #include "formats/mp3_survey.h"
+#include "support/id3v2_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes text(const std::string& s) {
-    return Bytes(s.begin(), s.end());
-}
-
-// A literal's bytes, the NULs inside it too.
-template <size_t N> Bytes text(const char (&s)[N]) {
-    return Bytes(s, s + N - 1);
-}
+using namespace id3v2_bytes;
 
 // MPEG-1 Layer III, 128 kbit/s, 44100 Hz, joint stereo: 417 bytes a frame.
 Bytes frames(int count) {
@@ -35,47 +22,6 @@ Bytes frames(int count) {
         bytes = bytes + frame;
     }
     return bytes;
-}
-
-Bytes bigEndian(uint32_t value, int count) {
-    Bytes bytes;
-    for (int i = count - 1; i >= 0; --i)
-        bytes.push_back(static_cast<uint8_t>(value >> 8 * i));
-    return bytes;
-}
-
-Bytes syncSafe(uint32_t value) {
-    return {static_cast<uint8_t>(value >> 21 & 0x7F), static_cast<uint8_t>(value >> 14 & 0x7F),
-            static_cast<uint8_t>(value >> 7 & 0x7F), static_cast<uint8_t>(value & 0x7F)};
-}
-
-// A tag of the version given around frames already laid out for it.
-Bytes id3v2(int version, uint8_t flags, const Bytes& body) {
-    return text("ID3") + Bytes{static_cast<uint8_t>(version), 0, flags} +
-           syncSafe(static_cast<uint32_t>(body.size())) + body;
-}
-
-Bytes frame22(const std::string& id, const Bytes& content) {
-    return text(id) + bigEndian(static_cast<uint32_t>(content.size()), 3) + content;
-}
-
-Bytes frame23(const std::string& id, const Bytes& content) {
-    return text(id) + bigEndian(static_cast<uint32_t>(content.size()), 4) + Bytes{0, 0} + content;
-}
-
-Bytes frame24(const std::string& id, const Bytes& content, uint8_t flags = 0) {
-    return text(id) + syncSafe(static_cast<uint32_t>(content.size())) + Bytes{0, flags} + content;
-}
-
-// FF followed by a byte that could start a sync, or by 00, gets a 00 between.
-Bytes unsynchronised(const Bytes& bytes) {
-    Bytes out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        out.push_back(bytes[i]);
-        if (bytes[i] == 0xFF && i + 1 < bytes.size() && (bytes[i + 1] >= 0xE0 || bytes[i + 1] == 0))
-            out.push_back(0);
-    }
-    return out;
 }
 
 Mp3Survey survey(const Bytes& file, std::vector<uint64_t>* offsets = nullptr) {
@@ -93,13 +39,6 @@ Mp3Survey survey(const Bytes& file, std::vector<uint64_t>* offsets = nullptr) {
         });
 }
 
-std::string frameTexts(const Mp3Survey& result) {
-    std::string joined;
-    for (const Id3v2Frame& frame : result.id3v2Frames.frames)
-        joined += frame.id + "=" + (frame.isText ? frame.text : std::to_string(frame.bytes)) + ";";
-    return joined;
-}
-
 std::string problems(const Mp3Survey& result) {
     std::string joined;
     for (const std::string& problem : result.problems)
@@ -107,42 +46,21 @@ std::string problems(const Mp3Survey& result) {
     return joined;
 }
 
-struct TagCase {
-    const char* name;
-    Bytes tag;
-    std::string texts;
-};
-
-TEST(Mp3Survey, ReadsTheTextsOfEachId3v2VersionAndEncoding) {
-    // "日本" in UTF-16LE with its BOM.
-    const Bytes japanese = {1, 0xFF, 0xFE, 0xE5, 0x65, 0x2C, 0x67};
-    const std::string longTitle(300, 'x'); // a size past 127: seven-bit bytes in 2.4
-    const TagCase cases[] = {
-        {"2.2, Latin-1, padded", id3v2(2, 0, frame22("TT2", text("\0Caf\xE9")) + Bytes(20, 0)),
-         "TT2=Caf\xC3\xA9;"},
-        {"2.3, UTF-16, a comment and a picture",
-         id3v2(3, 0,
-               frame23("TIT2", japanese) + frame23("COMM", text("\0eng\0note")) +
-                   frame23("TXXX", text("\0REPLAYGAIN_TRACK_GAIN\0-6.20 dB")) +
-                   frame23("APIC", Bytes(40, 7))),
-         "TIT2=\xE6\x97\xA5\xE6\x9C\xAC;COMM=note;TXXX=REPLAYGAIN_TRACK_GAIN: -6.20 dB;APIC=40;"},
-        {"2.3, the whole tag unsynchronised",
-         id3v2(3, 0x80, unsynchronised(frame23("TIT2", {1, 0xFF, 0xFE, 'A', 0}))), "TIT2=A;"},
-        {"2.4, UTF-8 values and a long one",
-         id3v2(4, 0,
-               frame24("TPE1", text("\3A\0B")) + frame24("TIT2", text("\3") + text(longTitle))),
-         "TPE1=A / B;TIT2=" + longTitle + ";"},
-        {"2.4, one frame unsynchronised, with its data length",
-         id3v2(4, 0, frame24("TIT2", syncSafe(3) + Bytes{0, 0xFF, 0x00, 'b'}, 0x03)),
-         "TIT2=\xC3\xBF"
-         "b;"},
+// The tag is skipped whole, whatever its version, and kept for TagLib to read
+// (the reading is tests/host/tagging's).
+TEST(Mp3Survey, SkipsAnId3v2TagOfEachVersion) {
+    const Bytes tags[] = {
+        id3v2(2, 0, frame22("TT2", text("\0Title")) + Bytes(20, 0)),
+        id3v2(3, 0x80, unsynchronised(frame23("TIT2", {1, 0xFF, 0xFE, 'A', 0}))),
+        id3v2(4, 0x10, frame24("TIT2", text("\3Title"))) + text("3DI") + Bytes(7, 0), // footer
     };
-    for (const TagCase& c : cases) {
-        const Mp3Survey result = survey(c.tag + frames(2));
-        ASSERT_TRUE(result.id3v2) << c.name;
-        EXPECT_EQ(c.texts, frameTexts(result)) << c.name;
-        EXPECT_EQ(2u, result.audioFrames) << c.name;
-        EXPECT_EQ("", problems(result)) << c.name;
+    for (const Bytes& tag : tags) {
+        const Mp3Survey result = survey(tag + frames(2));
+        ASSERT_TRUE(result.id3v2);
+        EXPECT_EQ(tag.size(), result.id3v2->totalBytes());
+        EXPECT_EQ(tag, result.id3v2Bytes);
+        EXPECT_EQ(2u, result.audioFrames);
+        EXPECT_EQ("", problems(result));
     }
 }
 
