@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 
 #include "commands/accuraterip_option.h"
+#include "commands/album_gain.h"
 #include "commands/batch_options.h"
 #include "commands/command_line.h"
 #include "commands/cover_option.h"
@@ -292,6 +293,8 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         ripped.written = outcome.result.ok;
         ripped.failure = outcome.result.error;
         ripped.mp3Bytes = outcome.bytes;
+        ripped.identity = outcome.identity;
+        ripped.loudness = outcome.loudness;
         addLogsWord(disc, ripped);
         if (outcome.result.ok) {
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
@@ -321,6 +324,10 @@ void takeWorkersWord(const Discs& discs, const RipOutputs& outputs,
             ripped.sums = report.checksums;
             ripped.written = report.done;
             ripped.mp3Bytes = report.finished.size;
+            ripped.identity = report.finished.identity;
+            TrackLoudness loudness;
+            if (!report.loudness.empty() && readLoudnessLine(report.loudness, loudness))
+                ripped.loudness = loudness;
             addLogsWord(*disc, ripped);
         }
 }
@@ -541,6 +548,8 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         warnOfUnfitGenres(discs);
     }
     const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
+    if (!runningAsWorker() && options.tags == TagSet::Id3v2)
+        addAlbumGains(discs);
     const size_t unproved = proveDiscs(plugIn, settings, discs, choice, options);
     if (!runningAsWorker() && unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +

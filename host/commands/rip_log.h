@@ -11,10 +11,12 @@
 #pragma once
 
 #include "files/extraction_log_input.h"
+#include "files/file_identity.h"
 #include "proof/disc_ids.h"
 #include "proof/log_comparison.h"
 #include "proof/track_checksums.h"
 #include "session/plugin_library.h"
+#include "tagging/loudness.h"
 
 #include <windows.h>
 
@@ -30,12 +32,14 @@ struct RippedTrack {
     std::string start; // "sample 0 (0:00.00) of disc.bin": its INDEX 01 in the image
     uint64_t frames = 0;
     bool written = false;
-    std::string failure;                 // why it was not, where this process knows
-    std::optional<TrackChecksums> sums;  // once the track was read whole
-    std::optional<LogComparison> logged; // when the extraction log has the track
-    std::string loggedAccurateRip;       // the log's own AccurateRip line, if any
-    std::string databaseVerdict;         // "" when the database had no say
-    uint64_t mp3Bytes = 0;               // of the file put in place
+    std::string failure;                   // why it was not, where this process knows
+    std::optional<TrackChecksums> sums;    // once the track was read whole
+    std::optional<LogComparison> logged;   // when the extraction log has the track
+    std::string loggedAccurateRip;         // the log's own AccurateRip line, if any
+    std::string databaseVerdict;           // "" when the database had no say
+    uint64_t mp3Bytes = 0;                 // of the file put in place
+    FileIdentity identity;                 // of the file put in place
+    std::optional<TrackLoudness> loudness; // as it was encoded, for the album's ReplayGain
 };
 
 // What each disc's log says of the run.

@@ -16,6 +16,7 @@ constexpr char kProgressWord[] = "@progress ";
 constexpr char kTemporaryWord[] = "@temporary ";
 constexpr char kFinishedWord[] = "@finished ";
 constexpr char kChecksumsWord[] = "@checksums ";
+constexpr char kLoudnessWord[] = "@loudness ";
 constexpr char kSucceededWord[] = "@succeeded";
 
 bool parseHandle(const std::string& text, HANDLE& handle) {
@@ -116,6 +117,11 @@ void reportWorkerChecksums(const TrackChecksums& sums) {
                std::to_string(sums.frames) + " " + std::to_string(sums.bytesWithoutNullSamples));
 }
 
+void reportWorkerLoudness(const std::string& measurement) {
+    if (runningAsWorker())
+        report(kLoudnessWord + measurement);
+}
+
 void reportWorkerSucceeded() {
     if (runningAsWorker())
         report(kSucceededWord);
@@ -143,6 +149,9 @@ WorkerLine readWorkerLine(const std::string& text) {
             takeNumber(fields, at, sums.bytesWithoutNullSamples) && at == fields.size()) {
             read.kind = WorkerLine::Checksums;
         }
+    } else if (startsWith(text, kLoudnessWord, at)) {
+        read.loudness = text.substr(at);
+        read.kind = WorkerLine::Loudness;
     } else if (startsWith(text, kFinishedWord, at)) {
         FinishedFile& file = read.finished;
         if (takeNumber(text, at, file.size) && takeNumber(text, at, file.identity.volumeSerial) &&

@@ -53,16 +53,20 @@ void reportWorkerFinished(const FinishedFile& file);
 // A track read whole (whether or not its file is then put in place): its
 // checksums, which the parent takes to the database and into the rip's log.
 void reportWorkerChecksums(const TrackChecksums& sums);
+// A track's loudness measured as it was encoded, as one line of text (its
+// form is the tagging room's), for the album's ReplayGain.
+void reportWorkerLoudness(const std::string& measurement);
 // Its command's last word, when the command succeeded.
 void reportWorkerSucceeded();
 
 // One line of a worker's output as its parent reads it.
 struct WorkerLine {
-    enum Kind { Text, Progress, Temporary, Finished, Checksums, Succeeded } kind = Text;
+    enum Kind { Text, Progress, Temporary, Finished, Checksums, Loudness, Succeeded } kind = Text;
     uint64_t frames = 0;      // Progress
     std::wstring temporary;   // Temporary
     FinishedFile finished;    // Finished
     TrackChecksums checksums; // Checksums
+    std::string loudness;     // Loudness
 };
 // A line without its line end; a report that does not parse is Text.
 WorkerLine readWorkerLine(const std::string& line);

@@ -23,35 +23,55 @@ double secondsSince(const LARGE_INTEGER& start) {
 }
 
 // Feeds every frame of the job to an open stream, its checksums worked out
-// on the way when the job asks; false with `error` set.
+// on the way when the job asks and its loudness measured for the ID3v2
+// tag; false with `error` set.
 bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob& job,
                 ProgressBar& progress, EncodeOutcome& outcome, std::string& error) {
+    std::optional<LoudnessMeter> meter;
+    if (job.tagSet == TagSet::Id3v2)
+        meter.emplace();
     const PcmBlockSink toPlugIn = [&](const uint32_t* frames, size_t count, std::string& why) {
+        if (meter)
+            meter->add(frames, count);
         const int32_t result = api.writeBuffer(&stream, static_cast<int32_t>(count), frames);
         if (result == Ok)
             return true;
         why = "MVR_WriteBuffer failed: " + describeResult(result);
         return false;
     };
-    if (!job.checksumEdges)
-        return passPcm(job.sources, nullptr, toPlugIn, progress, outcome.frames, error);
-    TrackChecksummer checksummer(totalFrames(job.sources), *job.checksumEdges);
-    if (!passPcm(job.sources, &checksummer, toPlugIn, progress, outcome.frames, error))
+    std::optional<TrackChecksummer> checksummer;
+    if (job.checksumEdges)
+        checksummer.emplace(totalFrames(job.sources), *job.checksumEdges);
+    if (!passPcm(job.sources, checksummer ? &*checksummer : nullptr, toPlugIn, progress,
+                 outcome.frames, error))
         return false;
-    outcome.checksums = checksummer.result();
+    if (meter && meter->usable()) {
+        outcome.loudness = meter->result();
+        reportWorkerLoudness(loudnessLine(*outcome.loudness));
+    }
+    if (!checksummer)
+        return true;
+    outcome.checksums = checksummer->result();
     reportWorkerChecksums(*outcome.checksums);
-    return !job.approve || job.approve(checksummer.result(), error);
+    return !job.approve || job.approve(*outcome.checksums, error);
 }
 
 // What players read, put before the plug-in's frames: the ID3v2 tag and
 // the Info frame, `added` bytes. Output that is not MPEG frames and the tag
 // (another encoder library's) is left as it is.
-bool addToPlugInFile(TemporaryFile& temporary, const EncodeJob& job, uint64_t trackFrames,
+bool addToPlugInFile(TemporaryFile& temporary, const EncodeJob& job, const EncodeOutcome& outcome,
                      uint64_t& added, std::string& error) {
+    const uint64_t trackFrames = outcome.frames;
     const std::optional<std::vector<uint8_t>> info = gaplessInfoFrame(temporary, trackFrames);
     if (!info)
         return true;
-    std::vector<uint8_t> head = id3v2TagBytes(job.texts, job.cover);
+    UserTexts replayGain;
+    if (outcome.loudness) {
+        if (const std::optional<std::string> gain = gainText(outcome.loudness->lufs))
+            replayGain.push_back({"REPLAYGAIN_TRACK_GAIN", *gain});
+        replayGain.push_back({"REPLAYGAIN_TRACK_PEAK", peakText(outcome.loudness->peak)});
+    }
+    std::vector<uint8_t> head = id3v2TagBytes(job.texts, job.cover, replayGain);
     head.insert(head.end(), info->begin(), info->end());
     std::string why;
     if (!temporary.insertAtStart(head, why)) {
@@ -108,7 +128,7 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     const auto* tagBytes = reinterpret_cast<const uint8_t*>(&tag);
     uint64_t added = 0;
     if (result.ok && job.tagSet == TagSet::Id3v2)
-        result.ok = addToPlugInFile(temporary, job, outcome.frames, added, result.error);
+        result.ok = addToPlugInFile(temporary, job, outcome, added, result.error);
     const MeantContent meant = MeantContent::endingWith(
         std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag + added);
     CompleteFile done;

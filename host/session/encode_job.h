@@ -17,6 +17,7 @@
 #include "core/outcome.h"
 #include "proof/track_checksums.h"
 #include "session/plugin_library.h"
+#include "tagging/loudness.h"
 #include "tagging/tag_set.h"
 #include "tagging/track_texts.h"
 #include "cd_audio.h"
@@ -54,6 +55,7 @@ struct EncodeOutcome {
     FileIdentity identity; // which file it is, once in place
     double elapsedSeconds = 0;
     std::optional<TrackChecksums> checksums; // with checksumEdges, once every frame was read
+    std::optional<TrackLoudness> loudness;   // with the ID3v2 tag, once every frame was read
 };
 
 constexpr int32_t kFramesPerBlock = kFramesPerSector;

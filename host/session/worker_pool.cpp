@@ -55,6 +55,7 @@ struct Run {
     bool reportedFinished = false;
     FinishedFile finished;
     std::optional<TrackChecksums> checksums;
+    std::string loudness;
     bool reportedSucceeded = false;
     bool started = false;
     bool finishedRunning = false;
@@ -101,6 +102,9 @@ void takeOutput(Run& run) {
             break;
         case WorkerLine::Checksums:
             run.checksums = read.checksums;
+            break;
+        case WorkerLine::Loudness:
+            run.loudness = read.loudness;
             break;
         case WorkerLine::Succeeded:
             run.reportedSucceeded = true;
@@ -205,8 +209,8 @@ class Pool {
     std::vector<WorkerReport> reports() const {
         std::vector<WorkerReport> reports;
         for (const Run& run : runs_)
-            reports.push_back(
-                WorkerReport{run.ok, run.ok ? run.finished : FinishedFile{}, run.checksums});
+            reports.push_back(WorkerReport{run.ok, run.ok ? run.finished : FinishedFile{},
+                                           run.checksums, run.loudness});
         return reports;
     }
 

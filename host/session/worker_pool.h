@@ -31,6 +31,7 @@ struct WorkerReport {
     bool done = false;                       // the task counted as done
     FinishedFile finished;                   // the file put in place, when done and it writes one
     std::optional<TrackChecksums> checksums; // a rip's, once the worker read its track
+    std::string loudness; // the track's, as the worker measured it (tagging/loudness.h)
 };
 
 // Runs every task, at most `parallel` at once, the longest first. Each task's

@@ -3,7 +3,16 @@
 #include <attachedpictureframe.h>
 #include <commentsframe.h>
 #include <id3v2tag.h>
+#include <mpegfile.h>
+#include <tbytevectorstream.h>
 #include <textidentificationframe.h>
+
+#include "formats/id3v2_tag.h"
+#include "platform/owned_handle.h"
+#include "platform/system_path.h"
+#include "platform/windows_error.h"
+
+#include <windows.h>
 
 #include <string>
 
@@ -28,9 +37,31 @@ std::string numberOf(int number, int count) {
     return std::to_string(number) + (count > 0 ? "/" + std::to_string(count) : "");
 }
 
+// Replaces a TXXX frame of the same description, or adds one.
+void setUserText(TagLib::ID3v2::Tag& tag, const std::string& description,
+                 const std::string& value) {
+    using TagLib::ID3v2::UserTextIdentificationFrame;
+    if (UserTextIdentificationFrame* old =
+            UserTextIdentificationFrame::find(&tag, utf8(description)))
+        tag.removeFrame(old);
+    auto* frame = new UserTextIdentificationFrame(TagLib::String::UTF8);
+    frame->setDescription(utf8(description));
+    frame->setText(utf8(value));
+    tag.addFrame(frame);
+}
+
+bool readAt(HANDLE file, uint64_t offset, void* bytes, size_t count) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    return ReadFile(file, bytes, static_cast<DWORD>(count), &got, &at) && got == count;
+}
+
 } // namespace
 
-std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts, const CoverPicture& cover) {
+std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts, const CoverPicture& cover,
+                                   const UserTexts& userTexts) {
     TagLib::ID3v2::Tag tag;
     addText(tag, "TIT2", texts.title);
     addText(tag, "TPE1", texts.artist);
@@ -56,6 +87,48 @@ std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts, const CoverPicture& 
                                                static_cast<unsigned int>(cover.bytes.size())));
         tag.addFrame(picture);
     }
+    for (const auto& [description, value] : userTexts)
+        setUserText(tag, description, value);
     const TagLib::ByteVector bytes = tag.render(TagLib::ID3v2::v4);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+Outcome addUserTexts(const std::string& path, const FileIdentity& identity,
+                     const UserTexts& userTexts) {
+    // Shared for reading alone: no one writes the file meanwhile.
+    const OwnedHandle file(CreateFileW(systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return Outcome::failure("cannot open " + path + ": " + windowsErrorText(GetLastError()));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file.get(), &information) ||
+        !(FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                       information.nFileIndexLow} == identity))
+        return Outcome::failure(path +
+                                " is no longer the file this rip wrote; it was left as it is");
+    uint8_t head[kId3v2HeaderBytes];
+    Id3v2Header header;
+    if (!readAt(file.get(), 0, head, sizeof head) || !parseId3v2Header(head, sizeof head, header))
+        return Outcome::failure(path + " starts with no ID3v2 tag any more");
+    std::vector<char> bytes(static_cast<size_t>(header.totalBytes()));
+    if (!readAt(file.get(), 0, bytes.data(), bytes.size()))
+        return Outcome::failure("cannot read " + path + ": " + windowsErrorText(GetLastError()));
+    TagLib::ByteVectorStream stream(
+        TagLib::ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size())));
+    TagLib::MPEG::File tagFile(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    TagLib::ID3v2::Tag* tag = tagFile.isValid() ? tagFile.ID3v2Tag() : nullptr;
+    if (tag == nullptr)
+        return Outcome::failure(path + "'s ID3v2 tag cannot be read");
+    for (const auto& [description, value] : userTexts)
+        setUserText(*tag, description, value);
+    const TagLib::ByteVector rendered = tag->render(TagLib::ID3v2::v4);
+    if (rendered.size() != bytes.size())
+        return Outcome::failure(path + "'s ID3v2 tag has no room left for the new frames");
+    OVERLAPPED at{};
+    DWORD written = 0;
+    if (!WriteFile(file.get(), rendered.data(), rendered.size(), &written, &at) ||
+        written != rendered.size() || !FlushFileBuffers(file.get()))
+        return Outcome::failure("cannot write " + path + ": " + windowsErrorText(GetLastError()));
+    return Outcome::success();
 }

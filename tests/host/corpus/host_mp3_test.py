@@ -15,6 +15,9 @@ number that is no number: the texts read back exactly, the ID3v1 tag is the
 plug-in's, the bad number a warning and no broken file. The cover: beside the
 sheet, named by --cover, left out by --no-cover; a text file named cover.jpg
 and a picture of 100 MB a warning, and the files whole without a cover.
+ReplayGain on real music (Debian's asc-music): track and album gain within
+0.1 dB of ffmpeg's ebur128 filter on the same PCM, by one process and by
+workers alike.
 Prints each fault and exits with 1 if there was one.
 """
 import argparse
@@ -183,9 +186,10 @@ def check_texts(args, faults):
     for number, wanted in expected.items():
         path = os.path.join(args.scratch, "texts-id3v2", f"{number:02d}.mp3")
         version, read = ripped_tags(path)
+        read = {key: value for key, value in read.items() if not key.startswith("TXXX:")}
         wanted = {**wanted, **disc_wide, "TRCK": f"{number}/3"}
         if version != (2, 4, 0) or read != wanted:
-            faults.append(f"track {number}: ID3v{version} {read!r}, not {wanted!r}")
+            faults.append(f"track {number}: ID3v{version} {read!r:.400}, not {wanted!r:.400}")
         plain = open(os.path.join(args.scratch, "texts-id3v1", f"{number:02d}.mp3"), "rb").read()
         data = open(path, "rb").read()
         if not data.endswith(plain[id3v2_bytes(plain):]) or data[-128:] != plain[-128:]:
@@ -261,6 +265,85 @@ def check_covers(args, faults):
         faults.append(f"encode --cover: exit {result.returncode}, {result.stderr!r}")
 
 
+MUSIC = "/usr/share/games/asc/music/frontiers.mp3"  # Debian's asc-music
+
+
+def r128_integrated(pcm_path):
+    """ffmpeg's ebur128 filter's integrated loudness of 16-bit stereo PCM, in LUFS."""
+    printed = subprocess.run(
+        ["ffmpeg", "-nostats", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", pcm_path, "-af",
+         "ebur128=metadata=1,ametadata=print:key=lavfi.r128.I", "-f", "null", "-"],
+        capture_output=True, text=True).stderr
+    return float(re.findall(r"lavfi\.r128\.I=(-?[0-9.]+)", printed)[-1])
+
+
+def sample_peak(pcm):
+    samples = struct.unpack(f"<{len(pcm) // 2}h", pcm)
+    return max(abs(min(samples)), max(samples)) / 32768
+
+
+def replaygain(path):
+    from mutagen.id3 import ID3
+    return {frame.desc: frame.text[0] for frame in ID3(path).getall("TXXX")}
+
+
+def check_replaygain(args, faults):
+    """Real music ripped by one process and by workers: track and album gain
+    within 0.1 dB of ffmpeg's measurement of the same PCM, the peaks the
+    PCM's, the album values the same in every track."""
+    disc = os.path.join(args.scratch, "music")
+    os.makedirs(disc)
+    pcm = subprocess.run(["mpg123", "-q", "-s", MUSIC], capture_output=True, check=True).stdout
+    sectors = (75 * 20, 75 * 35, 75 * 25)
+    pcm = pcm[:sum(sectors) * 2352]
+    open(os.path.join(disc, "disc.bin"), "wb").write(pcm)
+    sheet, start, tracks = "FILE \"disc.bin\" BINARY\n", 0, []
+    for number, length in enumerate(sectors, 1):
+        sheet += (f"  TRACK {number:02d} AUDIO\n"
+                  f"    INDEX 01 {start // 4500:02d}:{start // 75 % 60:02d}:{start % 75:02d}\n")
+        track = pcm[start * 2352:(start + length) * 2352]
+        raw = os.path.join(disc, f"{number}.raw")
+        open(raw, "wb").write(track)
+        tracks.append((r128_integrated(raw), sample_peak(track)))
+        start += length
+    open(os.path.join(disc, "disc.cue"), "w").write(sheet)
+    album = (r128_integrated(os.path.join(disc, "disc.bin")), max(p for _, p in tracks))
+    cue = windows_path(os.path.join(disc, "disc.cue"))
+    seen = {}
+    for jobs in ("1", "2"):
+        out = "music-j" + jobs
+        result = host(args, "rip", cue, "-j", jobs, "--output-dir", out, "--name", "%track%")
+        if result.returncode != 0 or result.stderr:
+            faults.append(f"rip -j {jobs} of the music: exit {result.returncode}, {result.stderr!r}")
+            continue
+        for number, (lufs, peak) in enumerate(tracks, 1):
+            got = replaygain(os.path.join(args.scratch, out, f"{number:02d}.mp3"))
+            seen.setdefault(number, []).append(got)
+            try:
+                track_gain = float(got["REPLAYGAIN_TRACK_GAIN"].removesuffix(" dB"))
+                album_gain = float(got["REPLAYGAIN_ALBUM_GAIN"].removesuffix(" dB"))
+                track_peak = float(got["REPLAYGAIN_TRACK_PEAK"])
+                album_peak = float(got["REPLAYGAIN_ALBUM_PEAK"])
+            except (KeyError, ValueError):
+                faults.append(f"-j {jobs}, track {number}: ReplayGain frames {got!r}")
+                continue
+            if abs(track_gain - (-18 - lufs)) > 0.1 or abs(album_gain - (-18 - album[0])) > 0.1:
+                faults.append(f"-j {jobs}, track {number}: gains {track_gain}, {album_gain}; "
+                              f"ffmpeg measures {lufs} LUFS, the album {album[0]} LUFS")
+            if abs(track_peak - peak) > 1e-5 or abs(album_peak - album[1]) > 1e-5:
+                faults.append(f"-j {jobs}, track {number}: peaks {track_peak}, {album_peak}, "
+                              f"not {peak}, {album[1]}")
+    values = [v for runs in seen.values() for v in runs]
+    albums = {(v.get("REPLAYGAIN_ALBUM_GAIN"), v.get("REPLAYGAIN_ALBUM_PEAK")) for v in values}
+    if len(albums) != 1 or any(len(set(map(str, runs))) != 1 for runs in seen.values()):
+        faults.append(f"the album values differ between tracks or runs: {seen!r}")
+    # One track alone says nothing of the album.
+    result = host(args, "rip", cue, "--track", "2", "--output-dir", "music-one", "--name", "%track%")
+    got = replaygain(os.path.join(args.scratch, "music-one", "02.mp3"))
+    if result.returncode != 0 or "REPLAYGAIN_ALBUM_GAIN" in got or "REPLAYGAIN_TRACK_GAIN" not in got:
+        faults.append(f"rip --track 2: exit {result.returncode}, {got!r}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
@@ -276,6 +359,7 @@ def main():
     check_rip(args, faults)
     check_texts(args, faults)
     check_covers(args, faults)
+    check_replaygain(args, faults)
     wrong = host(args, "encode", "odd.wav", "x.mp3", "--tags", "id3v3")
     if wrong.returncode != 2 or "--tags takes id3v1 or id3v2, not id3v3" not in wrong.stderr:
         faults.append(f"--tags id3v3: exit {wrong.returncode}, {wrong.stderr!r}")

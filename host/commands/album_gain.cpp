@@ -1,0 +1,46 @@
+#include "commands/album_gain.h"
+
+#include "console/console_messages.h"
+#include "tagging/id3v2_writer.h"
+#include "tagging/loudness.h"
+
+#include <algorithm>
+
+namespace {
+
+void addAlbumGain(const Disc& disc) {
+    // The album is the whole disc: a rip of some of its tracks says nothing of it.
+    if (disc.ripped.size() != disc.audioTracks.size())
+        return;
+    std::vector<const TrackLoudness*> tracks;
+    double peak = 0;
+    for (const RippedTrack& track : disc.ripped) {
+        if (!track.written)
+            continue;
+        if (!track.loudness)
+            return;
+        tracks.push_back(&*track.loudness);
+        peak = std::max(peak, track.loudness->peak);
+    }
+    if (tracks.empty())
+        return;
+    UserTexts album;
+    if (const std::optional<std::string> gain = gainText(albumLufs(tracks)))
+        album.push_back({"REPLAYGAIN_ALBUM_GAIN", *gain});
+    album.push_back({"REPLAYGAIN_ALBUM_PEAK", peakText(peak)});
+    for (const RippedTrack& track : disc.ripped) {
+        if (!track.written)
+            continue;
+        const Outcome added = addUserTexts(track.outputPath, track.identity, album);
+        if (!added.ok)
+            printWarning("the album's ReplayGain is not in " + track.outputPath + ": " +
+                         added.error);
+    }
+}
+
+} // namespace
+
+void addAlbumGains(const Discs& discs) {
+    for (const auto& disc : discs)
+        addAlbumGain(*disc);
+}
