@@ -45,10 +45,8 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
     if (!passPcm(job.sources, checksummer ? &*checksummer : nullptr, toPlugIn, progress,
                  outcome.frames, error))
         return false;
-    if (meter && meter->usable()) {
+    if (meter && meter->usable())
         outcome.loudness = meter->result();
-        reportWorkerLoudness(loudnessLine(*outcome.loudness));
-    }
     if (!checksummer)
         return true;
     outcome.checksums = checksummer->result();
@@ -129,6 +127,11 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     uint64_t added = 0;
     if (result.ok && job.tagSet == TagSet::Id3v2)
         result.ok = addToPlugInFile(temporary, job, outcome, added, result.error);
+    // The album's ReplayGain goes only where the track's did.
+    if (added == 0)
+        outcome.loudness.reset();
+    else if (result.ok && outcome.loudness)
+        reportWorkerLoudness(loudnessLine(*outcome.loudness));
     const MeantContent meant = MeantContent::endingWith(
         std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag + added);
     CompleteFile done;

@@ -55,7 +55,7 @@ struct EncodeOutcome {
     FileIdentity identity; // which file it is, once in place
     double elapsedSeconds = 0;
     std::optional<TrackChecksums> checksums; // with checksumEdges, once every frame was read
-    std::optional<TrackLoudness> loudness;   // with the ID3v2 tag, once every frame was read
+    std::optional<TrackLoudness> loudness;   // when its ID3v2 tag was written
 };
 
 constexpr int32_t kFramesPerBlock = kFramesPerSector;
