@@ -1,15 +1,19 @@
 #include "commands/cover_option.h"
 
-CoverPicture coverFor(const BatchOptions& options, const std::string& sheetPath, Outcome& notices) {
+CoverPicture coverFor(const BatchOptions& options, const std::string& sheetPath,
+                      const CueInput* disc, Outcome& notices) {
     CoverPicture picture;
     if (options.noCover)
         return picture;
     const std::string path = !options.cover.empty() ? options.cover
                              : sheetPath.empty()    ? std::string()
                                                     : coverBesideSheet(sheetPath);
-    if (path.empty())
+    bool found = !path.empty();
+    const Outcome read = found  ? readCoverPicture(path, picture)
+                         : disc ? readImageCover(*disc, picture, found)
+                                : Outcome::success();
+    if (!found)
         return picture;
-    const Outcome read = readCoverPicture(path, picture);
     if (!read.ok) {
         notices.warnings.push_back(read.error + "; the tags go without a cover");
         picture = CoverPicture{};

@@ -9,6 +9,8 @@
 #include <string>
 
 // The picture for the files of one input: --cover's; else, for a disc, the
-// one beside its sheet (`sheetPath`; "" for encode's WAV files); none with
-// --no-cover. One that cannot be used is a warning in `notices`, and none.
-CoverPicture coverFor(const BatchOptions& options, const std::string& sheetPath, Outcome& notices);
+// one beside its sheet (`sheetPath`), else the one its image keeps (`disc`;
+// null, and the path "", for encode's WAV files); none with --no-cover. One
+// that cannot be used is a warning in `notices`, and none.
+CoverPicture coverFor(const BatchOptions& options, const std::string& sheetPath,
+                      const CueInput* disc, Outcome& notices);

@@ -182,7 +182,7 @@ int readEncodeCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& p
     encoding.texts.genre = optionText(parsed, "--genre");
     encoding.tags = makeTrackTagInfo(encoding.texts);
     Outcome notices;
-    encoding.cover = coverFor(encoding.options, "", notices);
+    encoding.cover = coverFor(encoding.options, "", nullptr, notices);
     if (!runningAsWorker())
         for (const std::string& warning : notices.warnings)
             printWarning(warning);

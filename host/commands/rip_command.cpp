@@ -258,7 +258,7 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
                const BatchOptions& options, BatchCount& count) {
     const CueInput& input = disc.input;
     Outcome coverNotices; // told by the parent as it read the disc
-    const CoverPicture cover = coverFor(options, disc.path, coverNotices);
+    const CoverPicture cover = coverFor(options, disc.path, &input, coverNotices);
     for (const PlannedTrack& planned : input.plan.tracks) {
         if (batchInterrupted(count))
             return;
@@ -527,7 +527,7 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     if (!runningAsWorker())
         for (const auto& disc : discs) {
             Outcome coverNotices;
-            coverFor(options, disc->path, coverNotices);
+            coverFor(options, disc->path, &disc->input, coverNotices);
             for (const std::string& warning : coverNotices.warnings)
                 printWarning(warning);
         }

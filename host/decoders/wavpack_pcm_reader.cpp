@@ -195,3 +195,26 @@ bool WavPackPcmReader::finish(bool& signatureChecked) {
     signatureChecked = true;
     return true;
 }
+
+bool readWavPackFrontCover(const std::string& path, std::vector<uint8_t>& picture) {
+    StreamFile file;
+    if (!file.open(path))
+        return false;
+    char reason[80] = "";
+    WavpackContext* context =
+        WavpackOpenFileInputEx64(&kStreamReader, &file, nullptr, reason, OPEN_TAGS, 0);
+    if (context == nullptr)
+        return false;
+    const char* const item = "Cover Art (Front)";
+    const int size = WavpackGetBinaryTagItem(context, item, nullptr, 0);
+    std::vector<char> value(size > 0 ? static_cast<size_t>(size) : 0);
+    const bool read =
+        size > 0 && WavpackGetBinaryTagItem(context, item, value.data(), size) == size;
+    WavpackCloseFile(context);
+    // The item is the picture's file name, a NUL, then the picture.
+    const auto nul = std::find(value.begin(), value.end(), '\0');
+    if (!read || nul == value.end())
+        return false;
+    picture.assign(nul + 1, value.end());
+    return !picture.empty();
+}

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the file holds, as libwavpack reads it.
 struct WavPackFormat {
@@ -32,6 +33,10 @@ struct WavPackFormat {
 
 // False, with the reason, when the file cannot be read as WavPack.
 bool readWavPackFormat(const std::string& path, WavPackFormat& format, std::string& error);
+
+// The picture of the file's "Cover Art (Front)" tag item (after the file
+// name the item starts with); false when it has none or cannot be read.
+bool readWavPackFrontCover(const std::string& path, std::vector<uint8_t>& picture);
 
 class WavPackPcmReader : public DecodedRun {
   public:

@@ -1,5 +1,6 @@
 #include "files/cover_picture.h"
 
+#include "decoders/image_cover.h"
 #include "naming/file_paths.h"
 #include "platform/file_io.h"
 #include "platform/system_path.h"
@@ -32,6 +33,14 @@ const char* mimeTypeOf(const std::vector<uint8_t>& bytes) {
     return nullptr;
 }
 
+std::string tooLarge(const std::string& origin, uint64_t size) {
+    return origin + " is " + std::to_string(size >> 20) + " MB, more than the 16 MB a tag takes";
+}
+
+std::string notAPicture(const std::string& origin) {
+    return origin + " is neither a JPEG nor a PNG picture";
+}
+
 } // namespace
 
 std::string coverBesideSheet(const std::string& sheetPath) {
@@ -52,15 +61,34 @@ Outcome readCoverPicture(const std::string& path, CoverPicture& picture) {
     if (!readFileHead(path, 16, head, size, error))
         return Outcome::failure(error);
     if (size > kLargestCover)
-        return Outcome::failure("the cover " + path + " is " + std::to_string(size >> 20) +
-                                " MB, more than the 16 MB a tag takes");
+        return Outcome::failure(tooLarge("the cover " + path, size));
     const char* type = mimeTypeOf(head);
     if (type == nullptr)
-        return Outcome::failure("the cover " + path + " is neither a JPEG nor a PNG picture");
+        return Outcome::failure(notAPicture("the cover " + path));
     if (!readFileHead(path, static_cast<size_t>(size), picture.bytes, size, error) ||
         picture.bytes.size() != size)
         return Outcome::failure("the cover " + path + " cannot be read: " +
                                 (error.empty() ? "it changed while it was read" : error));
     picture.mimeType = type;
+    return Outcome::success();
+}
+
+Outcome readImageCover(const CueInput& input, CoverPicture& picture, bool& found) {
+    found = false;
+    for (const PcmSource& file : input.files) {
+        std::vector<uint8_t> bytes;
+        if (file.image == ImageFormat::None || !readImageFrontCover(file.path, file.image, bytes))
+            continue;
+        found = true;
+        const std::string origin = "the front cover that " + file.path + " keeps";
+        if (bytes.size() > kLargestCover)
+            return Outcome::failure(tooLarge(origin, bytes.size()));
+        const char* type = mimeTypeOf(bytes);
+        if (type == nullptr)
+            return Outcome::failure(notAPicture(origin));
+        picture.mimeType = type;
+        picture.bytes = std::move(bytes);
+        return Outcome::success();
+    }
     return Outcome::success();
 }

@@ -13,7 +13,8 @@ three tracks ripped by two workers: each track decodes to its own length. A
 sheet in Japanese with a title of 60 characters, one of 10,000 and a disc
 number that is no number: the texts read back exactly, the ID3v1 tag is the
 plug-in's, the bad number a warning and no broken file. The cover: beside the
-sheet, named by --cover, left out by --no-cover; a text file named cover.jpg
+sheet, named by --cover, kept by a FLAC or WavPack image, left out by
+--no-cover; a text file named cover.jpg
 and a picture of 100 MB a warning, and the files whole without a cover.
 ReplayGain on real music (Debian's asc-music): track and album gain within
 0.1 dB of ffmpeg's ebur128 filter on the same PCM, by one process and by
@@ -49,6 +50,10 @@ def write_wav(path, pcm):
         out.setsampwidth(2)
         out.setframerate(44100)
         out.writeframes(pcm)
+
+
+def run(command):
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def host(args, *arguments):
@@ -259,6 +264,37 @@ def check_covers(args, faults):
                               f"{[(t, m, len(d)) for t, m, d in got]}")
             if "Problem:      none" not in host(args, "inspect", windows_path(path)).stdout:
                 faults.append(f"rip {options}, track {track}: inspect finds a problem")
+    # The image's own: a FLAC PICTURE block of the front cover, a WavPack
+    # "Cover Art (Front)" item; a picture beside the sheet comes first.
+    images = os.path.join(args.scratch, "images")
+    os.makedirs(images)
+    write_wav(os.path.join(images, "disc.wav"), tone(2 * 30 * 588))
+    open(os.path.join(images, "front.png"), "wb").write(PNG)
+    open(os.path.join(images, "front.jpg"), "wb").write(JPEG)
+    run(["flac", "-s", "-f", "--picture=3|image/png||1x1x24|" + os.path.join(images, "front.png"),
+         os.path.join(images, "disc.wav"), "-o", os.path.join(images, "disc.flac")])
+    run(["wavpack", "-q", "-y", "--write-binary-tag", "Cover Art (Front)=@" +
+         os.path.join(images, "front.jpg"), os.path.join(images, "disc.wav"), "-o",
+         os.path.join(images, "disc.wv")])
+    for name, expected in (("disc.flac", ("image/png", PNG)), ("disc.wv", ("image/jpeg", JPEG))):
+        for beside in (False, True):
+            folder = os.path.join(images, name.replace(".", "-") + ("-beside" if beside else ""))
+            os.makedirs(folder)
+            shutil.copy(os.path.join(images, name), folder)
+            open(os.path.join(folder, "disc.cue"), "w").write(
+                f"FILE \"{name}\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                "  TRACK 02 AUDIO\n    INDEX 01 00:00:30\n")
+            if beside:
+                open(os.path.join(folder, "cover.jpg"), "wb").write(JPEG[:-2] + b"\x00\xff\xd9")
+            out = os.path.basename(folder)
+            result = host(args, "rip", windows_path(os.path.join(folder, "disc.cue")), "-j", "2",
+                          "--output-dir", out, "--name", "%track%")
+            wanted = ("image/jpeg", JPEG[:-2] + b"\x00\xff\xd9") if beside else expected
+            got = [covers(os.path.join(args.scratch, out, t + ".mp3")) for t in ("01", "02")]
+            if result.returncode != 0 or got != [[(3, wanted[0], wanted[1])]] * 2:
+                faults.append(f"{out}: exit {result.returncode}, {result.stderr!r}, covers "
+                              f"{[[(t, m, len(d)) for t, m, d in c] for c in got]}")
+
     result = host(args, "encode", "odd.wav", "covered.mp3", "--cover", "other.jpg")
     if result.returncode != 0 or covers(os.path.join(args.scratch, "covered.mp3")) != [
             (3, "image/jpeg", JPEG)]:
