@@ -9,15 +9,14 @@
 namespace {
 
 void addAlbumGain(const Disc& disc) {
-    // The album is the whole disc: a rip of some of its tracks says nothing of it.
+    // The album is the whole disc: a rip of some of its tracks, or one where
+    // a track was not written, says nothing of it.
     if (disc.ripped.size() != disc.audioTracks.size())
         return;
     std::vector<const TrackLoudness*> tracks;
     double peak = 0;
     for (const RippedTrack& track : disc.ripped) {
-        if (!track.written)
-            continue;
-        if (!track.loudness)
+        if (!track.written || !track.loudness)
             return;
         tracks.push_back(&*track.loudness);
         peak = std::max(peak, track.loudness->peak);
@@ -29,8 +28,6 @@ void addAlbumGain(const Disc& disc) {
         album.push_back({"REPLAYGAIN_ALBUM_GAIN", *gain});
     album.push_back({"REPLAYGAIN_ALBUM_PEAK", peakText(peak)});
     for (const RippedTrack& track : disc.ripped) {
-        if (!track.written)
-            continue;
         const Outcome added = addUserTexts(track.outputPath, track.identity, album);
         if (!added.ok)
             printWarning("the album's ReplayGain is not in " + track.outputPath + ": " +

@@ -5,6 +5,7 @@
 
 #include "commands/rip_disc.h"
 
-// A disc with a track that was written unmeasured gets no album values; a
-// file that can no longer take them is a warning.
+// A disc of which a track was not ripped, not written or written without
+// its ReplayGain gets no album values; a file that can no longer take them
+// is a warning.
 void addAlbumGains(const Discs& discs);
