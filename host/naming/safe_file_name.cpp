@@ -2,7 +2,6 @@
 
 #include "naming/device_names.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -42,12 +41,4 @@ std::string safeFileNamePart(const std::string& text, size_t maxLength) {
     if (isDeviceName(name))
         name.insert(0, "_");
     return name;
-}
-
-std::string trackFileName(int trackNumber, const std::string& title) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%02d", trackNumber);
-    const std::string part = safeFileNamePart(title);
-    return part.empty() ? std::string(number) + ".mp3"
-                        : std::string(number) + " - " + part + ".mp3";
 }

@@ -13,6 +13,3 @@ constexpr size_t kMaxTitleInFileName = 120;
 // blanks, cuts to maxLength characters, and prefixes '_' to a name Windows
 // opens as a device (device_names.h). May return "" when nothing usable is left.
 std::string safeFileNamePart(const std::string& text, size_t maxLength = kMaxTitleInFileName);
-
-// "07 - Title.mp3", or "07.mp3" when the title leaves nothing usable.
-std::string trackFileName(int trackNumber, const std::string& title);
