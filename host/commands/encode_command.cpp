@@ -192,15 +192,15 @@ int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
 
     HostSettingsKey settings;
     Outcome ready = startPlugIn(plugIn, settings);
-    if (const std::string* folder = parsed.value("--output-dir"))
-        if (ready.ok)
-            ready = prepareOutputFolder(*folder);
-    if (ready.ok && pairs.size() == 1)
-        ready = encodeOne(plugIn, settings.get(), pairs[0], encoding);
+    const std::string* folder = parsed.value("--output-dir");
+    if (ready.ok && folder != nullptr)
+        ready = prepareOutputFolder(*folder);
     if (!ready.ok)
         return exitAfter(ready);
-    if (pairs.size() == 1)
-        return kExitOk;
+    if (pairs.size() == 1) {
+        const Outcome encoded = encodeOne(plugIn, settings.get(), pairs[0], encoding);
+        return encoded.ok ? kExitOk : exitAfter(encoded);
+    }
     const BatchCount count = encoding.options.jobs > 1
                                  ? encodeInWorkers(pairs, parsed, encoding)
                                  : encodeInTurn(plugIn, settings.get(), pairs, encoding);
