@@ -3,6 +3,7 @@
 // as they lie in the file, or decoded from a FLAC or WavPack image.
 #pragma once
 
+#include "core/outcome.h"
 #include "decoders/decoded_run.h"
 #include "formats/image_format.h"
 #include "platform/owned_handle.h"
@@ -32,14 +33,14 @@ class PcmReader {
     explicit PcmReader(std::vector<PcmSource> sources);
     ~PcmReader();
 
-    // Up to `capacity` frames into `frames`; 0 at the end. False on a read
-    // error or a file shorter than expected, with `error` saying which.
-    bool read(uint32_t* frames, size_t capacity, size_t& got, std::string& error);
+    // Up to `capacity` frames into `frames`; 0 at the end. Fails on a read
+    // error or a file shorter than expected, saying which.
+    Outcome read(uint32_t* frames, size_t capacity, size_t& got);
 
   private:
-    bool openCurrent(std::string& error);
+    Outcome openCurrent();
     void closeCurrent();
-    bool readDecoded(uint32_t* frames, size_t wanted, size_t& got, std::string& error);
+    Outcome readDecoded(uint32_t* frames, size_t wanted, size_t& got);
 
     std::vector<PcmSource> sources_;
     size_t current_ = 0;
