@@ -36,18 +36,6 @@ std::string digestText(std::string_view bytes) {
     return text;
 }
 
-// A FLAC or WavPack file, whatever the sheet calls it: its decoded audio.
-Outcome measureImage(const std::string& path, PcmSource& source, uint64_t& bytes) {
-    ImageInput image;
-    const Outcome opened = openImageInput(path, image);
-    if (!opened.ok)
-        return opened;
-    source.image = image.format;
-    source.frameCount = image.frames;
-    bytes = image.frames * kBytesPerFrame;
-    return opened;
-}
-
 // The bytes of image data in one of the sheet's files (of decoded audio,
 // for a compressed one).
 Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& source,
@@ -61,9 +49,19 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
         source.bigEndian = file.type == "MOTOROLA";
         return Outcome::success();
     }
-    // Rippers write WAVE for the FLAC files beside their sheets as often as FLAC.
-    if ((file.type == "WAVE" || file.type == "FLAC") && imageFormatOf(path) != ImageFormat::None)
-        return measureImage(path, source, bytes);
+    // Rippers write WAVE for the FLAC files beside their sheets as often as
+    // FLAC: a FLAC or WavPack file, whatever the sheet calls it, gives its
+    // decoded audio.
+    if (file.type == "WAVE" || file.type == "FLAC") {
+        ImageInput image;
+        const Outcome opened = openImageInput(path, image);
+        if (image.format != ImageFormat::None) {
+            source.image = image.format;
+            source.frameCount = image.frames;
+            bytes = image.frames * kBytesPerFrame;
+            return opened;
+        }
+    }
     if (file.type == "FLAC")
         return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
                                 " is of type FLAC, but it is neither a FLAC nor a WavPack file");
@@ -111,9 +109,9 @@ std::string sheetKindNote(const std::string& path, EmbeddedSheetKind kind) {
     return path + " keeps no cue sheet: it is ripped as one track";
 }
 
-Outcome openImageRip(const std::string& path, CueInput& input) {
-    ImageInput image;
-    Outcome opened = openImageInput(path, image);
+// `image` as openImageInput opened it, with what that said.
+Outcome openImageRip(const std::string& path, const ImageInput& image, Outcome opened,
+                     CueInput& input) {
     if (!opened.ok)
         return opened;
     EmbeddedSheetKind kind = EmbeddedSheetKind::None;
@@ -139,8 +137,10 @@ Outcome openImageRip(const std::string& path, CueInput& input) {
 
 Outcome openRipInput(const std::string& path, CueInput& input) {
     input = CueInput{};
-    if (imageFormatOf(path) != ImageFormat::None)
-        return openImageRip(path, input);
+    ImageInput image;
+    const Outcome opened = openImageInput(path, image);
+    if (image.format != ImageFormat::None)
+        return openImageRip(path, image, opened, input);
     return openCueInput(path, input);
 }
 
