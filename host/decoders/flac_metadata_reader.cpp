@@ -21,8 +21,8 @@ std::string blockAt(uint64_t offset) {
 
 // What libFLAC gave of the file so far, and the first fault found in it.
 struct Reading {
-    Reading(StreamFile& file, uint64_t signatureOffset, FlacMetadata& metadata)
-        : file(file), firstBlock(signatureOffset + 4), next(firstBlock), metadata(metadata) {}
+    Reading(StreamFile& input, uint64_t signatureOffset, FlacMetadata& read)
+        : file(input), firstBlock(signatureOffset + 4), next(firstBlock), metadata(read) {}
 
     StreamFile& file;
     const uint64_t firstBlock; // where STREAMINFO belongs
@@ -64,12 +64,10 @@ std::string takeStreamInfo(const FLAC__StreamMetadata& block, FlacStreamInfo& in
 }
 
 // libFLAC keeps the fields before one that runs past the block and steps
-// over the rest; a vendor text that runs past leaves none.
+// over the rest (a vendor text that runs past it refuses as damaged).
 std::string takeComment(const FLAC__StreamMetadata& block, Reading& reading) {
     const FLAC__StreamMetadata_VorbisComment& comment = block.data.vorbis_comment;
-    if (block.length < kCommentCountsBytes ||
-        (comment.vendor_string.entry == nullptr && comment.num_comments == 0 &&
-         block.length > kCommentCountsBytes))
+    if (block.length < kCommentCountsBytes)
         return "its VORBIS_COMMENT block ends inside its vendor text";
     uint64_t used = kCommentCountsBytes + comment.vendor_string.length;
     for (FLAC__uint32 i = 0; i < comment.num_comments; ++i) {
@@ -202,6 +200,9 @@ void takeError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status
 // not give whole.
 std::string stopAt(const Reading& reading, FLAC__StreamDecoderState state) {
     const uint64_t at = reading.next;
+    // libFLAC takes the signature right after an ID3v2 tag's size, not after a footer.
+    if (state == FLAC__STREAM_DECODER_SEARCH_FOR_METADATA)
+        return "its ID3v2 tag is not followed by the FLAC signature \"fLaC\"";
     if (at + kBlockHeaderBytes > reading.file.size())
         return "it ends inside its metadata, at byte " + std::to_string(at);
     if (state == FLAC__STREAM_DECODER_END_OF_STREAM)

@@ -82,11 +82,10 @@ TEST(FlacDecoding, EachTrackOfAnImageIsExactWhereverItStarts) {
 TEST(WavPackDecoding, EachTrackOfAnImageIsExactAlsoWithItsCorrectionFile) {
     for (const char* name : {"disc.wv", "hybrid.wv"})
         expectTracksExact<WavPackPcmReader>(imageFixturePath(name), 588);
-    WavPackFormat format;
-    std::string error;
-    ASSERT_TRUE(readWavPackFormat(imageFixturePath("hybrid.wv"), format, error)) << error;
-    EXPECT_TRUE(format.hybrid && format.lossless);
-    EXPECT_EQ(imageFixturePath("hybrid.wvc"), format.correctionPath);
+    ImageInput input;
+    const Outcome opened = openImageInput(imageFixturePath("hybrid.wv"), input);
+    ASSERT_TRUE(opened.ok) << "lossless with its correction file: " << opened.error;
+    EXPECT_EQ(imageFixturePath("hybrid.wvc"), input.correctionPath);
 }
 
 // A copy of a fixture in the scratch folder, changed by `damage`.
@@ -157,10 +156,24 @@ TEST(ImageInput, ToldByTheirBytesAndRefusedForWhatTheyAre) {
     ScratchFolder scratch;
     const std::string flacNamedWav = scratch.file("flac named.wav");
     writeFileBytes(flacNamedWav, readFileBytes(imageFixturePath("plain.flac")));
-    EXPECT_EQ(ImageFormat::Flac, imageFormatOf(flacNamedWav));
-    EXPECT_EQ(ImageFormat::WavPack, imageFormatOf(imageFixturePath("disc.wv")));
-    EXPECT_EQ(ImageFormat::None, imageFormatOf(imageFixturePath("disc.wav")));
-    EXPECT_EQ(ImageFormat::None, imageFormatOf(scratch.file("missing.flac")));
+    const struct {
+        std::string path;
+        ImageFormat format;
+    } formats[] = {
+        {flacNamedWav, ImageFormat::Flac},
+        {imageFixturePath("disc.wv"), ImageFormat::WavPack},
+        {imageFixturePath("disc.wav"), ImageFormat::None},
+        {scratch.file("missing.flac"), ImageFormat::None},
+    };
+    for (const auto& c : formats) {
+        ImageInput input;
+        openImageInput(c.path, input);
+        EXPECT_EQ(c.format, input.format) << c.path;
+    }
+    ImageInput missing;
+    const Outcome unread = openImageInput(scratch.file("missing.flac"), missing);
+    EXPECT_EQ(0u, unread.error.find("cannot read " + scratch.file("missing.flac") + ": "))
+        << unread.error;
 
     const struct {
         const char* name;
