@@ -87,9 +87,9 @@ bool WavPackFile::open(StreamFile& file, const std::string& path, bool withTags,
         format_.correctionPath = correctionPath;
     }
     char reason[80] = "";
-    context_ = WavpackOpenFileInputEx64(&kStreamReader, &file, corrections, reason,
-                                        (corrections ? OPEN_WVC : 0) | (withTags ? OPEN_TAGS : 0),
-                                        0);
+    context_ =
+        WavpackOpenFileInputEx64(&kStreamReader, &file, corrections, reason,
+                                 (corrections ? OPEN_WVC : 0) | (withTags ? OPEN_TAGS : 0), 0);
     if (context_ == nullptr) {
         error = path + " cannot be read as WavPack: " + (reason[0] ? reason : "no reason given");
         return false;

@@ -132,7 +132,9 @@ TEST(FlacMetadata, RefusesMetadataThatCannotBeTrustedSayingWhere) {
         const char* errorPart;
     } cases[] = {
         {"the signature alone", {'f', 'L', 'a', 'C'}, "ends inside its metadata, at byte 4"},
-        {"a header cut short", {'f', 'L', 'a', 'C', 0x80, 0}, "ends inside its metadata, at byte 4"},
+        {"a header cut short",
+         {'f', 'L', 'a', 'C', 0x80, 0},
+         "ends inside its metadata, at byte 4"},
         {"PADDING first", FlacBuilder().block(1, {0, 0}).block(0, info).bytes(),
          "first metadata block is not STREAMINFO"},
         {"a short STREAMINFO", FlacBuilder().block(0, {info.begin(), info.end() - 1}).bytes(audio),
