@@ -191,7 +191,8 @@ void takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block,
 }
 
 void takeError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client) {
-    // Bytes before the signature (an ID3v2 tag's footer) lose the sync: no fault.
+    // The one status the metadata can give: a block whose contents do not
+    // fit its length, where libFLAC stops (stopAt words it).
     if (status == FLAC__STREAM_DECODER_ERROR_STATUS_BAD_METADATA)
         static_cast<Reading*>(client)->badMetadata = true;
 }
