@@ -36,18 +36,6 @@ std::string digestText(std::string_view bytes) {
     return text;
 }
 
-// A FLAC or WavPack file, whatever the sheet calls it: its decoded audio.
-Outcome measureImage(const std::string& path, PcmSource& source, uint64_t& bytes) {
-    ImageInput image;
-    const Outcome opened = openImageInput(path, image);
-    if (!opened.ok)
-        return opened;
-    source.image = image.format;
-    source.frameCount = image.frames;
-    bytes = image.frames * kBytesPerFrame;
-    return opened;
-}
-
 // The bytes of image data in one of the sheet's files (of decoded audio,
 // for a compressed one).
 Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& source,
@@ -61,14 +49,20 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
         source.bigEndian = file.type == "MOTOROLA";
         return Outcome::success();
     }
-    // Rippers write WAVE for the FLAC files beside their sheets as often as FLAC.
+    // Rippers write WAVE for the FLAC files beside their sheets as often as
+    // FLAC: a FLAC or WavPack file, whatever the sheet calls it, gives its
+    // decoded audio.
     if (file.type == "WAVE" || file.type == "FLAC") {
-        ImageFormat format = ImageFormat::None;
-        const Outcome known = imageFormatOf(path, format);
-        if (!known.ok)
-            return known;
-        if (format != ImageFormat::None)
-            return measureImage(path, source, bytes);
+        ImageInput image;
+        const Outcome opened = openImageInput(path, image);
+        if (!image.readable)
+            return opened;
+        if (image.format != ImageFormat::None) {
+            source.image = image.format;
+            source.frameCount = image.frames;
+            bytes = image.frames * kBytesPerFrame;
+            return opened;
+        }
     }
     if (file.type == "FLAC")
         return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
@@ -117,9 +111,9 @@ std::string sheetKindNote(const std::string& path, EmbeddedSheetKind kind) {
     return path + " keeps no cue sheet: it is ripped as one track";
 }
 
-Outcome openImageRip(const std::string& path, CueInput& input) {
-    ImageInput image;
-    Outcome opened = openImageInput(path, image);
+// `image` as openImageInput opened it, with what that said.
+Outcome openImageRip(const std::string& path, const ImageInput& image, Outcome opened,
+                     CueInput& input) {
     if (!opened.ok)
         return opened;
     EmbeddedSheetKind kind = EmbeddedSheetKind::None;
@@ -145,12 +139,12 @@ Outcome openImageRip(const std::string& path, CueInput& input) {
 
 Outcome openRipInput(const std::string& path, CueInput& input) {
     input = CueInput{};
-    ImageFormat format = ImageFormat::None;
-    const Outcome known = imageFormatOf(path, format);
-    if (!known.ok)
-        return known;
-    if (format != ImageFormat::None)
-        return openImageRip(path, input);
+    ImageInput image;
+    const Outcome opened = openImageInput(path, image);
+    if (!image.readable)
+        return opened;
+    if (image.format != ImageFormat::None)
+        return openImageRip(path, image, opened, input);
     return openCueInput(path, input);
 }
 

@@ -83,11 +83,10 @@ TEST(FlacDecoding, EachTrackOfAnImageIsExactWhereverItStarts) {
 TEST(WavPackDecoding, EachTrackOfAnImageIsExactAlsoWithItsCorrectionFile) {
     for (const char* name : {"disc.wv", "hybrid.wv"})
         expectTracksExact<WavPackPcmReader>(imageFixturePath(name), 588);
-    WavPackFormat format;
-    const Outcome read = readWavPackFormat(imageFixturePath("hybrid.wv"), format);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_TRUE(format.hybrid && format.lossless);
-    EXPECT_EQ(imageFixturePath("hybrid.wvc"), format.correctionPath);
+    ImageInput input;
+    const Outcome opened = openImageInput(imageFixturePath("hybrid.wv"), input);
+    ASSERT_TRUE(opened.ok) << "lossless with its correction file: " << opened.error;
+    EXPECT_EQ(imageFixturePath("hybrid.wvc"), input.correctionPath);
 }
 
 // A copy of a fixture in the scratch folder, changed by `damage`.
@@ -165,20 +164,20 @@ TEST(ImageInput, ToldByTheirBytesAndRefusedForWhatTheyAre) {
         {flacNamedWav, ImageFormat::Flac},
         {imageFixturePath("disc.wv"), ImageFormat::WavPack},
         {imageFixturePath("disc.wav"), ImageFormat::None},
+        {scratch.file("missing.flac"), ImageFormat::None},
     };
     for (const auto& c : formats) {
-        ImageFormat format = ImageFormat::None;
-        const Outcome known = imageFormatOf(c.path, format);
-        EXPECT_TRUE(known.ok) << c.path << ": " << known.error;
-        EXPECT_EQ(c.format, format) << c.path;
+        ImageInput input;
+        openImageInput(c.path, input);
+        EXPECT_EQ(c.format, input.format) << c.path;
     }
     // A file that cannot be read is not one of neither format: it says why.
-    ImageFormat format = ImageFormat::Flac;
-    const Outcome missing = imageFormatOf(scratch.file("missing.flac"), format);
-    EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(ImageFormat::None, format);
-    EXPECT_NE(std::string::npos, missing.error.find("cannot read " + scratch.file("missing.flac")))
-        << missing.error;
+    ImageInput missing;
+    const Outcome unread = openImageInput(scratch.file("missing.flac"), missing);
+    EXPECT_FALSE(unread.ok);
+    EXPECT_FALSE(missing.readable);
+    EXPECT_EQ(0u, unread.error.find("cannot read " + scratch.file("missing.flac") + ": "))
+        << unread.error;
 
     const struct {
         const char* name;
