@@ -64,7 +64,8 @@ class TemporaryFile {
     // own handle, and renames it to finalPath; `done` then says what was put
     // in place. A file that is not what was meant fails as a write error and
     // is removed. Without `replace` anything already at finalPath (even what
-    // another run put there meanwhile) makes this fail.
+    // another run put there meanwhile) makes this fail; so does a name on
+    // disk other than finalPath's (the system kept less of it).
     bool putInPlace(const std::string& finalPath, bool replace, const MeantContent& meant,
                     CompleteFile& done, std::string& error);
 
@@ -72,6 +73,7 @@ class TemporaryFile {
     void remove();
 
   private:
+    bool checkNameTaken(const std::string& finalPath, std::string& error);
     bool checkOnDisk(const std::string& finalPath, const MeantContent& meant, CompleteFile& done,
                      std::string& error);
 
