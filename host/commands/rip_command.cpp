@@ -493,8 +493,11 @@ size_t proveDiscs(const PlugInLibrary& plugIn, const HostSettingsKey& settings, 
                  std::to_string(options.formatIndex) + ")";
     run.settings = settingsLines(settings.get(), settings.displayName());
     size_t failed = 0;
-    for (const auto& disc : discs)
+    for (const auto& disc : discs) {
+        if (interrupted())
+            break;
         failed += proveRippedDisc(*disc, choice, run, options.overwrite) ? 0 : 1;
+    }
     return failed;
 }
 
@@ -538,6 +541,10 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     if (!runningAsWorker() && unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +
                    " discs could not be read");
+    if (count.allDone() && !runningAsWorker() && interrupted()) {
+        printError("interrupted: the discs not proved by then have no log");
+        return kExitFailed;
+    }
     if (count.allDone())
         return unread == 0 && unsearched == 0 && unproved == 0 ? kExitOk : kExitFailed;
     if (!runningAsWorker()) // the parent counts for all its workers

@@ -3,6 +3,7 @@
 #include "commands/accuraterip_lookup.h"
 #include "commands/log_report.h"
 #include "console/console_messages.h"
+#include "console/interrupt.h"
 #include "files/disc_ids_of_input.h"
 #include "files/output_folder.h"
 #include "proof/accuraterip_file.h"
@@ -64,6 +65,8 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
         if (audioIndexOf(disc, track.number) < sums.size())
             sums[audioIndexOf(disc, track.number)] = track.sums;
     const AccurateRipLookup lookup = askAccurateRip(choice, ids, sums);
+    if (lookup.cancelled)
+        return false;
     printNotices(lookup.outcome);
     record.database = lookup.outcome.notices();
     if (ids.accurateRipKnown)
@@ -160,6 +163,9 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     record.idLines = discIdLines(ids);
     record.idNotes = worked.notices();
     bool good = askDatabase(disc, choice, ids, record);
+    // Interrupted meanwhile: the disc is not proved, and leaves no log.
+    if (interrupted())
+        return false;
     good = checkRange(disc, record) && good;
     record.tracks = disc.ripped;
     // A disc of which nothing was written leaves nothing behind.

@@ -62,6 +62,7 @@ void addLogsWord(const Disc& disc, RippedTrack& track);
 // said per track, and the disc's log written (when a track of it was).
 // False, after saying why, when
 // the database has other checksums for a track, the range differs or the
-// log could not be written.
+// log could not be written; false, with nothing written, when the run is
+// interrupted first (Ctrl+C cancels the database's question).
 bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
                      bool overwrite);
