@@ -49,6 +49,10 @@ constexpr char kSheetDigestOption[] = "--sheet-digest";
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
 constexpr char kNoVerifyFlag[] = "--no-verify";
+// Given to a worker: the extraction log its parent read, and what it says
+// of the worker's track (worker_link.h).
+constexpr char kExtractionLogOption[] = "--extraction-log";
+constexpr char kLoggedTrackOption[] = "--logged-track";
 
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
@@ -74,12 +78,26 @@ size_t trackCount(const Discs& discs) {
     return tracks;
 }
 
-// The extraction log beside the sheet, as verify finds it; a log that
-// cannot be read is a note, and the rip goes on without it.
+// A worker's log is what its parent read, handed over: it reads none.
+bool takeParentsLog(const ParsedArgs& parsed, RipProof& proof) {
+    const std::string* path = parsed.value(kExtractionLogOption);
+    const std::string* logged = parsed.value(kLoggedTrackOption);
+    if (path == nullptr)
+        return logged == nullptr;
+    proof.log.path = *path;
+    if (logged == nullptr)
+        return true;
+    proof.log.log.tracks.emplace_back();
+    return readLoggedTrackText(*logged, proof.log.log.tracks.back());
+}
+
+// The extraction log beside the sheet, as verify finds it, read once (with
+// what it is, to tell a change once the disc is done); a log that cannot be
+// read is a note, and the rip goes on without it.
 void findLog(const std::string& cuePath, RipProof& proof) {
     const Outcome read = openLogBeside(cuePath, proof.log);
-    if (runningAsWorker()) // its parent has said all this
-        return;
+    if (read.ok && !proof.log.path.empty())
+        identifyFile(proof.log.path, proof.logIdentity, proof.logStamp);
     if (!read.ok) {
         proof.logNote = read.error;
         printNote(read.error + "; ripping without it");
@@ -240,6 +258,12 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         args.insert(args.end(), {kNameOption, outputs.nameText});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
+    const bool logRead = !disc.proof.log.path.empty() && disc.proof.logNote.empty();
+    if (logRead)
+        args.insert(args.end(), {kExtractionLogOption, disc.proof.log.path});
+    if (const LoggedTrack* logged =
+            logRead ? disc.proof.log.log.track(planned.track->number) : nullptr)
+        args.insert(args.end(), {kLoggedTrackOption, loggedTrackText(*logged)});
     return workerTask(outputPath(outputs, disc.input, planned),
                       trackLabel(disc, planned, severalDiscs), std::move(args), options,
                       totalFrames(trackSources(disc.input, planned)));
@@ -359,7 +383,7 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     std::set<std::string> ownValues = kAccurateRipOptions;
     ownValues.insert({"--track", kNameOption});
     if (runningAsWorker())
-        ownValues.insert(kSheetDigestOption);
+        ownValues.insert({kSheetDigestOption, kExtractionLogOption, kLoggedTrackOption});
     std::set<std::string> ownFlags = kAccurateRipFlags;
     ownFlags.insert({kNoVerifyFlag, kRecurseFlag});
     int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
@@ -416,7 +440,11 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, D
             proof.lastTrack = disc->audioTracks.back();
         }
         proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
-        findLog(path, proof);
+        if (!runningAsWorker())
+            findLog(path, proof);
+        else if (!takeParentsLog(parsed, proof))
+            return usageError("rip: the worker's " + std::string(kLoggedTrackOption) +
+                              " does not parse");
         discs.push_back(std::move(disc));
     }
     return discs.empty() ? kExitFailed : kExitOk;

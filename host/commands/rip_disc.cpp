@@ -34,6 +34,22 @@ std::string extractionLogText(const RipProof& proof) {
     return proof.logNote.empty() ? "none beside the sheet" : "not read: " + proof.logNote;
 }
 
+// What became of the extraction log while the disc was ripped, "" when it
+// is as it was read. The verdicts stand on the log as it was read.
+std::string logChange(const RipProof& proof) {
+    if (proof.log.path.empty() || !proof.logNote.empty()) // none, or none read
+        return std::string();
+    FileIdentity identity;
+    FileStamp stamp;
+    if (!identifyFile(proof.log.path, identity, stamp))
+        return "the extraction log " + proof.log.path + " was moved or removed";
+    if (!(identity == proof.logIdentity))
+        return "the extraction log " + proof.log.path + " was replaced by another file";
+    if (!(stamp == proof.logStamp))
+        return "the extraction log " + proof.log.path + " was rewritten";
+    return std::string();
+}
+
 // The sheet or image named, and each file it names, once.
 std::vector<std::string> inputFiles(const Disc& disc) {
     std::vector<std::string> paths = {disc.path};
@@ -156,6 +172,14 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     record.path = disc.path;
     record.inputFiles = inputFiles(disc);
     record.extractionLog = extractionLogText(disc.proof);
+    const std::string logChanged = logChange(disc.proof);
+    if (!logChanged.empty()) {
+        const std::string said = logChanged + " while " + disc.path +
+                                 " was ripped; its tracks were held against the log as it was "
+                                 "read when the rip began";
+        printNote(said);
+        record.extractionLog += "; " + said;
+    }
     DiscIds ids;
     const Outcome worked = discIdsOfInput(disc.input, disc.proof.log, ids);
     if (choice.ask) // they decide what is asked

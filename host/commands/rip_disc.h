@@ -8,6 +8,7 @@
 #include "commands/rip_log.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "files/file_identity.h"
 #include "naming/file_paths.h"
 #include "proof/track_checksums.h"
 
@@ -23,6 +24,10 @@ struct RipProof {
     int lastTrack = 0;
     LogInput log;        // no path: no extraction log beside the sheet
     std::string logNote; // why a log beside the sheet was not read
+    // The log as it was when it was read (by the parent, once): one moved,
+    // replaced or rewritten meanwhile is said so once the disc is done.
+    FileIdentity logIdentity;
+    FileStamp logStamp;
     bool refuseDifferences = true;
 
     DiscEdges edgesOf(const CueTrack& track) const {

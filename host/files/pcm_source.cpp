@@ -22,7 +22,24 @@ void PcmReader::closeCurrent() {
     decoded_.reset();
 }
 
+// Share modes keep other Windows programs from writing a file while it is
+// read here, not a Linux program (cp over it) under Wine, nor a program
+// that had it open before: its size and last write tell such a rewrite.
+bool PcmReader::checkStamp(const char* when, std::string& error) const {
+    const PcmSource& source = sources_[current_];
+    FileIdentity identity;
+    FileStamp now;
+    if (!source.stamped || (identifyFile(source.path, identity, now) && now == source.stamp))
+        return true;
+    error = source.path + " changed " + when +
+            " (its size or last write is not what it was when the rip began): rip again for the "
+            "file as it is now";
+    return false;
+}
+
 bool PcmReader::openCurrent(std::string& error) {
+    if (!checkStamp("after this rip began", error))
+        return false;
     const PcmSource& source = sources_[current_];
     const uint64_t first = source.dataOffset / kBytesPerFrame + source.firstFrame;
     switch (source.image) {
@@ -55,6 +72,8 @@ bool PcmReader::openCurrent(std::string& error) {
 bool PcmReader::read(uint32_t* frames, size_t capacity, size_t& got, std::string& error) {
     got = 0;
     while (current_ < sources_.size() && doneInCurrent_ == sources_[current_].frameCount) {
+        if (!checkStamp("while it was read", error))
+            return false;
         closeCurrent();
         ++current_;
         doneInCurrent_ = 0;

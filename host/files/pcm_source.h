@@ -4,6 +4,7 @@
 #pragma once
 
 #include "decoders/decoded_run.h"
+#include "files/file_identity.h"
 #include "formats/image_format.h"
 #include "platform/owned_handle.h"
 
@@ -23,6 +24,10 @@ struct PcmSource {
     // A compressed image: decoded, frame 0 its first (dataOffset counts
     // bytes of decoded audio, 4 a frame).
     ImageFormat image = ImageFormat::None;
+    // A rip's file as its fingerprint holds it: read only while it is still
+    // so, and checked again once its run is read (no check when unstamped).
+    bool stamped = false;
+    FileStamp stamp;
 };
 
 uint64_t totalFrames(const std::vector<PcmSource>& sources);
@@ -33,11 +38,13 @@ class PcmReader {
     ~PcmReader();
 
     // Up to `capacity` frames into `frames`; 0 at the end. False on a read
-    // error or a file shorter than expected, with `error` saying which.
+    // error or a file shorter than expected, or a stamped file that is not
+    // as stamped when its run starts or ends, with `error` saying which.
     bool read(uint32_t* frames, size_t capacity, size_t& got, std::string& error);
 
   private:
     bool openCurrent(std::string& error);
+    bool checkStamp(const char* when, std::string& error) const;
     void closeCurrent();
     bool readDecoded(uint32_t* frames, size_t wanted, size_t& got, std::string& error);
 
