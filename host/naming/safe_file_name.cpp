@@ -3,7 +3,6 @@
 #include "naming/device_names.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -59,12 +58,4 @@ std::string safeFileNamePart(const std::string& text, size_t maxLength, size_t m
         name.insert(0, "_");
     }
     return name;
-}
-
-std::string trackFileName(int trackNumber, const std::string& title) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%02d", trackNumber);
-    const std::string part = safeFileNamePart(title);
-    return part.empty() ? std::string(number) + ".mp3"
-                        : std::string(number) + " - " + part + ".mp3";
 }

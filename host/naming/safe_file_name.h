@@ -23,6 +23,3 @@ constexpr size_t kMaxNameBytes = 255;
 // is left.
 std::string safeFileNamePart(const std::string& text, size_t maxLength = kMaxTitleInFileName,
                              size_t maxBytes = SIZE_MAX);
-
-// "07 - Title.mp3", or "07.mp3" when the title leaves nothing usable.
-std::string trackFileName(int trackNumber, const std::string& title);

@@ -5,6 +5,7 @@
 #include "host/host_install.h"
 #include "host/three_track_disc.h"
 #include "host/worker_processes.h"
+#include "support/environment.h"
 #include "support/wav_builder.h"
 
 #include <gtest/gtest.h>

@@ -5,20 +5,14 @@
 // happened, each within the time limit.
 #include "platform/http_get.h"
 
+#include "support/environment.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <cstdlib>
-
 namespace {
-
-std::string fromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 class HttpGetTest : public ::testing::Test {
   protected:

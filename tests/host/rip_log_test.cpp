@@ -3,6 +3,8 @@
 // with_http_server.py on 127.0.0.1, the whole range of an image rip's log,
 // and the rip's own log of each disc beside its tracks.
 #include "host/served_disc_test.h"
+#include "support/environment.h"
+#include "support/hex_text.h"
 
 #include <gtest/gtest.h>
 

@@ -21,9 +21,6 @@ struct ProvedTrack {
 // disc.bin and disc.cue written in `host`'s folder; the tracks in disc order.
 std::vector<ProvedTrack> writeThreeTrackDisc(const HostInstall& host);
 
-// 8 hex digits, as logs (upper case) and AccurateRip files' names (lower) write them.
-std::string hex(uint32_t value, bool upper);
-
 // A track rip's log of the disc: each track's Copy CRC, and `track3Status`
 // under track 3 (what AccurateRip said of it).
 std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& track3Status = "");
@@ -45,6 +42,3 @@ std::string serveDiscFile(const std::string& server, const std::string& served,
 
 // An image rip's log: one Copy CRC for the whole range.
 std::string imageModeLog(uint32_t rangeCrc);
-
-// A variable of the environment, "" when not set.
-std::string fromEnvironment(const char* name);

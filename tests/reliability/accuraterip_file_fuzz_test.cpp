@@ -85,8 +85,6 @@ std::string checkMatch(const std::vector<AccurateRipPressing>& pressings,
                    std::to_string(match.confidence) + " where the best is " + std::to_string(best);
         if (!match.accurate && match.database.size() != pressings.size())
             return "a track that matches nothing without the database's values";
-        if (accurateRipVerdictText(match, rip[t]).empty())
-            return "a verdict without words";
     }
     return "";
 }

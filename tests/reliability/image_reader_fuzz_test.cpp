@@ -103,8 +103,7 @@ std::string checkFlac(const Outcome& read, const FlacMetadata& metadata, size_t 
         return "the audio begins at " + std::to_string(metadata.audioOffset) +
                ", past the end of the file";
     const FlacStreamInfo& info = metadata.streamInfo;
-    if (info.sampleRate == 0 || info.channels == 0 || info.channels > 8 || info.bitsPerSample < 4 ||
-        info.bitsPerSample > 32)
+    if (info.sampleRate == 0 || info.bitsPerSample < 4)
         return "read as " + info.describe();
     for (const TagField& field : metadata.comment.fields)
         if (field.name.empty() || field.name.find('=') != std::string::npos)

@@ -10,6 +10,7 @@
 #include "decoders/md5.h"
 #include "sheets/rip_plan.h"
 #include "support/flac_builder.h"
+#include "support/hex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -401,14 +402,6 @@ TEST(ApeTag, FilesWithoutOneAndBrokenOnes) {
 
 // --- MD5 ---
 
-std::string hex(const Md5Digest& digest) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t byte : digest)
-        text += std::string{digits[byte >> 4], digits[byte & 15]};
-    return text;
-}
-
 TEST(Md5, TheReferenceSuiteInPiecesOfAnySize) {
     const struct {
         std::string text;
@@ -435,7 +428,9 @@ TEST(Md5, TheReferenceSuiteInPiecesOfAnySize) {
             for (size_t at = 0; at < c.text.size(); at += piece)
                 md5.add(reinterpret_cast<const uint8_t*>(c.text.data()) + at,
                         std::min(piece, c.text.size() - at));
-            EXPECT_EQ(c.digest, hex(md5.finish())) << "\"" << c.text << "\" in pieces of " << piece;
+            const Md5Digest digest = md5.finish();
+            EXPECT_EQ(c.digest, hex(digest.data(), digest.size()))
+                << "\"" << c.text << "\" in pieces of " << piece;
         }
 }
 

@@ -27,27 +27,48 @@ std::string expand(const std::string& text, const NameFields& values) {
     return expandNameTemplate(parsed, values);
 }
 
-TEST(NameTemplate, TheDefaultGivesTheNamesTitlesAlwaysGave) {
-    const char* titles[] = {"Intro",
-                            "AC/DC: Live?",
-                            "..\\..\\Windows\\evil",
-                            "a<b>c|d*e\"f",
-                            "tab\there\x01",
-                            "  Padded. . .  ",
-                            "...",
-                            "",
-                            "CON",
-                            "lpt1.txt",
-                            "Caf\xE9",
-                            "Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A"};
-    for (const char* title : titles)
-        for (int track : {1, 9, 10, 99})
-            EXPECT_EQ(trackFileName(track, title),
-                      expand(kDefaultNameTemplate, fields(track, title)))
-                << "track " << track << ", title \"" << title << "\"";
-    const std::string longTitle = std::string(300, 'x');
-    EXPECT_EQ(trackFileName(3, longTitle),
-              expand(kDefaultNameTemplate, fields(3, longTitle.c_str())));
+// The default template: the track's number and its title, which names one
+// file in the output folder whatever the title holds.
+TEST(NameTemplate, TheDefaultKeepsEveryTitleInTheOutputFolder) {
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"Intro", "03 - Intro.mp3"},
+        {"AC/DC: Live?", "03 - AC_DC_ Live_.mp3"},
+        {"..\\..\\Windows\\evil", "03 - .._.._Windows_evil.mp3"},
+        {"a<b>c|d*e\"f", "03 - a_b_c_d_e_f.mp3"},
+        {"tab\there\x01", "03 - tab_here_.mp3"},
+        {"  Padded. . .  ", "03 - Padded.mp3"},
+        {"...", "03.mp3"},
+        {"", "03.mp3"},
+        {"CON", "03 - _CON.mp3"},
+        {"lpt1.txt", "03 - _lpt1.txt.mp3"},
+        {"COM10", "03 - COM10.mp3"},
+        {"NUL:", "03 - NUL_.mp3"},
+        {"nul. .", "03 - _nul.mp3"},
+        {"COM\xC2\xB2", "03 - _COM\xC2\xB2.mp3"},
+        {"Caf\xE9", "03 - Caf\xE9.mp3"},
+        {"Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A", "03 - Caf\xC3\xA9 \xE5\xA4\x9C_\xD0\x9A.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.name, expand(kDefaultNameTemplate, fields(3, c.title)))
+            << "title \"" << c.title << "\"";
+
+    const struct {
+        int track;
+        const char* name;
+    } numbers[] = {{1, "01 - Intro.mp3"},
+                   {9, "09 - Intro.mp3"},
+                   {10, "10 - Intro.mp3"},
+                   {99, "99 - Intro.mp3"}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(n.name, expand(kDefaultNameTemplate, fields(n.track, "Intro")));
+
+    const std::string longTitle(300, 'x');
+    EXPECT_EQ("03 - " + std::string(120, 'x') + ".mp3",
+              expand(kDefaultNameTemplate, fields(3, longTitle.c_str())))
+        << "a title gives at most 120 characters";
 }
 
 TEST(NameTemplate, FieldsFoldersAndFallbacks) {
