@@ -32,8 +32,8 @@ bool PcmReader::checkStamp(const char* when, std::string& error) const {
     if (!source.stamped || (identifyFile(source.path, identity, now) && now == source.stamp))
         return true;
     error = source.path + " changed " + when +
-            " (its size or last write is not what it was when the rip began): rip again for the "
-            "file as it is now";
+            " (its size or last write is not what the rip began with): rip again for the file as "
+            "it is now";
     return false;
 }
 
