@@ -59,3 +59,11 @@ std::string safeFileNamePart(const std::string& text, size_t maxLength, size_t m
     }
     return name;
 }
+
+std::string nameWithin(const std::string& stem, const std::string& ending) {
+    if (stem.size() + ending.size() <= kMaxNameBytes)
+        return stem + ending;
+    std::string cut = stem;
+    cutName(cut, SIZE_MAX, ending.size() < kMaxNameBytes ? kMaxNameBytes - ending.size() : 0);
+    return cut + ending;
+}

@@ -23,3 +23,8 @@ constexpr size_t kMaxNameBytes = 255;
 // is left.
 std::string safeFileNamePart(const std::string& text, size_t maxLength = kMaxTitleInFileName,
                              size_t maxBytes = SIZE_MAX);
+
+// `stem` then `ending` (".vantrel.log"), the stem cut between characters
+// (and of the dots and blanks that end it then) so that the name fits
+// kMaxNameBytes.
+std::string nameWithin(const std::string& stem, const std::string& ending);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,25 @@ TEST(RipNames, LongTitlesKeepTheirExtension) {
             EXPECT_LE(name.size(), 255u);
             EXPECT_TRUE(contains(run.out, out + "\\" + shown(name) + ": ")) << describeRun(run);
         }
+    }
+}
+
+// The rip's own log is named for the sheet: cut where the sheet's name
+// leaves no room for ".vantrel.log".
+TEST(RipNames, TheRipsLogOfALongSheetNameFits) {
+    HostInstall host;
+    writeDisc(host, "One", "Two");
+    const std::string sheet = nights(83) + ".cue"; // 253 bytes
+    ASSERT_TRUE(
+        MoveFileW(widePath(host.file("disc.cue")).c_str(), widePath(host.file(sheet)).c_str()));
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const std::string out = std::string("out") + jobs;
+        const HostRun run = host.run({"rip", sheet, "--output-dir", out, "-j", jobs});
+        ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_EQ(
+            (std::vector<std::string>{"01 - One.mp3", "02 - Two.mp3", nights(81) + ".vantrel.log"}),
+            filesIn(host.file(out)));
     }
 }
 
