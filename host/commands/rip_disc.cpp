@@ -131,10 +131,11 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
 }
 
 bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record, bool overwrite) {
-    std::string error;
-    if (!prepareFoldersBelow(disc.logFolder, disc.logName, error) ||
-        !writeRipLog(disc.logPath(), run, record, overwrite, error)) {
-        printError(disc.logPath() + " was not written: " + error);
+    Outcome written = prepareFoldersBelow(disc.logFolder, disc.logName);
+    if (written.ok)
+        written = writeRipLog(disc.logPath(), run, record, overwrite);
+    if (!written.ok) {
+        printError(disc.logPath() + " was not written: " + written.error);
         return false;
     }
     printOut("Log: %s\n", disc.logPath().c_str());

@@ -183,7 +183,7 @@ std::string fileWithSize(const std::string& path) {
     return path + " (" + std::to_string(size) + " bytes)";
 }
 
-bool writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
-                 bool overwrite, std::string& error) {
-    return writeWholeFile(path, ripLogBytes(run, disc), overwrite, error);
+Outcome writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
+                    bool overwrite) {
+    return writeWholeFile(path, ripLogBytes(run, disc), overwrite);
 }

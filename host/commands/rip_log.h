@@ -70,6 +70,6 @@ std::vector<std::string> settingsLines(HKEY key, const std::string& keyName);
 // "disc.cue (1234 bytes)"; "disc.bin (size not known: ...)".
 std::string fileWithSize(const std::string& path);
 
-// False with the reason when the log could not be written.
-bool writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
-                 bool overwrite, std::string& error);
+// Fails when the log could not be written.
+Outcome writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
+                    bool overwrite);

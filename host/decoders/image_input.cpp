@@ -96,9 +96,9 @@ Outcome readApeFile(const std::string& path, ApeTag& tag) {
 
 Outcome openWavPack(const std::string& path, ImageInput& input) {
     WavPackFormat format;
-    std::string error;
-    if (!readWavPackFormat(path, format, error))
-        return Outcome::failure(error);
+    const Outcome read = readWavPackFormat(path, format);
+    if (!read.ok)
+        return read;
     if (format.hybrid && !format.lossless)
         return Outcome::failure(
             path + " is lossy WavPack (a hybrid file without its correction file " +
@@ -114,15 +114,15 @@ Outcome openWavPack(const std::string& path, ImageInput& input) {
         return Outcome::failure(path + " does not say how long its audio is; encode it again "
                                        "with wavpack, which counts it");
     ApeTag tag;
-    const Outcome read = readApeFile(path, tag);
-    if (!read.ok)
-        return Outcome::failure(path + ": " + read.error);
+    const Outcome tagRead = readApeFile(path, tag);
+    if (!tagRead.ok)
+        return Outcome::failure(path + ": " + tagRead.error);
     input.frames = format.frames;
     input.hasSignature = format.hasSignature;
     input.correctionPath = format.correctionPath;
     input.tags = tag.items;
     Outcome opened = Outcome::success();
-    takeWarnings(path, read, opened);
+    takeWarnings(path, tagRead, opened);
     return opened;
 }
 
@@ -143,23 +143,29 @@ void sheetTextsToUtf8(CueSheet& sheet) {
 
 } // namespace
 
-ImageFormat imageFormatOf(const std::string& path) {
+Outcome imageFormatOf(const std::string& path, ImageFormat& format) {
+    format = ImageFormat::None;
     std::vector<uint8_t> head;
     uint64_t fileSize = 0;
     std::string error;
     if (!readFileHead(path, kFirstReadBytes, head, fileSize, error))
-        return ImageFormat::None;
-    if (head.size() >= 4 && std::memcmp(head.data(), kWavPackSignature, 4) == 0)
-        return ImageFormat::WavPack;
+        return Outcome::failure(error);
+    if (head.size() >= 4 && std::memcmp(head.data(), kWavPackSignature, 4) == 0) {
+        format = ImageFormat::WavPack;
+        return Outcome::success();
+    }
     FlacMetadata metadata;
     readFlacMetadata(head.data(), head.size(), fileSize, metadata);
-    return metadata.signatureFound ? ImageFormat::Flac : ImageFormat::None;
+    format = metadata.signatureFound ? ImageFormat::Flac : ImageFormat::None;
+    return Outcome::success();
 }
 
 Outcome openImageInput(const std::string& path, ImageInput& input) {
     input = ImageInput{};
     input.path = path;
-    input.format = imageFormatOf(path);
+    const Outcome known = imageFormatOf(path, input.format);
+    if (!known.ok)
+        return known;
     switch (input.format) {
     case ImageFormat::Flac:
         return openFlac(path, input);
@@ -168,11 +174,6 @@ Outcome openImageInput(const std::string& path, ImageInput& input) {
     case ImageFormat::None:
         break;
     }
-    std::vector<uint8_t> head;
-    uint64_t fileSize = 0;
-    std::string error;
-    if (!readFileHead(path, 0, head, fileSize, error))
-        return Outcome::failure(error);
     return Outcome::failure(path + " is neither a FLAC nor a WavPack file");
 }
 

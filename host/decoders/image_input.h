@@ -28,8 +28,8 @@ struct ImageInput {
 };
 
 // FLAC ("fLaC", also after an ID3v2 tag) or WavPack ("wvpk") by the file's
-// first bytes; None for anything else or a file that cannot be read.
-ImageFormat imageFormatOf(const std::string& path);
+// first bytes; None for anything else. Fails for a file that cannot be read.
+Outcome imageFormatOf(const std::string& path, ImageFormat& format);
 
 // Fails, naming the file, for one that cannot be ripped: neither format,
 // damaged metadata, a length the file does not give, another shape of audio

@@ -89,11 +89,9 @@ struct WavPackPcmReader::Decoder {
             WavpackCloseFile(context);
     }
 
-    bool open(const std::string& path, std::string& error) {
-        if (!file.open(path)) {
-            error = file.error();
-            return false;
-        }
+    Outcome open(const std::string& path) {
+        if (!file.open(path))
+            return Outcome::failure(file.error());
         const std::string correctionPath = withExtension(path, ".wvc");
         StreamFile* corrections = nullptr;
         if (correction.open(correctionPath)) {
@@ -103,11 +101,9 @@ struct WavPackPcmReader::Decoder {
         char reason[80] = "";
         context = WavpackOpenFileInputEx64(&kStreamReader, &file, corrections, reason,
                                            corrections ? OPEN_WVC : 0, 0);
-        if (context == nullptr) {
-            error =
-                path + " cannot be read as WavPack: " + (reason[0] ? reason : "no reason given");
-            return false;
-        }
+        if (context == nullptr)
+            return Outcome::failure(
+                path + " cannot be read as WavPack: " + (reason[0] ? reason : "no reason given"));
         const int mode = WavpackGetMode(context);
         format.sampleRate = WavpackGetSampleRate(context);
         format.channels = static_cast<uint32_t>(WavpackGetNumChannels(context));
@@ -121,7 +117,7 @@ struct WavPackPcmReader::Decoder {
         format.hasSignature = WavpackGetMD5Sum(context, signature) != 0;
         if (!format.hybrid || !format.lossless)
             format.correctionPath.clear(); // not used
-        return true;
+        return Outcome::success();
     }
 };
 
@@ -134,12 +130,12 @@ std::string WavPackFormat::describe() const {
     return describeAudioShape(bitsPerSample, channels, sampleRate, floatingPoint);
 }
 
-bool readWavPackFormat(const std::string& path, WavPackFormat& format, std::string& error) {
+Outcome readWavPackFormat(const std::string& path, WavPackFormat& format) {
     WavPackPcmReader::Decoder decoder;
-    if (!decoder.open(path, error))
-        return false;
-    format = decoder.format;
-    return true;
+    const Outcome opened = decoder.open(path);
+    if (opened.ok)
+        format = decoder.format;
+    return opened;
 }
 
 WavPackPcmReader::WavPackPcmReader(std::string path, uint64_t firstFrame, uint64_t frameCount)
@@ -150,9 +146,9 @@ WavPackPcmReader::~WavPackPcmReader() = default;
 bool WavPackPcmReader::start() {
     decoder_ = std::make_unique<Decoder>();
     Decoder& d = *decoder_;
-    std::string error;
-    if (!d.open(path(), error))
-        return failWith(error);
+    const Outcome opened = d.open(path());
+    if (!opened.ok)
+        return failWith(opened.error);
     if (!d.format.isCdAudio() || !d.format.lossless)
         return failWith(path() + " is not lossless 16-bit stereo at 44100 Hz");
     if (!fitsIn(d.format.frames))

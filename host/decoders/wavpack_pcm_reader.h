@@ -9,6 +9,7 @@
 // (image_input.h) refuses other formats.
 #pragma once
 
+#include "core/outcome.h"
 #include "decoders/decoded_run.h"
 
 #include <memory>
@@ -30,8 +31,8 @@ struct WavPackFormat {
     std::string describe() const; // "24-bit mono at 48000 Hz", "32-bit floating-point ..."
 };
 
-// False, with the reason, when the file cannot be read as WavPack.
-bool readWavPackFormat(const std::string& path, WavPackFormat& format, std::string& error);
+// Fails when the file cannot be read as WavPack.
+Outcome readWavPackFormat(const std::string& path, WavPackFormat& format);
 
 class WavPackPcmReader : public DecodedRun {
   public:

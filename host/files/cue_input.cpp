@@ -69,8 +69,14 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
         return Outcome::success();
     }
     // Rippers write WAVE for the FLAC files beside their sheets as often as FLAC.
-    if ((file.type == "WAVE" || file.type == "FLAC") && imageFormatOf(path) != ImageFormat::None)
-        return measureImage(path, source, bytes);
+    if (file.type == "WAVE" || file.type == "FLAC") {
+        ImageFormat format = ImageFormat::None;
+        const Outcome known = imageFormatOf(path, format);
+        if (!known.ok)
+            return known;
+        if (format != ImageFormat::None)
+            return measureImage(path, source, bytes);
+    }
     if (file.type == "FLAC")
         return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
                                 " is of type FLAC, but it is neither a FLAC nor a WavPack file");
@@ -147,7 +153,11 @@ Outcome openImageRip(const std::string& path, CueInput& input) {
 
 Outcome openRipInput(const std::string& path, CueInput& input) {
     input = CueInput{};
-    if (imageFormatOf(path) != ImageFormat::None)
+    ImageFormat format = ImageFormat::None;
+    const Outcome known = imageFormatOf(path, format);
+    if (!known.ok)
+        return known;
+    if (format != ImageFormat::None)
         return openImageRip(path, input);
     return openCueInput(path, input);
 }

@@ -3,6 +3,7 @@
 // as they lie in the file, or decoded from a FLAC or WavPack image.
 #pragma once
 
+#include "core/outcome.h"
 #include "decoders/decoded_run.h"
 #include "files/file_identity.h"
 #include "formats/image_format.h"
@@ -37,16 +38,16 @@ class PcmReader {
     explicit PcmReader(std::vector<PcmSource> sources);
     ~PcmReader();
 
-    // Up to `capacity` frames into `frames`; 0 at the end. False on a read
+    // Up to `capacity` frames into `frames`; 0 at the end. Fails on a read
     // error or a file shorter than expected, or a stamped file that is not
-    // as stamped when its run starts or ends, with `error` saying which.
-    bool read(uint32_t* frames, size_t capacity, size_t& got, std::string& error);
+    // as stamped when its run starts or ends, saying which.
+    Outcome read(uint32_t* frames, size_t capacity, size_t& got);
 
   private:
-    bool openCurrent(std::string& error);
-    bool checkStamp(const char* when, std::string& error) const;
+    Outcome openCurrent();
+    Outcome checkStamp(const char* when) const;
     void closeCurrent();
-    bool readDecoded(uint32_t* frames, size_t wanted, size_t& got, std::string& error);
+    Outcome readDecoded(uint32_t* frames, size_t wanted, size_t& got);
 
     std::vector<PcmSource> sources_;
     size_t current_ = 0;

@@ -155,7 +155,7 @@ class Pool {
          const std::string& groupNoun)
         : tasks_(tasks), runs_(tasks.size()), noun_(noun), groupNoun_(groupNoun) {}
 
-    bool prepare(std::string& error) {
+    Outcome prepare() {
         // First: whatever this process holds now stays out of the workers.
         stopInheritingHandles();
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
@@ -163,14 +163,13 @@ class Pool {
         HANDLE parent = nullptr;
         if (stop_.get() == nullptr ||
             !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &parent,
-                             SYNCHRONIZE, TRUE, 0)) {
-            error = "cannot prepare the worker processes: " + windowsErrorText(GetLastError());
-            return false;
-        }
+                             SYNCHRONIZE, TRUE, 0))
+            return Outcome::failure("cannot prepare the worker processes: " +
+                                    windowsErrorText(GetLastError()));
         parent_.reset(parent);
         nul_.reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                OPEN_EXISTING, 0, nullptr));
-        return true;
+        return Outcome::success();
     }
 
     // Starts the longest files first, at most `parallel` at a time, and
@@ -423,9 +422,9 @@ class Pool {
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
                         const std::string& groupNoun, std::vector<WorkerReport>* reports) {
     Pool pool(tasks, noun, groupNoun);
-    std::string error;
-    if (!pool.prepare(error)) {
-        printError(error);
+    const Outcome prepared = pool.prepare();
+    if (!prepared.ok) {
+        printError(prepared.error);
         BatchCount count;
         count.files = count.failed = tasks.size();
         if (reports != nullptr)

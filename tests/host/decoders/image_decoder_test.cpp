@@ -32,8 +32,9 @@ Decoded decode(const std::string& path, uint64_t first, uint64_t count, size_t c
     std::vector<uint32_t> frames(capacity);
     for (;;) {
         size_t got = 0;
-        if (!reader.read(frames.data(), frames.size(), got)) {
-            run.error = reader.error();
+        const Outcome read = reader.read(frames.data(), frames.size(), got);
+        if (!read.ok) {
+            run.error = read.error;
             return run;
         }
         if (got == 0)
@@ -83,8 +84,8 @@ TEST(WavPackDecoding, EachTrackOfAnImageIsExactAlsoWithItsCorrectionFile) {
     for (const char* name : {"disc.wv", "hybrid.wv"})
         expectTracksExact<WavPackPcmReader>(imageFixturePath(name), 588);
     WavPackFormat format;
-    std::string error;
-    ASSERT_TRUE(readWavPackFormat(imageFixturePath("hybrid.wv"), format, error)) << error;
+    const Outcome read = readWavPackFormat(imageFixturePath("hybrid.wv"), format);
+    ASSERT_TRUE(read.ok) << read.error;
     EXPECT_TRUE(format.hybrid && format.lossless);
     EXPECT_EQ(imageFixturePath("hybrid.wvc"), format.correctionPath);
 }
@@ -157,10 +158,27 @@ TEST(ImageInput, ToldByTheirBytesAndRefusedForWhatTheyAre) {
     ScratchFolder scratch;
     const std::string flacNamedWav = scratch.file("flac named.wav");
     writeFileBytes(flacNamedWav, readFileBytes(imageFixturePath("plain.flac")));
-    EXPECT_EQ(ImageFormat::Flac, imageFormatOf(flacNamedWav));
-    EXPECT_EQ(ImageFormat::WavPack, imageFormatOf(imageFixturePath("disc.wv")));
-    EXPECT_EQ(ImageFormat::None, imageFormatOf(imageFixturePath("disc.wav")));
-    EXPECT_EQ(ImageFormat::None, imageFormatOf(scratch.file("missing.flac")));
+    const struct {
+        std::string path;
+        ImageFormat format;
+    } formats[] = {
+        {flacNamedWav, ImageFormat::Flac},
+        {imageFixturePath("disc.wv"), ImageFormat::WavPack},
+        {imageFixturePath("disc.wav"), ImageFormat::None},
+    };
+    for (const auto& c : formats) {
+        ImageFormat format = ImageFormat::None;
+        const Outcome known = imageFormatOf(c.path, format);
+        EXPECT_TRUE(known.ok) << c.path << ": " << known.error;
+        EXPECT_EQ(c.format, format) << c.path;
+    }
+    // A file that cannot be read is not one of neither format: it says why.
+    ImageFormat format = ImageFormat::Flac;
+    const Outcome missing = imageFormatOf(scratch.file("missing.flac"), format);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(ImageFormat::None, format);
+    EXPECT_NE(std::string::npos, missing.error.find("cannot read " + scratch.file("missing.flac")))
+        << missing.error;
 
     const struct {
         const char* name;
