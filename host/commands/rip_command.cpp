@@ -48,6 +48,10 @@ constexpr char kSheetDigestOption[] = "--sheet-digest";
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
 constexpr char kNoVerifyFlag[] = "--no-verify";
+// Given to a worker: the extraction log its parent read, and what it says
+// of the worker's track (worker_link.h).
+constexpr char kExtractionLogOption[] = "--extraction-log";
+constexpr char kLoggedTrackOption[] = "--logged-track";
 
 size_t trackCount(const Discs& discs) {
     size_t tracks = 0;
@@ -56,12 +60,26 @@ size_t trackCount(const Discs& discs) {
     return tracks;
 }
 
-// The extraction log beside the sheet, as verify finds it; a log that
-// cannot be read is a note, and the rip goes on without it.
-void findLog(const std::string& cuePath, RipRole role, RipProof& proof) {
+// A worker's log is what its parent read, handed over: it reads none.
+bool takeParentsLog(const ParsedArgs& parsed, RipProof& proof) {
+    const std::string* path = parsed.value(kExtractionLogOption);
+    const std::string* logged = parsed.value(kLoggedTrackOption);
+    if (path == nullptr)
+        return logged == nullptr;
+    proof.log.path = *path;
+    if (logged == nullptr)
+        return true;
+    proof.log.log.tracks.emplace_back();
+    return readLoggedTrackText(*logged, proof.log.log.tracks.back());
+}
+
+// The extraction log beside the sheet, as verify finds it, read once (with
+// what it is, to tell a change once the disc is done); a log that cannot be
+// read is a note, and the rip goes on without it.
+void findLog(const std::string& cuePath, RipProof& proof) {
     const Outcome read = openLogBeside(cuePath, proof.log);
-    if (role == RipRole::TrackWorker) // its parent has said all this
-        return;
+    if (read.ok && !proof.log.path.empty())
+        identifyFile(proof.log.path, proof.logIdentity, proof.logStamp);
     if (!read.ok) {
         proof.logNote = read.error;
         printNote(read.error + "; ripping without it");
@@ -138,6 +156,12 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         args.insert(args.end(), {kNameOption, outputs.nameText});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
+    const bool logRead = !disc.proof.log.path.empty() && disc.proof.logNote.empty();
+    if (logRead)
+        args.insert(args.end(), {kExtractionLogOption, disc.proof.log.path});
+    if (const LoggedTrack* logged =
+            logRead ? disc.proof.log.log.track(planned.track->number) : nullptr)
+        args.insert(args.end(), {kLoggedTrackOption, loggedTrackText(*logged)});
     return workerTask(outputPath(outputs, disc.input, planned),
                       trackLabel(disc, planned, severalDiscs), std::move(args), options,
                       totalFrames(trackSources(disc.input, planned)));
@@ -256,7 +280,7 @@ Outcome readRipCommandLine(PlugInLibrary& plugIn, const Args& args, RipRole role
     std::set<std::string> ownValues = kAccurateRipOptions;
     ownValues.insert({"--track", kNameOption});
     if (role == RipRole::TrackWorker)
-        ownValues.insert(kSheetDigestOption);
+        ownValues.insert({kSheetDigestOption, kExtractionLogOption, kLoggedTrackOption});
     std::set<std::string> ownFlags = kAccurateRipFlags;
     ownFlags.insert({kNoVerifyFlag, kRecurseFlag});
     const Outcome parsedLine = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
@@ -315,7 +339,11 @@ Outcome openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& path
             proof.lastTrack = disc->audioTracks.back();
         }
         proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
-        findLog(path, role, proof);
+        if (role == RipRole::WholeRun)
+            findLog(path, proof);
+        else if (!takeParentsLog(parsed, proof))
+            return Outcome::usageError("rip: the worker's " + std::string(kLoggedTrackOption) +
+                                       " does not parse");
         discs.push_back(std::move(disc));
     }
     return Outcome::success();
@@ -363,8 +391,11 @@ size_t proveDiscs(const PlugInLibrary& plugIn, const HostSettingsKey& settings, 
                  std::to_string(options.formatIndex) + ")";
     run.settings = settingsLines(settings.get(), settings.displayName());
     size_t failed = 0;
-    for (const auto& disc : discs)
+    for (const auto& disc : discs) {
+        if (interrupted())
+            break;
         failed += proveRippedDisc(*disc, choice, run, options.overwrite) ? 0 : 1;
+    }
     return failed;
 }
 
@@ -407,6 +438,10 @@ int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
     if (wholeRun && unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +
                    " discs could not be read");
+    if (count.allDone() && wholeRun && interrupted()) {
+        printError("interrupted: the discs not proved by then have no log");
+        return kExitFailed;
+    }
     if (count.allDone())
         return unread == 0 && unsearched == 0 && unproved == 0 ? kExitOk : kExitFailed;
     if (wholeRun)

@@ -7,6 +7,7 @@
 #include "platform/unicode_text.h"
 #include "core/duration_text.h"
 #include "naming/file_paths.h"
+#include "naming/safe_file_name.h"
 #include "core/hex_text.h"
 #include "formats/mp3_frames.h"
 #include "session/loaded_encoder.h"
@@ -140,7 +141,8 @@ std::vector<uint8_t> ripLogBytes(const RipLogRun& run, const RipLogDisc& disc) {
 } // namespace
 
 std::string ripLogName(const std::string& discPath) {
-    return withExtension(discPath.substr(folderOf(discPath).size()), kRipLogSuffix);
+    // Within what a name may hold, as every output's name is.
+    return nameWithin(withExtension(discPath.substr(folderOf(discPath).size()), ""), kRipLogSuffix);
 }
 
 std::vector<std::string> programLines(const PlugInLibrary& plugIn) {

@@ -56,7 +56,8 @@ struct RipLogDisc {
     std::string range;                   // the whole range against the log; "" if not held
 };
 
-// "NAME.vantrel.log", NAME the disc's file name less its extension.
+// "NAME.vantrel.log", NAME the disc's file name less its extension (cut short
+// where the name would not fit: safe_file_name.h).
 std::string ripLogName(const std::string& discPath);
 
 // The programs that made the files: vantrel-host, Vantrel.dll (as loaded),

@@ -176,5 +176,9 @@ int runVerifyCommand(const Args& args) {
         const SheetVerdict verdict = verifySheet(sheet, choice);
         failedSheets += verdict.good() ? 0 : 1;
     }
+    if (interrupted()) { // during the last sheet, its database question cancelled
+        printError("interrupted: " + sheets.back() + " was not verified to its end");
+        return kExitFailed;
+    }
     return failedSheets == 0 ? kExitOk : kExitFailed;
 }

@@ -21,12 +21,19 @@ std::string factsOf(const PcmSource& source, uint64_t imageBytes) {
     FileIdentity identity;
     identifyFile(source.path, identity);
     std::string facts;
-    for (const uint64_t value :
-         {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh},
-          uint64_t{identity.indexLow}, source.dataOffset, source.frameCount,
-          uint64_t{source.bigEndian}, static_cast<uint64_t>(source.image), imageBytes})
+    for (const uint64_t value : {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh},
+                                 uint64_t{identity.indexLow}, source.dataOffset, source.frameCount,
+                                 uint64_t{source.bigEndian}, static_cast<uint64_t>(source.image),
+                                 imageBytes, source.stamp.size, source.stamp.lastWrite})
         facts += std::to_string(value) + " ";
     return facts + "\n";
+}
+
+// The file's stamp as it was before anything was read of it: a rewrite
+// while it is measured shows as well as one while it is ripped.
+void stampBefore(const std::string& path, bool& stamped, FileStamp& stamp) {
+    FileIdentity identity;
+    stamped = identifyFile(path, identity, stamp);
 }
 
 std::string digestText(std::string_view bytes) {
@@ -111,9 +118,10 @@ std::string sheetKindNote(const std::string& path, EmbeddedSheetKind kind) {
     return path + " keeps no cue sheet: it is ripped as one track";
 }
 
-// `image` as openImageInput opened it, with what that said.
+// `image` as openImageInput opened it, with what that said; `source` holds
+// the file's stamp from before it was opened.
 Outcome openImageRip(const std::string& path, const ImageInput& image, Outcome opened,
-                     CueInput& input) {
+                     PcmSource source, CueInput& input) {
     if (!opened.ok)
         return opened;
     EmbeddedSheetKind kind = EmbeddedSheetKind::None;
@@ -122,7 +130,6 @@ Outcome openImageRip(const std::string& path, const ImageInput& image, Outcome o
         return made;
     opened.addNotices(made);
     opened.notes.push_back(sheetKindNote(path, kind));
-    PcmSource source;
     source.path = path;
     source.image = image.format;
     source.frameCount = image.frames;
@@ -139,12 +146,14 @@ Outcome openImageRip(const std::string& path, const ImageInput& image, Outcome o
 
 Outcome openRipInput(const std::string& path, CueInput& input) {
     input = CueInput{};
+    PcmSource stamped;
+    stampBefore(path, stamped.stamped, stamped.stamp);
     ImageInput image;
     const Outcome opened = openImageInput(path, image);
     if (!image.readable)
         return opened;
     if (image.format != ImageFormat::None)
-        return openImageRip(path, image, opened, input);
+        return openImageRip(path, image, opened, stamped, input);
     return openCueInput(path, input);
 }
 
@@ -191,9 +200,14 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
         if (!read[i]) {
             source.path = path;
         } else {
+            bool stamped = false;
+            FileStamp stamp;
+            stampBefore(path, stamped, stamp);
             const Outcome measured = measureFile(file, path, source, imageBytes);
             if (!measured.ok)
                 return Outcome::failure(cuePath + ": " + measured.error);
+            source.stamped = stamped;
+            source.stamp = stamp;
             opened.addNotices(measured);
             digested += factsOf(source, imageBytes);
         }

@@ -22,7 +22,24 @@ void PcmReader::closeCurrent() {
     decoded_.reset();
 }
 
+// Share modes keep other Windows programs from writing a file while it is
+// read here, not a Linux program (cp over it) under Wine, nor a program
+// that had it open before: its size and last write tell such a rewrite.
+Outcome PcmReader::checkStamp(const char* when) const {
+    const PcmSource& source = sources_[current_];
+    FileIdentity identity;
+    FileStamp now;
+    if (!source.stamped || (identifyFile(source.path, identity, now) && now == source.stamp))
+        return Outcome::success();
+    return Outcome::failure(source.path + " changed " + when +
+                            " (its size or last write is not what the rip began with): rip again "
+                            "for the file as it is now");
+}
+
 Outcome PcmReader::openCurrent() {
+    const Outcome unchanged = checkStamp("after this rip began");
+    if (!unchanged.ok)
+        return unchanged;
     const PcmSource& source = sources_[current_];
     const uint64_t first = source.dataOffset / kBytesPerFrame + source.firstFrame;
     switch (source.image) {
@@ -53,6 +70,9 @@ Outcome PcmReader::openCurrent() {
 Outcome PcmReader::read(uint32_t* frames, size_t capacity, size_t& got) {
     got = 0;
     while (current_ < sources_.size() && doneInCurrent_ == sources_[current_].frameCount) {
+        const Outcome unchanged = checkStamp("while it was read");
+        if (!unchanged.ok)
+            return unchanged;
         closeCurrent();
         ++current_;
         doneInCurrent_ = 0;

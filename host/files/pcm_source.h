@@ -5,6 +5,7 @@
 
 #include "core/outcome.h"
 #include "decoders/decoded_run.h"
+#include "files/file_identity.h"
 #include "formats/image_format.h"
 #include "platform/owned_handle.h"
 
@@ -24,6 +25,10 @@ struct PcmSource {
     // A compressed image: decoded, frame 0 its first (dataOffset counts
     // bytes of decoded audio, 4 a frame).
     ImageFormat image = ImageFormat::None;
+    // A rip's file as its fingerprint holds it: read only while it is still
+    // so, and checked again once its run is read (no check when unstamped).
+    bool stamped = false;
+    FileStamp stamp;
 };
 
 uint64_t totalFrames(const std::vector<PcmSource>& sources);
@@ -34,11 +39,13 @@ class PcmReader {
     ~PcmReader();
 
     // Up to `capacity` frames into `frames`; 0 at the end. Fails on a read
-    // error or a file shorter than expected, saying which.
+    // error or a file shorter than expected, or a stamped file that is not
+    // as stamped when its run starts or ends, saying which.
     Outcome read(uint32_t* frames, size_t capacity, size_t& got);
 
   private:
     Outcome openCurrent();
+    Outcome checkStamp(const char* when) const;
     void closeCurrent();
     Outcome readDecoded(uint32_t* frames, size_t wanted, size_t& got);
 

@@ -163,6 +163,28 @@ bool readEnd(HANDLE file, uint64_t size, std::vector<uint8_t>& bytes) {
            got == bytes.size();
 }
 
+// The last part of a path as the system compares names: either case, and
+// without the trailing dots and blanks that a plain path drops.
+std::wstring comparableName(const std::wstring& path) {
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' '))
+        name.pop_back();
+    if (!name.empty())
+        CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+    return name;
+}
+
+// The name the file at `path` has in its folder's listing; "" when the
+// listing shows none.
+std::wstring nameInListing(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(path.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return L"";
+    FindClose(search);
+    return entry.cFileName;
+}
+
 } // namespace
 
 Outcome TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent& meant,
@@ -218,9 +240,31 @@ Outcome TemporaryFile::putInPlace(const std::string& finalPath, bool replace,
         return Outcome::failure("cannot put the finished file in place as " + finalPath + ": " +
                                 windowsErrorText(code));
     }
-    liveTemporaries().drop(path_);
-    path_.clear();
-    return Outcome::success();
+    return checkNameTaken(finalPath);
+}
+
+// A system may keep less of a name than it was given, and say nothing (Wine
+// keeps 255 bytes of a UTF-8 name): the file then sits under a name no one
+// meant, perhaps over another output. It is taken back and removed, and the
+// output fails.
+Outcome TemporaryFile::checkNameTaken(const std::string& finalPath) {
+    const std::wstring meant = systemPath(finalPath);
+    const std::wstring taken = nameInListing(meant);
+    if (!taken.empty() && comparableName(taken) == comparableName(meant)) {
+        liveTemporaries().drop(path_);
+        path_.clear();
+        return Outcome::success();
+    }
+    std::string error = "cannot put the finished file in place as " + finalPath + ": the system ";
+    if (taken.empty()) {
+        error += "shows no file under that name after the rename";
+    } else {
+        error += "kept its name as " + utf8Of(taken) + " (is the name too long for it?)";
+        const std::wstring folder = meant.substr(0, meant.find_last_of(L"\\/") + 1);
+        MoveFileExW((folder + taken).c_str(), path_.c_str(), 0);
+    }
+    remove();
+    return Outcome::failure(error);
 }
 
 void TemporaryFile::remove() {

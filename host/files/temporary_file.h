@@ -65,7 +65,8 @@ class TemporaryFile {
     // own handle, and renames it to finalPath; `done` then says what was put
     // in place. A file that is not what was meant fails as a write error and
     // is removed. Without `replace` anything already at finalPath (even what
-    // another run put there meanwhile) makes this fail.
+    // another run put there meanwhile) makes this fail; so does a name on
+    // disk other than finalPath's (the system kept less of it).
     Outcome putInPlace(const std::string& finalPath, bool replace, const MeantContent& meant,
                        CompleteFile& done);
 
@@ -73,6 +74,7 @@ class TemporaryFile {
     void remove();
 
   private:
+    Outcome checkNameTaken(const std::string& finalPath);
     Outcome checkOnDisk(const std::string& finalPath, const MeantContent& meant,
                         CompleteFile& done);
 
