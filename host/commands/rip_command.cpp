@@ -76,8 +76,8 @@ size_t trackCount(const Discs& discs) {
 
 // The extraction log beside the sheet, as verify finds it; a log that
 // cannot be read is a note, and the rip goes on without it.
-void findLog(const std::string& cuePath, RipProof& proof) {
-    const Outcome read = openLogBeside(cuePath, proof.log);
+void findLog(const std::string& cuePath, const CueInput& input, RipProof& proof) {
+    const Outcome read = openLogBeside(cuePath, input, proof.log);
     if (runningAsWorker()) // its parent has said all this
         return;
     if (!read.ok) {
@@ -300,6 +300,9 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
             printOut("  %s\n", checksumsText(*outcome.checksums).c_str());
             printLogComparison(label, comparison);
+            if (comparison.valuesCompared == 0 && disc.proof.log.log.track(planned.track->number) &&
+                logGivesValues(disc.proof.log.log, disc.audioTracks))
+                printOut("  log: no value for this track\n");
             ++count.done;
         } else {
             for (const std::string& warning : comparison.warnings)
@@ -416,7 +419,7 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, D
             proof.lastTrack = disc->audioTracks.back();
         }
         proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
-        findLog(path, proof);
+        findLog(path, disc->input, proof);
         discs.push_back(std::move(disc));
     }
     return discs.empty() ? kExitFailed : kExitOk;
@@ -476,7 +479,7 @@ void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs&
         printOut("Ripping %zu tracks of %zu discs at %s into %s\n", trackCount(discs), discs.size(),
                  format.c_str(), outputs.folder.c_str());
     for (const auto& disc : discs)
-        if (!disc->proof.log.path.empty())
+        if (!disc->proof.log.path.empty() && logGivesValues(disc->proof.log.log, disc->audioTracks))
             printOut("Each track of %s is checked against %s\n", disc->path.c_str(),
                      disc->proof.log.path.c_str());
 }

@@ -23,6 +23,8 @@ const char* formName(LogForm form) {
         return "image mode";
     case LogForm::Signatures:
         return "signatures";
+    case LogForm::Whipper:
+        return "whipper";
     }
     return "";
 }

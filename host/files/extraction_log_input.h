@@ -1,11 +1,16 @@
 // The extraction log beside a cue sheet: the .log of the sheet's own name,
-// else the only .log in its folder (rip's own logs left out), read as extraction_log.h reads logs.
+// else the only .log in its folder (rip's own logs left out), read as
+// extraction_log.h reads logs, the rip of the disc taken from a file of
+// several (log_rips.h).
 #pragma once
 
+#include "files/cue_input.h"
 #include "proof/extraction_log.h"
 #include "core/outcome.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The end of the name of rip's own logs, which are never taken for an
 // extraction log: a rip into the sheet's folder leaves one beside it.
@@ -16,7 +21,12 @@ struct LogInput {
     ExtractionLog log;
 };
 
+// Every rip of a log file's bytes. An ANSI log (EAC before 0.99) is read in
+// the code page of its language, told by its second line (the system's
+// conversion); its encoding stays ANSI.
+Outcome readLogFileBytes(std::string_view bytes, std::vector<ExtractionLog>& rips);
+
 // Ok with an empty path when there is no log. Fails, naming the log, for
-// one that cannot be read or is no extraction log the reader knows: the
-// caller says so in a note and goes on without it.
-Outcome openLogBeside(const std::string& cuePath, LogInput& input);
+// one that cannot be read, is no extraction log the reader knows, or holds
+// no rip of this disc: the caller says so in a note and goes on without it.
+Outcome openLogBeside(const std::string& cuePath, const CueInput& disc, LogInput& input);

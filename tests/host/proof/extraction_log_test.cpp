@@ -144,18 +144,15 @@ TEST(ExtractionLog, WhatIsNoLogOfTheseFormsIsNotReadAndSaysWhy) {
         std::string bytes;
         const char* errorPart;
     } cases[] = {
-        {"nothing", "", "English"},
-        {"a log in German",
-         utf16Bytes(
-             "Exact Audio Copy V1.6 vom 23. November 2020\r\n\r\nEAC Auslesevorgang-"
-             "Logdatei vom 14. M\xE4rz 2021\r\n\r\nTitel  1\r\n\r\n     Kopie CRC 1A2B3C4D\r\n"
-             "     Genau gerippt (Sicherheit 12)  [5D3E2F1A]  (AR v2)\r\n",
-             false, true),
-         "English"},
+        {"nothing", "", "holds no CRC"},
         {"a cue sheet", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
-         "English"},
+         "holds no CRC"},
         {"UTF-32", std::string("\xFF\xFE\0\0T\0\0\0", 8), "UTF-32"},
-        {"bytes of no text", std::string("\x01\x80\xFF\x00\x7F", 5), "English"},
+        {"bytes of no text", std::string("\x01\x80\xFF\x00\x7F", 5), "holds no CRC"},
+        {"an EAC log of no language known, with nothing read",
+         "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\nEAC Protokoll vom 1. Mai\r\n",
+         "it is Exact Audio Copy V1.6 (a language not known) and holds no CRC"},
+        {"whipper's log that is no YAML", "Log created by: whipper 0.9.0\n  : [\n", "not YAML"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
