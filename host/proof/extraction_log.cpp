@@ -137,16 +137,24 @@ const char kXldOpening[] = "XLD extraction logfile from ";
 // The language whose opening `line` begins with, the longest; `length`
 // that opening's.
 const LogLanguage* openingOf(std::string_view line, size_t& length) {
+    struct Opening {
+        std::string text; // as lines are compared
+        const LogLanguage* language;
+    };
+    static const std::vector<Opening> openings = [] {
+        std::vector<Opening> all;
+        for (size_t i = 0; i < kLogLanguageCount; ++i)
+            for (size_t o = 0; o < kLogLanguages[i].openingCount; ++o)
+                all.push_back({std::string(trimBlanks(foldedLogText(kLogLanguages[i].openings[o]))),
+                               &kLogLanguages[i]});
+        return all;
+    }();
     const LogLanguage* found = nullptr;
     length = 0;
-    for (size_t i = 0; i < kLogLanguageCount; ++i)
-        for (size_t o = 0; o < kLogLanguages[i].openingCount; ++o) {
-            const std::string opening =
-                std::string(trimBlanks(foldedLogText(kLogLanguages[i].openings[o])));
-            if (opening.size() > length && startsWithWords(line, opening)) {
-                found = &kLogLanguages[i];
-                length = opening.size();
-            }
+    for (const Opening& opening : openings)
+        if (opening.text.size() > length && startsWithWords(line, opening.text)) {
+            found = opening.language;
+            length = opening.text.size();
         }
     return found;
 }
