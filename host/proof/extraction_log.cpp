@@ -230,7 +230,10 @@ class LogParser {
     // words: the line past "Track  5" or "->", where the verdict begins.
     bool statusLine(std::string_view text, std::string_view words, LoggedTrack& track,
                     bool summary);
-    AccurateRipVerdict verdictOf(std::string_view words, bool summary) const;
+    // `length`, when given: that of the phrase matched (0 for the macOS
+    // ripper's words).
+    AccurateRipVerdict verdictOf(std::string_view words, bool summary,
+                                 size_t* length = nullptr) const;
     std::optional<int> confidenceIn(std::string_view line) const;
     void takeHex(std::string_view text, const char* what, std::optional<uint32_t>& into);
     LoggedTrack& trackNumbered(int number);
@@ -468,44 +471,56 @@ void LogParser::rangeLine(std::string_view text) {
         takeHex(value, "the CRC32 hash (skip zero) of all tracks", log_.rangeCrcWithoutNullSamples);
 }
 
-AccurateRipVerdict LogParser::verdictOf(std::string_view words, bool summary) const {
+AccurateRipVerdict LogParser::verdictOf(std::string_view words, bool summary,
+                                        size_t* length) const {
     for (const VerdictPhrase& entry : kVerdictPhrases)
-        if (phrases_.match(words, entry.id) != 0)
+        if (const size_t matched = phrases_.match(words, entry.id)) {
+            if (length != nullptr)
+                *length = matched;
             return entry.verdict;
+        }
+    if (length != nullptr)
+        *length = 0;
     for (const VerdictWords& entry : kVerdictWords)
         if ((summary || !entry.summaryOnly) && startsWithWords(words, entry.words))
             return entry.verdict;
     return AccurateRipVerdict::NotSaid;
 }
 
-// "confidence 12", or "confidence 5+11/16" (counted by version): the sum.
+// "12", or "5+11/16" (counted by version): the sum.
+std::optional<int> countsAt(std::string_view rest) {
+    rest = trimBlanks(rest);
+    int sum = 0;
+    bool any = false;
+    while (!rest.empty() && isDigit(rest.front())) {
+        int part = 0;
+        for (; !rest.empty() && isDigit(rest.front()) && part < 100000; rest.remove_prefix(1))
+            part = part * 10 + (rest.front() - '0');
+        sum += part;
+        any = true;
+        if (rest.empty() || rest.front() != '+')
+            break;
+        rest.remove_prefix(1);
+    }
+    return any ? std::optional<int>(sum) : std::nullopt;
+}
+
+// "confidence 12", in the log's language.
 std::optional<int> LogParser::confidenceIn(std::string_view line) const {
     for (const std::string& word : confidenceWords_) {
         const size_t at = findWords(line, word);
         if (at == std::string_view::npos)
             continue;
-        std::string_view rest = trimBlanks(line.substr(at + word.size()));
-        int sum = 0;
-        bool any = false;
-        while (!rest.empty() && isDigit(rest.front())) {
-            int part = 0;
-            for (; !rest.empty() && isDigit(rest.front()) && part < 100000; rest.remove_prefix(1))
-                part = part * 10 + (rest.front() - '0');
-            sum += part;
-            any = true;
-            if (rest.empty() || rest.front() != '+')
-                break;
-            rest.remove_prefix(1);
-        }
-        if (any)
-            return sum;
+        if (const std::optional<int> counted = countsAt(line.substr(at + word.size())))
+            return counted;
     }
     return std::nullopt;
 }
 
 bool LogParser::statusLine(std::string_view text, std::string_view words, LoggedTrack& track,
                            bool summary) {
-    const AccurateRipVerdict verdict = verdictOf(words, summary);
+    size_t phrase = 0;
+    const AccurateRipVerdict verdict = verdictOf(words, summary, &phrase);
     if (verdict == AccurateRipVerdict::NotSaid)
         return false;
     // A summary repeats what a track's own section said.
@@ -516,6 +531,8 @@ bool LogParser::statusLine(std::string_view text, std::string_view words, Logged
     result.verdict = verdict;
     result.line = std::string(text);
     result.confidence = confidenceIn(words);
+    if (!result.confidence && phrase > 0) // a phrase without a word for it
+        result.confidence = countsAt(words.substr(phrase));
     uint32_t value = 0;
     if (bracketedHex(words, 0, value)) {
         const bool v2 = words.find("(AR v2)") != std::string_view::npos;

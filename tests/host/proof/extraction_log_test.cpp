@@ -2,6 +2,8 @@
 // in both encodings: what it says of each track, of the whole range and of
 // the disc's table of contents.
 #include "support/sample_logs.h"
+#include "support/scratch_folder.h"
+#include "support/test_paths.h"
 #include "support/utf16_text.h"
 
 #include "proof/extraction_log.h"
@@ -86,6 +88,16 @@ TEST(ExtractionLog, CrcsWithoutNullSamplesWhenTheLogSaysSo) {
         replaced(kImageModeLog, "CRC calculations       : Yes", "CRC calculations       : No"));
     EXPECT_FALSE(image.rangeCrc);
     EXPECT_EQ(0x9E8D7C6Bu, image.rangeCrcWithoutNullSamples.value_or(0));
+
+    // In German, as the log's language says it.
+    const std::vector<uint8_t> german =
+        readFileBytes(testProgramFolder() + "translated-logs\\de-track-utf8.log");
+    const ExtractionLog nein = readOk(replaced(std::string(german.begin(), german.end()),
+                                               "Berechnungen ein       : Ja",
+                                               "Berechnungen ein       : Nein"));
+    ASSERT_NE(nullptr, nein.track(3));
+    EXPECT_FALSE(nein.track(3)->copyCrc);
+    EXPECT_EQ(0x33333333u, nein.track(3)->copyCrcWithoutNullSamples.value_or(0));
 }
 
 TEST(ExtractionLog, AnImageModeLogGivesTheRangeCrcAndASummaryLineATrack) {
@@ -136,6 +148,59 @@ TEST(ExtractionLog, ASignatureLogGivesBothCrcsBothChecksumsAndTheDataSession) {
         EXPECT_EQ(2, log.toc.tracks[2].session);
         EXPECT_EQ(46400u, log.toc.leadOut);
     }
+}
+
+// The English logs as make_translated_logs.py writes them in each language
+// (the ANSI ones need the system's code pages: verify reads those).
+TEST(ExtractionLog, EveryLanguagesLogIsReadToTheEnglishOnesValues) {
+    const std::string made = testProgramFolder() + "translated-logs\\";
+    const char* const languages[] = {"bg", "cs", "de", "es", "fr", "it", "jp", "ko",
+                                     "nl", "pl", "ru", "se", "sk", "sr", "zh"};
+    for (const char* form : {"track", "image"})
+        for (const char* encoding : {"utf16", "utf8", "utf8bom"}) {
+            const auto read = [&](const std::string& language) {
+                const std::vector<uint8_t> bytes =
+                    readFileBytes(made + language + "-" + form + "-" + encoding + ".log");
+                return readOk(std::string(bytes.begin(), bytes.end()));
+            };
+            const ExtractionLog english = read("en");
+            ASSERT_EQ(3u, english.tracks.size()) << form << encoding;
+            EXPECT_EQ("English", english.language);
+            EXPECT_EQ("Exact Audio Copy", english.ripper);
+            EXPECT_EQ("V1.0 beta 3", english.version);
+            EXPECT_EQ("14. March 2021", english.date);
+            EXPECT_EQ(std::string(form) == "track" ? 0x11111111u : 0u,
+                      english.tracks[0].copyCrc.value_or(0));
+            EXPECT_EQ(0x52222222u, english.tracks[1].accurateRipV2.value_or(0));
+            EXPECT_EQ(0x55667788u, english.tracks[1].accurateRip.databaseValue.value_or(0));
+            EXPECT_EQ(12, english.tracks[0].accurateRip.confidence.value_or(0));
+            for (const char* language : languages) {
+                SCOPED_TRACE(std::string(language) + "-" + form + "-" + encoding);
+                const ExtractionLog log = read(language);
+                EXPECT_EQ(english.form, log.form);
+                EXPECT_FALSE(log.language.empty());
+                EXPECT_NE("English", log.language);
+                EXPECT_EQ(english.ripper, log.ripper);
+                EXPECT_EQ(english.rangeCrc, log.rangeCrc);
+                EXPECT_EQ(english.toc.leadOut, log.toc.leadOut);
+                EXPECT_EQ(english.tocLengths, log.tocLengths);
+                ASSERT_EQ(english.tracks.size(), log.tracks.size());
+                for (size_t t = 0; t < log.tracks.size(); ++t) {
+                    const LoggedTrack &want = english.tracks[t], &got = log.tracks[t];
+                    EXPECT_EQ(want.number, got.number);
+                    EXPECT_EQ(want.copyCrc, got.copyCrc) << "track " << want.number;
+                    EXPECT_EQ(want.copyCrcWithoutNullSamples, got.copyCrcWithoutNullSamples);
+                    EXPECT_EQ(want.accurateRipV1, got.accurateRipV1) << "track " << want.number;
+                    EXPECT_EQ(want.accurateRipV2, got.accurateRipV2) << "track " << want.number;
+                    EXPECT_EQ(want.accurateRip.verdict, got.accurateRip.verdict)
+                        << "track " << want.number << ": " << got.accurateRip.line;
+                    EXPECT_EQ(want.accurateRip.confidence, got.accurateRip.confidence)
+                        << "track " << want.number << ": " << got.accurateRip.line;
+                    EXPECT_EQ(want.accurateRip.databaseValue, got.accurateRip.databaseValue)
+                        << "track " << want.number << ": " << got.accurateRip.line;
+                }
+            }
+        }
 }
 
 TEST(ExtractionLog, WhatIsNoLogOfTheseFormsIsNotReadAndSaysWhy) {
