@@ -663,7 +663,7 @@ std::string logOriginText(const ExtractionLog& log) {
     std::string text = log.ripper.empty() ? std::string("an extraction log") : log.ripper;
     if (!log.version.empty())
         text += " " + log.version;
-    if (!log.ripper.empty() && log.form != LogForm::Whipper && log.ripper == "Exact Audio Copy")
+    if (log.ripper == "Exact Audio Copy")
         text += log.language.empty() ? " (a language not known)" : " (" + log.language + ")";
     return text;
 }

@@ -6,7 +6,7 @@
 
 #include <yaml.h>
 
-#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -84,11 +84,6 @@ class WhipperReader {
         : yaml_(yaml), log_(log), outcome_(outcome) {}
 
     void read(const yaml_node_t* root) {
-        std::string_view createdBy = yaml_.scalar(yaml_.value(root, "Log created by"));
-        log_.ripper = "whipper";
-        if (startsWithWords(createdBy, "whipper "))
-            createdBy.remove_prefix(8);
-        log_.version = std::string(createdBy.substr(0, createdBy.find(' ')));
         const std::string_view date = yaml_.scalar(yaml_.value(root, "Log creation date"));
         log_.date = std::string(date.substr(0, date.find('T')));
         readToc(yaml_.value(root, "TOC"));
@@ -128,6 +123,11 @@ class WhipperReader {
     }
 
     void readTrack(int number, const yaml_node_t* entry) {
+        if (log_.track(number) != nullptr) {
+            outcome_.warnings.push_back("track " + std::to_string(number) +
+                                        " is listed twice in the log; the first is taken");
+            return;
+        }
         log_.tracks.emplace_back();
         LoggedTrack& track = log_.tracks.back();
         track.number = number;
@@ -197,17 +197,24 @@ Outcome readWhipperLog(std::string_view text, ExtractionLog& log) {
     log = ExtractionLog{};
     log.form = LogForm::Whipper;
     log.ripper = "whipper";
+    // Named as its first line names it, whatever follows.
+    std::string_view first = text.substr(0, text.find('\n'));
+    first.remove_prefix(std::min(first.size(), std::string_view(kFirstLine).size()));
+    first = trimBlanks(first);
+    log.version = std::string(first.substr(0, std::min(first.find(' '), size_t{40})));
     YamlDocument yaml;
     std::string error;
     if (!yaml.load(text, error))
-        return Outcome::failure("it is a log of whipper's that is not YAML: " + error);
+        return Outcome::failure("it is " + logOriginText(log) +
+                                "'s log, which is not YAML: " + error);
     Outcome outcome = Outcome::success();
     yaml_node_t* root = yaml.root();
     if (root == nullptr || root->type != YAML_MAPPING_NODE)
-        return Outcome::failure("it is a log of whipper's that holds no map of values");
+        return Outcome::failure("it is " + logOriginText(log) +
+                                "'s log and holds no map of values");
     WhipperReader(yaml, log, outcome).read(root);
     if (log.tracks.empty() && log.toc.tracks.empty())
-        return Outcome::failure("it is whipper " + log.version +
+        return Outcome::failure("it is " + logOriginText(log) +
                                 "'s log and holds no track or table of contents");
     return outcome;
 }

@@ -259,7 +259,7 @@ TEST_F(LogLanguagesTest, WhippersLogIsRead) {
     // One that is not YAML is a note that names it.
     const HostRun broken = verifyWithLog(toBytes(log.substr(0, 200) + "\n  : [\n"));
     EXPECT_EQ(broken.exitCode, 0u) << describeRun(broken);
-    EXPECT_TRUE(contains(broken.out, "it is a log of whipper's that is not YAML")) << broken.out;
+    EXPECT_TRUE(contains(broken.out, "it is whipper 0.9.0's log, which is not YAML")) << broken.out;
 }
 
 TEST_F(LogLanguagesTest, WhatIsNoLogIsANoteInABoundedTimeAndNothingElseChanges) {

@@ -92,9 +92,9 @@ TEST(ExtractionLog, CrcsWithoutNullSamplesWhenTheLogSaysSo) {
     // In German, as the log's language says it.
     const std::vector<uint8_t> german =
         readFileBytes(testProgramFolder() + "translated-logs\\de-track-utf8.log");
-    const ExtractionLog nein = readOk(replaced(std::string(german.begin(), german.end()),
-                                               "Berechnungen ein       : Ja",
-                                               "Berechnungen ein       : Nein"));
+    const ExtractionLog nein =
+        readOk(replaced(std::string(german.begin(), german.end()), "Berechnungen ein       : Ja",
+                        "Berechnungen ein       : Nein"));
     ASSERT_NE(nullptr, nein.track(3));
     EXPECT_FALSE(nein.track(3)->copyCrc);
     EXPECT_EQ(0x33333333u, nein.track(3)->copyCrcWithoutNullSamples.value_or(0));
@@ -203,6 +203,46 @@ TEST(ExtractionLog, EveryLanguagesLogIsReadToTheEnglishOnesValues) {
         }
 }
 
+TEST(ExtractionLog, WhippersLogGivesItsTableCrcsAndAccurateRipResults) {
+    const ExtractionLog log = readOk(kWhipperLog);
+    EXPECT_EQ(LogForm::Whipper, log.form);
+    EXPECT_EQ("whipper", log.ripper);
+    EXPECT_EQ("0.9.0", log.version);
+    EXPECT_EQ("2019-03-03", log.date);
+    expectThreeTrackToc(log.toc);
+    ASSERT_EQ(3u, log.tracks.size());
+    const LoggedTrack& one = log.tracks[0];
+    EXPECT_EQ(0x1A2B3C4Du, one.copyCrc.value_or(0));
+    EXPECT_EQ(0x6F1A9E5Bu, one.accurateRipV1.value_or(0));
+    EXPECT_EQ(0x88A6E4D0u, one.accurateRipV2.value_or(0));
+    EXPECT_EQ(AccurateRipVerdict::Accurate, one.accurateRip.verdict);
+    EXPECT_EQ(15, one.accurateRip.confidence.value_or(0)) << "v2's";
+    const LoggedTrack& two = log.tracks[1];
+    EXPECT_EQ(AccurateRipVerdict::NotAccurate, two.accurateRip.verdict);
+    EXPECT_EQ(0x55667788u, two.accurateRip.databaseValue.value_or(0));
+    EXPECT_FALSE(two.accurateRipV1);
+    EXPECT_EQ("AccurateRip v2: Found, NO exact match", two.accurateRip.line);
+    EXPECT_EQ(AccurateRipVerdict::NotInDatabase, log.tracks[2].accurateRip.verdict);
+    EXPECT_EQ(0xCAFEBABEu, log.tracks[2].copyCrc.value_or(0));
+    EXPECT_FALSE(log.tracks[2].accurateRipV2);
+}
+
+TEST(ExtractionLog, AFileOfSeveralRipsGivesEachWithItsDate) {
+    std::vector<ExtractionLog> rips;
+    const Outcome read = readExtractionLogs(kImageModeLog + kTrackModeLog + kSignatureLog, rips);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(3u, rips.size());
+    EXPECT_EQ(LogForm::ImageMode, rips[0].form);
+    EXPECT_EQ("14. March 2021", rips[0].date);
+    EXPECT_EQ(0x9E8D7C6Bu, rips[0].rangeCrc.value_or(0));
+    EXPECT_EQ(LogForm::TrackMode, rips[1].form);
+    EXPECT_EQ(0xCAFEBABEu, rips[1].track(3)->copyCrc.value_or(0));
+    EXPECT_FALSE(rips[1].rangeCrc) << "nothing of the rip before";
+    EXPECT_EQ("X Lossless Decoder", rips[2].ripper);
+    EXPECT_EQ("20191004", rips[2].version);
+    EXPECT_EQ("2021-03-14", rips[2].date);
+}
+
 TEST(ExtractionLog, WhatIsNoLogOfTheseFormsIsNotReadAndSaysWhy) {
     const struct {
         const char* what;
@@ -217,7 +257,8 @@ TEST(ExtractionLog, WhatIsNoLogOfTheseFormsIsNotReadAndSaysWhy) {
         {"an EAC log of no language known, with nothing read",
          "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\nEAC Protokoll vom 1. Mai\r\n",
          "it is Exact Audio Copy V1.6 (a language not known) and holds no CRC"},
-        {"whipper's log that is no YAML", "Log created by: whipper 0.9.0\n  : [\n", "not YAML"},
+        {"whipper's log that is no YAML", "Log created by: whipper 0.9.0\n  : [\n",
+         "it is whipper 0.9.0's log, which is not YAML"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
