@@ -89,8 +89,9 @@ DiscShape shapeOf(const CueInput& disc) {
     return shape;
 }
 
-} // namespace
-
+// Every rip of a log file's bytes. An ANSI log (EAC before 0.99) is read in
+// the code page of its language, told by its second line; its encoding
+// stays ANSI.
 Outcome readLogFileBytes(std::string_view bytes, std::vector<ExtractionLog>& rips) {
     CueText decoded;
     const bool ansi = decodeCueText(bytes, decoded).ok &&
@@ -105,6 +106,8 @@ Outcome readLogFileBytes(std::string_view bytes, std::vector<ExtractionLog>& rip
         rip.encoding = CueTextEncoding::Ansi;
     return read;
 }
+
+} // namespace
 
 Outcome openLogBeside(const std::string& cuePath, const CueInput& disc, LogInput& input) {
     input = LogInput{};

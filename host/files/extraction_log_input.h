@@ -9,8 +9,6 @@
 #include "core/outcome.h"
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 // The end of the name of rip's own logs, which are never taken for an
 // extraction log: a rip into the sheet's folder leaves one beside it.
@@ -20,11 +18,6 @@ struct LogInput {
     std::string path; // empty when there is no log beside the sheet
     ExtractionLog log;
 };
-
-// Every rip of a log file's bytes. An ANSI log (EAC before 0.99) is read in
-// the code page of its language, told by its second line (the system's
-// conversion); its encoding stays ANSI.
-Outcome readLogFileBytes(std::string_view bytes, std::vector<ExtractionLog>& rips);
 
 // Ok with an empty path when there is no log. Fails, naming the log, for
 // one that cannot be read, is no extraction log the reader knows, or holds

@@ -17,9 +17,9 @@
 //     (skip zero) : X", "AccurateRip v1 signature : X", "AccurateRip v2
 //     signature : X" and a "->Accurately ripped ..." line, and an "All
 //     Tracks" section with the whole range's CRC.
+//   - whipper's YAML logs (proof/whipper_log.h).
 // A log whose CRCs leave out null samples ("Null samples used in CRC
 // calculations : No") gives them as the CRCs without null samples.
-//   - whipper's YAML logs (proof/whipper_log.h).
 // A file may hold several rips, each from its ripper's first line on
 // (proof/log_rips.h chooses the one of a disc).
 // All take the table "TOC of the extracted CD" (track | start | length |
@@ -29,6 +29,7 @@
 
 #include "sheets/cue_text.h"
 #include "proof/disc_toc.h"
+#include "proof/log_phrases.h"
 #include "core/outcome.h"
 
 #include <cstdint>
@@ -85,7 +86,7 @@ std::string logOriginText(const ExtractionLog& log);
 
 // The language whose opening of a log's second line `text` holds, near the
 // top; nullptr for none (or no EAC log).
-const struct LogLanguage* logLanguageOf(std::string_view text);
+const LogLanguage* logLanguageOf(std::string_view text);
 
 // Every rip the file holds, in the file's order (rips that hold nothing
 // left out). Fails, saying why and naming what was found, for bytes that are
