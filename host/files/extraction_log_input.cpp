@@ -1,5 +1,6 @@
 #include "files/extraction_log_input.h"
 
+#include "files/disc_ids_of_input.h"
 #include "files/folder_listing.h"
 #include "platform/file_io.h"
 #include "platform/system_path.h"
@@ -77,11 +78,27 @@ std::string ansiLogText(std::string_view bytes) {
     return std::string(bytes);
 }
 
+// The sectors of each audio track from the table of contents the sheet
+// lays out (its gaps where the disc had them), else from the audio ripped.
 DiscShape shapeOf(const CueInput& disc) {
     DiscShape shape;
+    DiscToc toc;
+    const bool laidOut = sheetTocOfInput(disc, toc).ok && toc.leadOutKnown();
     for (const PlannedTrack& planned : disc.plan.tracks) {
-        shape.audioTracks.push_back(planned.track->number);
-        shape.sectors.push_back((planned.frameCount + kFramesPerSector - 1) / kFramesPerSector);
+        const int number = planned.track->number;
+        uint64_t sectors = (planned.frameCount + kFramesPerSector - 1) / kFramesPerSector;
+        for (size_t i = 0; laidOut && i < toc.tracks.size(); ++i) {
+            if (toc.tracks[i].number != number)
+                continue;
+            const bool last = i + 1 == toc.tracks.size();
+            const uint32_t end = last ? toc.leadOut
+                                 : toc.tracks[i + 1].session != toc.tracks[i].session
+                                     ? toc.tracks[i + 1].offset - kSessionGapSectors
+                                     : toc.tracks[i + 1].offset;
+            sectors = end - toc.tracks[i].offset;
+        }
+        shape.audioTracks.push_back(number);
+        shape.sectors.push_back(sectors);
     }
     for (const CueTrack& track : disc.sheet.tracks)
         if (!track.audio)
