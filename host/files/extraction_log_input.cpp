@@ -154,5 +154,8 @@ Outcome openLogBeside(const std::string& cuePath, const CueInput& disc, LogInput
     }
     input.path = path;
     input.log = rips[chosen];
+    if (rips.size() > 1)
+        input.whichRip =
+            "the " + ripOrdinal(chosen) + " of " + std::to_string(rips.size()) + " rips";
     return read;
 }

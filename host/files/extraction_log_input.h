@@ -17,6 +17,8 @@ constexpr char kRipLogSuffix[] = ".vantrel.log";
 struct LogInput {
     std::string path; // empty when there is no log beside the sheet
     ExtractionLog log;
+    // Which rip of a file of several: "the 2nd of 3 rips"; empty for one.
+    std::string whichRip;
 };
 
 // Ok with an empty path when there is no log. Fails, naming the log, for
