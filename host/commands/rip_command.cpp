@@ -240,6 +240,8 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         args.insert(args.end(), {kNameOption, outputs.nameText});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
+    if (disc.proof.offsetWindows) // the worker keeps them; its parent asks
+        args.push_back("--accuraterip");
     return workerTask(outputPath(outputs, disc.input, planned),
                       trackLabel(disc, planned, severalDiscs), std::move(args), options,
                       totalFrames(trackSources(disc.input, planned)));
@@ -278,6 +280,7 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
         job.checksumEdges = disc.proof.edgesOf(*planned.track);
+        job.offsetWindows = disc.proof.offsetWindows;
         LogComparison comparison;
         job.approve = [&](const TrackChecksums& sums, std::string& why) {
             return approveTrack(disc.proof, *planned.track, sums, comparison, why);
@@ -517,6 +520,8 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     exitCode = openDiscs(parsed, paths, discs, unread);
     if (exitCode != kExitOk)
         return exitCode;
+    for (const auto& disc : discs)
+        disc->proof.offsetWindows = choice.ask;
     exitCode = checkOutputs(parsed, outputs, options.overwrite, discs);
     if (exitCode != kExitOk)
         return exitCode;

@@ -63,7 +63,10 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
     for (const RippedTrack& track : disc.ripped)
         if (audioIndexOf(disc, track.number) < sums.size())
             sums[audioIndexOf(disc, track.number)] = track.sums;
-    const AccurateRipLookup lookup = askAccurateRip(choice, ids, sums);
+    // A track is read again at another offset only with its neighbours in the plan.
+    const bool wholeDisc = disc.input.plan.tracks.size() == disc.audioTracks.size();
+    const AccurateRipLookup lookup =
+        askAccurateRip(choice, ids, sums, wholeDisc ? rereadShiftedV2(disc.input) : ShiftedV2());
     printNotices(lookup.outcome);
     record.database = lookup.outcome.notices();
     if (ids.accurateRipKnown)
@@ -78,6 +81,10 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
             continue;
         track.databaseVerdict = lookup.verdicts[index];
         printOut("Track %2d  AccurateRip: %s\n", track.number, track.databaseVerdict.c_str());
+    }
+    for (const std::string& line : lookup.offsetLines) {
+        printOut("AccurateRip on the disc: %s\n", line.c_str());
+        record.database.push_back("the disc: " + line);
     }
     if (lookup.notAccurate == 0)
         return true;

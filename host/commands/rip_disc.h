@@ -24,6 +24,8 @@ struct RipProof {
     LogInput log;        // no path: no extraction log beside the sheet
     std::string logNote; // why a log beside the sheet was not read
     bool refuseDifferences = true;
+    // The database is asked: each track keeps what v1 at other offsets needs.
+    bool offsetWindows = false;
 
     DiscEdges edgesOf(const CueTrack& track) const {
         return DiscEdges{track.number == firstTrack, track.number == lastTrack};

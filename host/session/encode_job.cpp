@@ -33,7 +33,7 @@ bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob&
     };
     if (!job.checksumEdges)
         return passPcm(job.sources, nullptr, toPlugIn, progress, outcome.frames, error);
-    TrackChecksummer checksummer(totalFrames(job.sources), *job.checksumEdges);
+    TrackChecksummer checksummer(totalFrames(job.sources), *job.checksumEdges, job.offsetWindows);
     if (!passPcm(job.sources, &checksummer, toPlugIn, progress, outcome.frames, error))
         return false;
     outcome.checksums = checksummer.result();
