@@ -87,6 +87,33 @@ TEST_F(RipLogTest, TheDatabasesWordOnEachTrackAfterTheRip) {
         }
 }
 
+// A rip of another pressing (or with the read offset set wrong): found by
+// the windows each track kept as it was encoded, here or in a worker, and
+// proved by v2 read again; the offset said and kept in the rip's log.
+TEST_F(RipLogTest, ARipAccurateOnlyAtAnOffsetSaysSoAndSucceeds) {
+    const std::vector<oracle::AccurateRipSums> at = shiftedSums(tracks_, -588);
+    const std::string base = serveDatabase(
+        "shifted", accurateRipRecord({{5, 0x11111111}, {6, 0x22222222}, {7, 0x33333333}}) +
+                       accurateRipRecord({{7, at[0].v1}, {8, at[1].v1}, {9, at[2].v1}}) +
+                       accurateRipRecord({{2, at[0].v2}, {2, at[1].v2}, {2, at[2].v2}}));
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const HostRun run = rip({"-j", jobs, "--accuraterip-url", base});
+        EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.out, "Track  2  AccurateRip: accurately ripped with offset -588 "
+                                      "(pressing 2, confidence 8, v1+v2)"))
+            << run.out;
+        const std::string disc =
+            "accurately ripped with offset -588: 3 of 3 tracks (pressing 2, confidence 7)";
+        EXPECT_TRUE(contains(run.out, "AccurateRip on the disc: " + disc)) << run.out;
+        const std::string log = ripLog();
+        EXPECT_TRUE(contains(log, "  the disc: " + disc)) << log;
+        EXPECT_TRUE(contains(log, field("AccurateRip", "accurately ripped with offset -588 "
+                                                       "(pressing 2, confidence 9, v1+v2)")))
+            << log;
+    }
+}
+
 TEST_F(RipLogTest, ADatabaseNotReachedIsANoteAndTheRipGoesOn) {
     const HostRun run = rip({"--accuraterip-url", fromEnvironment("VANTREL_HTTP_CLOSED_URL")});
     EXPECT_EQ(0u, run.exitCode) << describeRun(run);

@@ -50,6 +50,19 @@ std::vector<ProvedTrack> writeThreeTrackDisc(const HostInstall& host) {
     return tracks;
 }
 
+std::vector<oracle::AccurateRipSums> shiftedSums(const std::vector<ProvedTrack>& tracks,
+                                                 int offset) {
+    std::vector<std::vector<uint32_t>> disc;
+    for (const ProvedTrack& track : tracks) {
+        disc.emplace_back(track.pcm.size() / 4);
+        std::memcpy(disc.back().data(), track.pcm.data(), track.pcm.size());
+    }
+    std::vector<oracle::AccurateRipSums> sums;
+    for (size_t t = 0; t < disc.size(); ++t)
+        sums.push_back(oracle::accurateRipShifted(disc, t, offset));
+    return sums;
+}
+
 std::string hex(uint32_t value, bool upper) {
     char text[9];
     std::snprintf(text, sizeof text, upper ? "%08X" : "%08x", value);

@@ -21,6 +21,11 @@ struct ProvedTrack {
 // disc.bin and disc.cue written in `host`'s folder; the tracks in disc order.
 std::vector<ProvedTrack> writeThreeTrackDisc(const HostInstall& host);
 
+// Each track's checksums as a drive reads the disc `offset` frames later
+// (checksum_oracle's plain working): what another pressing's rips give.
+std::vector<oracle::AccurateRipSums> shiftedSums(const std::vector<ProvedTrack>& tracks,
+                                                 int offset);
+
 // 8 hex digits, as logs (upper case) and AccurateRip files' names (lower) write them.
 std::string hex(uint32_t value, bool upper);
 
