@@ -1,7 +1,7 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... | --recurse FOLDER ...
 //                 [--output-dir DIR] [--name TEMPLATE] [--format N | --bitrate K [--mono]]
-//                 [--overwrite] [-j N] [--track N] [--no-verify] [--accuraterip]
-//                 [--accuraterip-url BASE]
+//                 [--overwrite] [-j N] [--track N] [--no-verify] [--no-hidden-track]
+//                 [--accuraterip] [--accuraterip-url BASE]
 //
 // Each audio track's checksums are worked out as it is encoded and printed
 // under it; with an extraction log beside the sheet, a track whose audio is
@@ -49,6 +49,8 @@ constexpr char kSheetDigestOption[] = "--sheet-digest";
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
 constexpr char kNoVerifyFlag[] = "--no-verify";
+// The audio before the first track is not ripped as track 0.
+constexpr char kNoHiddenTrackFlag[] = "--no-hidden-track";
 
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
@@ -190,10 +192,6 @@ bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
 
 void printSheetNotes(const CueInput& input, const Outcome& opened) {
     printNotices(opened);
-    if (input.plan.hiddenPregapFrames > 0)
-        printNote("the " + formatDuration(input.plan.hiddenPregapFrames) + " before track " +
-                  std::to_string(input.plan.tracks.front().track->number) +
-                  " (a hidden pregap) belong to no track and are not ripped");
     for (const PregapAfterData& pregap : input.plan.pregapsAfterData)
         printNote("the " + formatDuration(pregap.frames) + " before track " +
                   std::to_string(pregap.trackNumber) +
@@ -364,7 +362,7 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     if (runningAsWorker())
         ownValues.insert(kSheetDigestOption);
     std::set<std::string> ownFlags = kAccurateRipFlags;
-    ownFlags.insert({kNoVerifyFlag, kRecurseFlag});
+    ownFlags.insert({kNoVerifyFlag, kNoHiddenTrackFlag, kRecurseFlag});
     int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
     if (exitCode != kExitOk)
         return exitCode;
@@ -414,6 +412,14 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, D
         RipProof& proof = disc->proof;
         for (const PlannedTrack& planned : disc->input.plan.tracks)
             disc->audioTracks.push_back(planned.track->number);
+        // Looked at for a rip of the whole disc or of track 0 alone.
+        const std::string* only = parsed.value("--track");
+        if (only == nullptr || *only == "0") {
+            const std::string hidden =
+                takeHiddenTrack(*disc, parsed.flags.count(kNoHiddenTrackFlag) != 0);
+            if (!hidden.empty() && !runningAsWorker())
+                printNote(hidden);
+        }
         if (!disc->audioTracks.empty()) {
             proof.firstTrack = disc->audioTracks.front();
             proof.lastTrack = disc->audioTracks.back();

@@ -4,6 +4,7 @@
 #include "commands/log_report.h"
 #include "console/console_messages.h"
 #include "files/disc_ids_of_input.h"
+#include "files/hidden_track.h"
 #include "files/output_folder.h"
 #include "proof/accuraterip_file.h"
 #include "proof/disc_ids_text.h"
@@ -102,7 +103,7 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
         return true;
     std::vector<TrackChecksums> sums;
     for (const RippedTrack& track : disc.ripped)
-        if (track.sums)
+        if (track.sums && audioIndexOf(disc, track.number) < disc.audioTracks.size())
             sums.push_back(*track.sums);
     if (sums.size() != disc.audioTracks.size()) {
         record.range = "not checked: not every track of the disc was read";
@@ -130,6 +131,32 @@ bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record, 
 }
 
 } // namespace
+
+std::string takeHiddenTrack(Disc& disc, bool refused) {
+    RipPlan& plan = disc.input.plan;
+    if (plan.hiddenPregapFrames == 0 || plan.tracks.empty())
+        return "";
+    const std::string before = "the " + formatDuration(plan.hiddenPregapFrames) + " before track " +
+                               std::to_string(plan.tracks.front().track->number);
+    if (refused)
+        return before + " (a hidden track) are not ripped (--no-hidden-track)";
+    bool sound = false;
+    const Outcome read = hiddenTrackHasSound(disc.input, sound);
+    if (!read.ok)
+        return before + " (a hidden track) are not ripped: " + read.error;
+    if (!sound)
+        return before + " (a hidden pregap) are digital silence and are not ripped";
+    disc.hiddenTrack = *plan.tracks.front().track;
+    disc.hiddenTrack.number = 0;
+    disc.hiddenTrack.title.clear();
+    disc.hiddenTrack.performer.clear();
+    PlannedTrack hidden;
+    hidden.track = &disc.hiddenTrack;
+    hidden.segments = plan.hiddenTrack;
+    hidden.frameCount = plan.hiddenPregapFrames;
+    plan.tracks.insert(plan.tracks.begin(), hidden);
+    return before + " (a hidden track) are ripped as track 0";
+}
 
 RippedTrack trackToRip(const Disc& disc, const PlannedTrack& planned,
                        const std::string& outputPath) {

@@ -343,8 +343,8 @@ Outcome PlanMaker::addSegments(const AudioSpan& span, uint64_t startByte, Planne
 }
 
 // The audio of the track's own region before its INDEX 01, which no audio
-// track before it takes: a hidden pregap before the first track, else a
-// pregap after a data track. Files that hold only such a pregap are not read.
+// track before it takes: a hidden track before the first track (its files
+// read), else a pregap after a data track (files that hold only it not read).
 Outcome PlanMaker::addOwnPregap(size_t t, const AudioSpan& span, uint64_t startByte) {
     const CueTrack& track = sheet_.tracks[t];
     const size_t startFile = span.start->fileIndex;
@@ -355,9 +355,18 @@ Outcome PlanMaker::addOwnPregap(size_t t, const AudioSpan& span, uint64_t startB
                            regionStart, error, span.start->line))
         return Outcome::failure(error);
     const uint64_t frames = (startByte - regionStart) / kBytesPerFrame;
-    if (t == 0)
-        plan_.hiddenPregapFrames = frames;
-    else if (frames > 0)
+    if (t == 0) {
+        // A hidden track: the files that hold only its audio, then its part of the start file.
+        for (size_t f = track.indexes.front().fileIndex; f < startFile; ++f)
+            if (fileBytes_[f] >= kBytesPerFrame)
+                plan_.hiddenTrack.push_back(AudioSegment{f, 0, fileBytes_[f] / kBytesPerFrame});
+        if (frames > 0)
+            plan_.hiddenTrack.push_back(AudioSegment{startFile, regionStart, frames});
+        for (const AudioSegment& segment : plan_.hiddenTrack)
+            plan_.hiddenPregapFrames += segment.frameCount;
+        return Outcome::success();
+    }
+    if (frames > 0)
         plan_.pregapsAfterData.push_back(PregapAfterData{track.number, frames});
     Outcome noted = Outcome::success();
     for (size_t f = track.indexes.front().fileIndex; f < startFile; ++f)
@@ -374,10 +383,16 @@ Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read) {
     const Outcome spanned = Planner(sheet).spans(spans);
     if (!spanned.ok)
         return spanned;
-    for (const AudioSpan& span : spans)
-        if (span.start != nullptr)
-            for (size_t f = span.start->fileIndex; f <= span.endFile; ++f)
-                read[f] = true;
+    for (size_t t = 0; t < spans.size(); ++t) {
+        const AudioSpan& span = spans[t];
+        if (span.start == nullptr)
+            continue;
+        // The first track's files from its first INDEX on: a hidden track may lie there.
+        const size_t first =
+            t == 0 ? sheet.tracks[t].indexes.front().fileIndex : span.start->fileIndex;
+        for (size_t f = first; f <= span.endFile; ++f)
+            read[f] = true;
+    }
     return Outcome::success(); // the warnings are planRip's to give
 }
 
