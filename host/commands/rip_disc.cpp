@@ -64,10 +64,19 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
     for (const RippedTrack& track : disc.ripped)
         if (audioIndexOf(disc, track.number) < sums.size())
             sums[audioIndexOf(disc, track.number)] = track.sums;
-    // A track is read again at another offset only with its neighbours in the plan.
-    const bool wholeDisc = disc.input.plan.tracks.size() == disc.audioTracks.size();
+    // A track is read again at another offset only with its neighbours in
+    // the plan, which then holds the disc's audio tracks alone (no track 0).
+    CueInput audio = disc.input;
+    std::vector<PlannedTrack>& planned = audio.plan.tracks;
+    planned.erase(std::remove_if(planned.begin(), planned.end(),
+                                 [&](const PlannedTrack& track) {
+                                     return audioIndexOf(disc, track.track->number) >=
+                                            disc.audioTracks.size();
+                                 }),
+                  planned.end());
+    const bool wholeDisc = planned.size() == disc.audioTracks.size();
     const AccurateRipLookup lookup =
-        askAccurateRip(choice, ids, sums, wholeDisc ? rereadShiftedV2(disc.input) : ShiftedV2());
+        askAccurateRip(choice, ids, sums, wholeDisc ? rereadShiftedV2(audio) : ShiftedV2());
     printNotices(lookup.outcome);
     record.database = lookup.outcome.notices();
     if (ids.accurateRipKnown)

@@ -85,9 +85,10 @@ std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& t
     return log;
 }
 
-Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2) {
+Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2,
+                        uint32_t id1) {
     Bytes bytes{static_cast<uint8_t>(tracks.size())};
-    putWord(bytes, kThreeTrackId1);
+    putWord(bytes, id1);
     putWord(bytes, id2);
     putWord(bytes, kThreeTrackFreedbId);
     for (const auto& [confidence, checksum] : tracks) {

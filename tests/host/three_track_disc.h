@@ -39,9 +39,9 @@ extern const char kThreeTrackDiscFile[];
 constexpr uint32_t kThreeTrackId1 = 0x73, kThreeTrackId2 = 0x182, kThreeTrackFreedbId = 0x06000003;
 
 // One pressing's record in the database's file: the disc's IDs (another
-// id2 if given), and each track's confidence and checksum.
+// id2 or id1 if given), and each track's confidence and checksum.
 Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks,
-                        uint32_t id2 = kThreeTrackId2);
+                        uint32_t id2 = kThreeTrackId2, uint32_t id1 = kThreeTrackId1);
 
 // A database served by with_http_server.py (at `server`, from the folder
 // `served`) under `name`, with `file` as the disc's file: its base.
