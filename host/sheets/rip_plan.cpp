@@ -383,17 +383,23 @@ Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read) {
     const Outcome spanned = Planner(sheet).spans(spans);
     if (!spanned.ok)
         return spanned;
-    for (size_t t = 0; t < spans.size(); ++t) {
-        const AudioSpan& span = spans[t];
-        if (span.start == nullptr)
-            continue;
-        // The first track's files from its first INDEX on: a hidden track may lie there.
-        const size_t first =
-            t == 0 ? sheet.tracks[t].indexes.front().fileIndex : span.start->fileIndex;
-        for (size_t f = first; f <= span.endFile; ++f)
-            read[f] = true;
-    }
+    for (const AudioSpan& span : spans)
+        if (span.start != nullptr)
+            for (size_t f = span.start->fileIndex; f <= span.endFile; ++f)
+                read[f] = true;
     return Outcome::success(); // the warnings are planRip's to give
+}
+
+std::vector<bool> hiddenTrackFiles(const CueSheet& sheet) {
+    std::vector<bool> before(sheet.files.size(), false);
+    if (sheet.tracks.empty() || !sheet.tracks.front().audio)
+        return before;
+    const std::vector<CueIndex>& indexes = sheet.tracks.front().indexes;
+    for (const CueIndex& index : indexes)
+        if (index.number == 1)
+            for (size_t f = indexes.front().fileIndex; f < index.fileIndex; ++f)
+                before[f] = true;
+    return before;
 }
 
 Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan) {

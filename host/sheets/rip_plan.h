@@ -53,11 +53,15 @@ struct RipPlan {
 // uncertain (the faults that need no file sizes).
 Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read);
 
+// The files that hold only audio before the first track's INDEX 01: a
+// hidden track's, which a rip reads where it can (filesToRead leaves them out).
+std::vector<bool> hiddenTrackFiles(const CueSheet& sheet);
+
 // fileBytes[i]: bytes of image data in sheet.files[i] (a WAVE file's data
-// chunk, whole frames), for each file that filesToRead marks; the others are
-// not looked at. Fails for a fault in the audio tracks; warns where the
-// sheet leaves the audio in doubt and of bytes that make no whole frame;
-// notes the tracks and files that are not ripped.
+// chunk, whole frames), for each file that filesToRead marks, and for those
+// of hiddenTrackFiles where known (else 0); the others are not looked at. Fails for a fault in the
+// audio tracks; warns where the sheet leaves the audio in doubt and of bytes that make no whole
+// frame; notes the tracks and files that are not ripped.
 Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan);
 
 // How many sectors `bytes` bytes of image data in sheet.files[fileIndex]

@@ -377,6 +377,33 @@ TEST(RipCommand, TheSoundBeforeTrackOneIsTrackZero) {
     }
 }
 
+// A hidden track in a WAV file of its own before track 1's: ripped when it
+// is there; when it is not, a note, and the rest of the disc is ripped.
+TEST(RipCommand, AHiddenTrackInAFileOfItsOwn) {
+    HostInstall host;
+    const Bytes hidden = numberedPcm(2 * kSector + 7, 5);
+    writeFileBytes(host.file("disc.bin"), numberedPcm(10 * kSector, 6));
+    writeFileBytes(host.file("disc.cue"),
+                   textBytes("FILE \"00 - hidden.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                             "    INDEX 00 00:00:00\r\nFILE \"disc.bin\" BINARY\r\n"
+                             "    INDEX 01 00:00:00\r\n"));
+    const HostRun without = host.run({"rip", "disc.cue", "--output-dir", "without"});
+    EXPECT_EQ(0u, without.exitCode) << describeRun(without);
+    EXPECT_TRUE(contains(without.out, "the audio before track 1's INDEX 01 in it is not ripped"))
+        << without.out;
+    EXPECT_EQ((std::vector<std::string>{"01.mp3", "disc.vantrel.log"}),
+              filesIn(host.file("without")));
+
+    writeFileBytes(host.file("00 - hidden.wav"), cdWav(hidden));
+    const HostRun with = host.run({"rip", "disc.cue", "--output-dir", "with"});
+    EXPECT_EQ(0u, with.exitCode) << describeRun(with);
+    EXPECT_EQ((std::vector<std::string>{"00.mp3", "01.mp3", "disc.vantrel.log"}),
+              filesIn(host.file("with")));
+    const Bytes written = readFileBytes(host.file("with\\00.mp3"));
+    ASSERT_GT(written.size(), 128u);
+    EXPECT_EQ(hidden, Bytes(written.begin(), written.end() - 128));
+}
+
 // One WAV file per track, as rippers write them: track 2's pregap lies at the
 // end of the first file, its INDEX 01 at the start of the second. UTF-8 texts.
 TEST(RipCommand, FollowsTracksAcrossWaveFiles) {
