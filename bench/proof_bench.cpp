@@ -131,16 +131,17 @@ class TrackRuns {
         TrackChecksummer checksummer(totalFrames(sources), edges, kept == Kept::OffsetWindows);
         ProgressBar progress("", totalFrames(sources));
         uint64_t done = 0;
-        std::string error;
+        Outcome passed;
         if (timed(cost, [&] {
-                return passPcm(sources, kept == Kept::Nothing ? nullptr : &checksummer, nullptr,
-                               progress, done, error);
+                passed = passPcm(sources, kept == Kept::Nothing ? nullptr : &checksummer, nullptr,
+                                 progress, done);
+                return passed.ok;
             })) {
             if (sums != nullptr)
                 *sums = checksummer.result();
             return true;
         }
-        std::fprintf(stderr, "proof_bench: %s\n", error.c_str());
+        std::fprintf(stderr, "proof_bench: %s\n", passed.error.c_str());
         return false;
     }
 

@@ -32,6 +32,7 @@ struct AccurateRipLookup {
     // "accurately ripped with offset +6: 11 of 12 tracks (pressing 2, confidence 7)".
     std::vector<std::string> offsetLines;
     size_t notAccurate = 0; // tracks the database has other checksums for
+    bool cancelled = false; // by Ctrl+C, while the database was asked
 };
 
 // shiftedV2: a track's v2 read at another offset, for a track that matches there by v1.

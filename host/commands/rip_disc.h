@@ -8,6 +8,7 @@
 #include "commands/rip_log.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "files/file_identity.h"
 #include "naming/file_paths.h"
 #include "proof/track_checksums.h"
 
@@ -23,6 +24,10 @@ struct RipProof {
     int lastTrack = 0;
     LogInput log;        // no path: no extraction log beside the sheet
     std::string logNote; // why a log beside the sheet was not read
+    // The log as it was when it was read (by the parent, once): one moved,
+    // replaced or rewritten meanwhile is said so once the disc is done.
+    FileIdentity logIdentity;
+    FileStamp logStamp;
     bool refuseDifferences = true;
     // The database is asked: each track keeps what v1 at other offsets needs.
     bool offsetWindows = false;
@@ -72,6 +77,7 @@ void addLogsWord(const Disc& disc, RippedTrack& track);
 // said per track, and the disc's log written (when a track of it was).
 // False, after saying why, when
 // the database has other checksums for a track, the range differs or the
-// log could not be written.
+// log could not be written; false, with nothing written, when the run is
+// interrupted first (Ctrl+C cancels the database's question).
 bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
                      bool overwrite);

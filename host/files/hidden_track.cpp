@@ -12,9 +12,9 @@ Outcome hiddenTrackHasSound(const CueInput& input, bool& sound) {
     std::vector<uint32_t> block(kFramesPerSector * 64);
     for (;;) {
         size_t count = 0;
-        std::string error;
-        if (!reader.read(block.data(), block.size(), count, error))
-            return Outcome::failure(error);
+        const Outcome read = reader.read(block.data(), block.size(), count);
+        if (!read.ok)
+            return read;
         if (count == 0)
             return Outcome::success();
         if (std::any_of(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count),

@@ -66,9 +66,9 @@ Outcome checksumShiftedTrack(const CueInput& input, size_t index, int offset,
     uint64_t got = 0;
     for (;;) {
         size_t count = 0;
-        std::string error;
-        if (!reader.read(block.data(), block.size(), count, error))
-            return Outcome::failure(error);
+        const Outcome readOne = reader.read(block.data(), block.size(), count);
+        if (!readOne.ok)
+            return readOne;
         if (count == 0)
             break;
         checksummer.add(reinterpret_cast<const uint8_t*>(block.data()), count * kBytesPerFrame);

@@ -8,9 +8,10 @@
 
 namespace {
 
-// A checksum that can match: 0 stands for a track too short to count.
+// A checksum that can match: 0 stands for a track too short to count, and
+// an entry no rip stands behind (confidence 0) vouches for nothing.
 bool matches(const AccurateRipEntry& entry, uint32_t checksum) {
-    return entry.checksum != 0 && entry.checksum == checksum;
+    return entry.checksum != 0 && entry.confidence != 0 && entry.checksum == checksum;
 }
 
 // Holds the pressing's checksum for the track at `index`, if it has one.

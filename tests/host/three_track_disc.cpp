@@ -1,11 +1,10 @@
 #include "host/three_track_disc.h"
 
+#include "support/hex_text.h"
 #include "support/wav_builder.h"
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -63,12 +62,6 @@ std::vector<oracle::AccurateRipSums> shiftedSums(const std::vector<ProvedTrack>&
     return sums;
 }
 
-std::string hex(uint32_t value, bool upper) {
-    char text[9];
-    std::snprintf(text, sizeof text, upper ? "%08X" : "%08x", value);
-    return text;
-}
-
 // A track rip's log: each track's Copy CRC, and `track3Status` under track 3
 // (what AccurateRip said of it).
 std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& track3Status) {
@@ -118,9 +111,4 @@ std::string imageModeLog(uint32_t rangeCrc) {
            "Range status and errors\r\n\r\nSelected range\r\n\r\n"
            "     Copy CRC " +
            hex(rangeCrc, true) + "\r\n     Copy OK\r\n\r\nNo errors occurred\r\n\r\n";
-}
-
-std::string fromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
 }

@@ -26,9 +26,6 @@ std::vector<ProvedTrack> writeThreeTrackDisc(const HostInstall& host);
 std::vector<oracle::AccurateRipSums> shiftedSums(const std::vector<ProvedTrack>& tracks,
                                                  int offset);
 
-// 8 hex digits, as logs (upper case) and AccurateRip files' names (lower) write them.
-std::string hex(uint32_t value, bool upper);
-
 // A track rip's log of the disc: each track's Copy CRC, and `track3Status`
 // under track 3 (what AccurateRip said of it).
 std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& track3Status = "");
@@ -50,6 +47,3 @@ std::string serveDiscFile(const std::string& server, const std::string& served,
 
 // An image rip's log: one Copy CRC for the whole range.
 std::string imageModeLog(uint32_t rangeCrc);
-
-// A variable of the environment, "" when not set.
-std::string fromEnvironment(const char* name);

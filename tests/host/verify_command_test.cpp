@@ -4,6 +4,8 @@
 // none at all, cut short, another disc's, a server that never answers).
 #include "cd_audio.h"
 #include "host/served_disc_test.h"
+#include "support/environment.h"
+#include "support/hex_text.h"
 
 #include <gtest/gtest.h>
 

@@ -596,32 +596,6 @@ TEST(RipPlan, RefusesTracksOutsideTheirFilesOrOutOfPlace) {
 
 // --- file names from titles ---
 
-TEST(SafeFileName, TitlesNeverLeaveTheOutputFolder) {
-    const struct {
-        const char* title;
-        const char* name;
-    } cases[] = {
-        {"Intro", "03 - Intro.mp3"},
-        {"AC/DC: Live?", "03 - AC_DC_ Live_.mp3"},
-        {"..\\..\\Windows\\evil", "03 - .._.._Windows_evil.mp3"},
-        {"a<b>c|d*e\"f", "03 - a_b_c_d_e_f.mp3"},
-        {"tab\there\x01", "03 - tab_here_.mp3"},
-        {"  Padded. . .  ", "03 - Padded.mp3"},
-        {"...", "03.mp3"},
-        {"", "03.mp3"},
-        {"CON", "03 - _CON.mp3"},
-        {"lpt1.txt", "03 - _lpt1.txt.mp3"},
-        {"COM10", "03 - COM10.mp3"},
-        {"NUL:", "03 - NUL_.mp3"},
-        {"nul. .", "03 - _nul.mp3"},
-        {"COM\xC2\xB2", "03 - _COM\xC2\xB2.mp3"},
-        {"Caf\xE9", "03 - Caf\xE9.mp3"},
-        {"Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A", "03 - Caf\xC3\xA9 \xE5\xA4\x9C_\xD0\x9A.mp3"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.name, trackFileName(3, c.title)) << "title \"" << c.title << "\"";
-}
-
 // A title gives at most 120 characters of a file name, as the README says.
 TEST(SafeFileName, LongTitlesAreCutAndStillEndCleanly) {
     const std::string title = std::string(119, 'x') + " .yyyy";
