@@ -418,6 +418,7 @@ Section "$(kSectionCore)" SectionCore
   !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-WavPack.txt"
   !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-TagLib.txt"
   !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-libebur128.txt"
+  !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-libyaml.txt"
   WriteUninstaller "$VantrelDir\uninstall.exe"
   !insertmacro RECORD_FILE "$VantrelDir\uninstall.exe"
 

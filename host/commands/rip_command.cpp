@@ -1,7 +1,7 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... | --recurse FOLDER ...
 //                 [--output-dir DIR] [--name TEMPLATE] [--format N | --bitrate K [--mono]]
-//                 [--overwrite] [-j N] [--track N] [--no-verify] [--accuraterip]
-//                 [--accuraterip-url BASE]
+//                 [--overwrite] [-j N] [--track N] [--no-verify] [--no-hidden-track]
+//                 [--accuraterip] [--accuraterip-url BASE]
 //
 // Each audio track's checksums are worked out as it is encoded and printed
 // under it; with an extraction log beside the sheet, a track whose audio is
@@ -19,6 +19,7 @@
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
 #include "commands/rip_disc.h"
+#include "commands/rip_output_plan.h"
 #include "commands/sheet_texts.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
@@ -26,25 +27,23 @@
 #include "console/worker_link.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
-#include "files/file_identity.h"
 #include "files/output_folder.h"
 #include "files/output_name.h"
-#include "platform/system_path.h"
-#include "platform/windows_error.h"
-#include "proof/checksums_text.h"
 #include "naming/file_paths.h"
-#include "naming/name_template.h"
-#include "naming/output_collisions.h"
+#include "proof/checksums_text.h"
 #include "session/encode_job.h"
 #include "session/settings_key.h"
-#include "session/track_tags.h"
 #include "session/worker_pool.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 namespace {
+
+// What this process is in the run: the whole of it, or a worker ripping one
+// track for its parent, which says all that is said of the sheets and the
+// run, and writes the discs' logs.
+enum class RipRole { WholeRun, TrackWorker };
 
 // Given to a worker: the digest of the sheet (and of its files) as its parent read it.
 constexpr char kSheetDigestOption[] = "--sheet-digest";
@@ -52,13 +51,12 @@ constexpr char kSheetDigestOption[] = "--sheet-digest";
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
 constexpr char kNoVerifyFlag[] = "--no-verify";
-
-// Where the tracks go: the output folder, and the names below it.
-struct RipOutputs {
-    std::string folder;
-    std::string nameText; // --name as given, handed on to the workers; "" for the default
-    NameTemplate names;
-};
+// The audio before the first track is not ripped as track 0.
+constexpr char kNoHiddenTrackFlag[] = "--no-hidden-track";
+// Given to a worker: the extraction log its parent read, and what it says
+// of the worker's track (worker_link.h).
+constexpr char kExtractionLogOption[] = "--extraction-log";
+constexpr char kLoggedTrackOption[] = "--logged-track";
 
 size_t trackCount(const Discs& discs) {
     size_t tracks = 0;
@@ -67,12 +65,26 @@ size_t trackCount(const Discs& discs) {
     return tracks;
 }
 
-// The extraction log beside the sheet, as verify finds it; a log that
-// cannot be read is a note, and the rip goes on without it.
-void findLog(const std::string& cuePath, RipProof& proof) {
-    const Outcome read = openLogBeside(cuePath, proof.log);
-    if (runningAsWorker()) // its parent has said all this
-        return;
+// A worker's log is what its parent read, handed over: it reads none.
+bool takeParentsLog(const ParsedArgs& parsed, RipProof& proof) {
+    const std::string* path = parsed.value(kExtractionLogOption);
+    const std::string* logged = parsed.value(kLoggedTrackOption);
+    if (path == nullptr)
+        return logged == nullptr;
+    proof.log.path = *path;
+    if (logged == nullptr)
+        return true;
+    proof.log.log.tracks.emplace_back();
+    return readLoggedTrackText(*logged, proof.log.log.tracks.back());
+}
+
+// The extraction log beside the sheet, as verify finds it, read once (with
+// what it is, to tell a change once the disc is done); a log that cannot be
+// read is a note, and the rip goes on without it.
+void findLog(const std::string& cuePath, const CueInput& input, RipProof& proof) {
+    const Outcome read = openLogBeside(cuePath, input, proof.log);
+    if (read.ok && !proof.log.path.empty())
+        identifyFile(proof.log.path, proof.logIdentity, proof.logStamp);
     if (!read.ok) {
         proof.logNote = read.error;
         printNote(read.error + "; ripping without it");
@@ -81,112 +93,25 @@ void findLog(const std::string& cuePath, RipProof& proof) {
     printNotices(read);
 }
 
-// The encoded track's checksums held against the log: false, keeping the
-// file out, when they differ (unless --no-verify).
-bool approveTrack(const RipProof& proof, const CueTrack& track, const TrackChecksums& sums,
-                  LogComparison& comparison, std::string& why) {
+// The encoded track's checksums held against the log: a failure, keeping
+// the file out, when they differ (unless --no-verify).
+Outcome approveTrack(const RipProof& proof, const CueTrack& track, const TrackChecksums& sums,
+                     LogComparison& comparison) {
     const LoggedTrack* logged =
         proof.log.path.empty() ? nullptr : proof.log.log.track(track.number);
     if (logged == nullptr)
-        return true;
+        return Outcome::success();
     comparison = compareWithLog(*logged, sums);
     if (comparison.agrees() || !proof.refuseDifferences)
-        return true;
-    why = "its audio differs from the extraction log " + proof.log.path;
+        return Outcome::success();
+    std::string why = "its audio differs from the extraction log " + proof.log.path;
     for (const std::string& difference : comparison.differences)
         why += "; " + difference;
-    why += " (--no-verify writes it all the same)";
-    return false;
-}
-
-// REM DATE is a year, or a date that starts with one.
-std::string yearOf(const std::string& date) {
-    const bool startsWithYear =
-        date.size() >= 4 &&
-        std::all_of(date.begin(), date.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
-    return startsWithYear ? date.substr(0, 4) : date;
-}
-
-NameFields nameFieldsOf(const CueSheet& sheet, const CueTrack& track) {
-    const TrackTexts texts = trackTexts(sheet, track);
-    NameFields fields = nameFieldsOfTrack(track.number);
-    fields[NameField::artist] = texts.artist;
-    fields[NameField::album] = texts.album;
-    fields[NameField::title] = texts.title;
-    fields[NameField::genre] = texts.genre;
-    fields[NameField::disc] = sheetTextInUtf8(sheet, sheet.discNumber);
-    fields[NameField::year] = yearOf(sheetTextInUtf8(sheet, sheet.date));
-    return fields;
-}
-
-// "07 - Title.mp3" by default; below the output folder, in folders of its own
-// with a template that makes them.
-std::string outputName(const RipOutputs& outputs, const CueInput& input,
-                       const PlannedTrack& planned) {
-    return expandNameTemplate(outputs.names, nameFieldsOf(input.sheet, *planned.track));
-}
-
-std::string outputPath(const RipOutputs& outputs, const CueInput& input,
-                       const PlannedTrack& planned) {
-    return joinPath(outputs.folder, outputName(outputs, input, planned));
-}
-
-// "track 3", or "track 3 of Disc 2.cue" in a run of several discs.
-std::string trackLabel(const Disc& disc, const PlannedTrack& planned, bool severalDiscs) {
-    return "track " + std::to_string(planned.track->number) +
-           (severalDiscs ? " of " + disc.path : "");
-}
-
-// Before anything is written: no two tracks of the run to one file.
-bool refuseSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
-    std::vector<PlannedOutput> planned;
-    for (const auto& disc : discs)
-        for (const PlannedTrack& track : disc->input.plan.tracks)
-            planned.push_back({outputPath(outputs, disc->input, track),
-                               trackLabel(*disc, track, discs.size() > 1)});
-    for (const auto& disc : discs)
-        if (!disc->logPath().empty())
-            planned.push_back({disc->logPath(), "the rip's log of " + disc->path});
-    const Outcome distinct = checkOutputsDistinct(planned, outputNameKey);
-    if (distinct.ok)
-        return false;
-    refusal("rip: " + distinct.error);
-    return true;
-}
-
-// Nothing the rip reads may be one of its outputs: each sheet, and each file
-// it names.
-bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
-    InputFiles inputs;
-    for (const auto& disc : discs) {
-        inputs.add(disc->path);
-        for (const PcmSource& file : disc->input.files)
-            inputs.add(file.path);
-    }
-    for (const auto& disc : discs) {
-        std::vector<std::pair<std::string, std::string>> written; // output, what it is
-        for (const PlannedTrack& planned : disc->input.plan.tracks)
-            written.emplace_back(outputPath(outputs, disc->input, planned),
-                                 trackLabel(*disc, planned, discs.size() > 1) + "'s output");
-        if (!disc->logPath().empty())
-            written.emplace_back(disc->logPath(), "the rip's log of " + disc->path);
-        for (const auto& [output, what] : written)
-            if (const std::string* same = inputs.sameFileAs(output)) {
-                refusal("rip: " + what + " " + output + " is the input " + *same +
-                        " (the same file under another name); rip into another folder with "
-                        "--output-dir");
-                return true;
-            }
-    }
-    return false;
+    return Outcome::failure(why + " (--no-verify writes it all the same)");
 }
 
 void printSheetNotes(const CueInput& input, const Outcome& opened) {
     printNotices(opened);
-    if (input.plan.hiddenPregapFrames > 0)
-        printNote("the " + formatDuration(input.plan.hiddenPregapFrames) + " before track " +
-                  std::to_string(input.plan.tracks.front().track->number) +
-                  " (a hidden pregap) belong to no track and are not ripped");
     for (const PregapAfterData& pregap : input.plan.pregapsAfterData)
         printNote("the " + formatDuration(pregap.frames) + " before track " +
                   std::to_string(pregap.trackNumber) +
@@ -205,21 +130,20 @@ void warnOfUnfitGenres(const Discs& discs) {
 }
 
 // With --track N only that track is ripped (a worker's task).
-bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) {
+Outcome keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan) {
     const std::string* text = parsed.value("--track");
     if (text == nullptr)
-        return true;
+        return Outcome::success();
     char* end = nullptr;
     const long number = std::strtol(text->c_str(), &end, 10);
     for (const PlannedTrack& planned : plan.tracks) {
         if (!text->empty() && *end == '\0' && planned.track->number == number) {
             const PlannedTrack only = planned;
             plan.tracks.assign(1, only);
-            return true;
+            return Outcome::success();
         }
     }
-    error = "--track " + *text + ": the sheet has no such audio track";
-    return false;
+    return Outcome::usageError("rip: --track " + *text + ": the sheet has no such audio track");
 }
 
 // One worker's command: the same rip, of one track of the sheet this
@@ -233,6 +157,14 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         args.insert(args.end(), {kNameOption, outputs.nameText});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
+    if (disc.proof.offsetWindows) // the worker keeps them; its parent asks
+        args.push_back("--accuraterip");
+    const bool logRead = !disc.proof.log.path.empty() && disc.proof.logNote.empty();
+    if (logRead)
+        args.insert(args.end(), {kExtractionLogOption, disc.proof.log.path});
+    if (const LoggedTrack* logged =
+            logRead ? disc.proof.log.log.track(planned.track->number) : nullptr)
+        args.insert(args.end(), {kLoggedTrackOption, loggedTrackText(*logged)});
     return workerTask(outputPath(outputs, disc.input, planned),
                       trackLabel(disc, planned, severalDiscs), std::move(args), options,
                       totalFrames(trackSources(disc.input, planned)));
@@ -240,16 +172,15 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
 
 // A worker rips only the sheet its parent read: one run never mixes the
 // tracks of a sheet edited while it runs.
-bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
-                        const CueInput& input) {
+Outcome checkSameSheet(const ParsedArgs& parsed, const std::string& cuePath,
+                       const CueInput& input) {
     const std::string* digest = parsed.value(kSheetDigestOption);
     if (digest == nullptr || *digest == input.digest)
-        return false;
+        return Outcome::success();
     const std::string* track = parsed.value("--track");
-    printError((track ? "track " + *track : cuePath) + " was not ripped: " + cuePath +
-               " or a file it names changed after this rip began (rip again for the sheet as it "
-               "is now)");
-    return true;
+    return Outcome::failure((track ? "track " + *track : cuePath) + " was not ripped: " + cuePath +
+                            " or a file it names changed after this rip began (rip again for the "
+                            "sheet as it is now)");
 }
 
 // A disc's tracks one after another in this process, counted in the run's
@@ -276,15 +207,16 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         job.cover = cover;
         job.sources = trackSources(input, planned);
         job.checksumEdges = disc.proof.edgesOf(*planned.track);
+        job.offsetWindows = disc.proof.offsetWindows;
         LogComparison comparison;
-        job.approve = [&](const TrackChecksums& sums, std::string& why) {
-            return approveTrack(disc.proof, *planned.track, sums, comparison, why);
+        job.approve = [&](const TrackChecksums& sums) {
+            return approveTrack(disc.proof, *planned.track, sums, comparison);
         };
         const std::string label = "track " + std::to_string(planned.track->number);
-        std::string error;
-        if (!prepareFoldersBelow(outputs.folder, name, error)) {
-            printError(job.outputPath + " was not written: " + error);
-            ripped.failure = error;
+        const Outcome folders = prepareFoldersBelow(outputs.folder, name);
+        if (!folders.ok) {
+            printError(job.outputPath + " was not written: " + folders.error);
+            ripped.failure = folders.error;
             ++count.failed;
             continue;
         }
@@ -300,6 +232,9 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
             printOut("  %s\n", checksumsText(*outcome.checksums).c_str());
             printLogComparison(label, comparison);
+            if (comparison.valuesCompared == 0 && disc.proof.log.log.track(planned.track->number) &&
+                logGivesValues(disc.proof.log.log, disc.audioTracks))
+                printOut("  log: no value for this track\n");
             ++count.done;
         } else {
             for (const std::string& warning : comparison.warnings)
@@ -356,48 +291,49 @@ BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
     return count;
 }
 
-// The command line read and checked; kExitOk, or the exit code after the
-// error was printed.
-int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
-                       BatchOptions& options, RipOutputs& outputs, AccurateRipChoice& choice) {
+// The command line read and checked.
+Outcome readRipCommandLine(PlugInLibrary& plugIn, const Args& args, RipRole role,
+                           ParsedArgs& parsed, BatchOptions& options, RipOutputs& outputs,
+                           AccurateRipChoice& choice) {
     std::set<std::string> ownValues = kAccurateRipOptions;
     ownValues.insert({"--track", kNameOption});
-    if (runningAsWorker())
-        ownValues.insert(kSheetDigestOption);
+    if (role == RipRole::TrackWorker)
+        ownValues.insert({kSheetDigestOption, kExtractionLogOption, kLoggedTrackOption});
     std::set<std::string> ownFlags = kAccurateRipFlags;
-    ownFlags.insert({kNoVerifyFlag, kRecurseFlag});
-    int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
-    if (exitCode != kExitOk)
-        return exitCode;
-    std::string error;
-    if (!accurateRipFromArgs(parsed, choice, error))
-        return usageError("rip: " + error);
+    ownFlags.insert({kNoVerifyFlag, kNoHiddenTrackFlag, kRecurseFlag});
+    const Outcome parsedLine = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
+    if (!parsedLine.ok)
+        return parsedLine;
+    const Outcome database = accurateRipFromArgs(parsed, choice);
+    if (!database.ok)
+        return database.within("rip: ");
     if (parsed.positional.empty())
-        return usageError("rip takes cue sheets, image files or (with --recurse) folders");
+        return Outcome::usageError("rip takes cue sheets, image files or (with --recurse) folders");
     if ((parsed.positional.size() > 1 || parsed.flags.count(kRecurseFlag) != 0) &&
         parsed.value("--track") != nullptr)
-        return usageError("rip: --track takes one cue sheet or image file");
-    exitCode = readBatchOptions("rip", parsed, plugIn, options);
-    if (exitCode != kExitOk)
-        return exitCode;
+        return Outcome::usageError("rip: --track takes one cue sheet or image file");
+    const Outcome batch = readBatchOptions("rip", parsed, plugIn, options);
+    if (!batch.ok)
+        return batch;
     const std::string* outputFolderOption = parsed.value("--output-dir");
     outputs.folder = outputFolderOption ? *outputFolderOption : ".";
-    if (!checkOutputPath(outputs.folder, error))
-        return refusal("rip: " + error);
+    const Outcome folder = checkOutputPath(outputs.folder);
+    if (!folder.ok)
+        return Outcome::refusal("rip: " + folder.error);
     const std::string* nameOption = parsed.value(kNameOption);
     outputs.nameText = nameOption ? *nameOption : "";
     const Outcome names =
         parseNameTemplate(nameOption ? *nameOption : kDefaultNameTemplate, outputs.names);
     if (!names.ok)
-        return usageError("rip: --name " + outputs.nameText + ": " + names.error);
-    return kExitOk;
+        return Outcome::usageError("rip: --name " + outputs.nameText + ": " + names.error);
+    return Outcome::success();
 }
 
 // Each sheet and its files read and the notes on them shown; a disc that
-// cannot be read is said so and left out (counted in `unread`).
-// kExitOk, or the exit code after the error was printed.
-int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, Discs& discs,
-              size_t& unread) {
+// cannot be read is said so and left out (counted in `unread`). Fails for a
+// worker's sheet that is not the one its parent read.
+Outcome openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, RipRole role,
+                  Discs& discs, size_t& unread) {
     for (const std::string& path : paths) {
         auto disc = std::make_unique<Disc>();
         disc->path = path;
@@ -407,10 +343,11 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, D
             ++unread;
             continue;
         }
-        if (refuseAnotherSheet(parsed, path, disc->input))
-            return kExitFailed;
+        const Outcome same = checkSameSheet(parsed, path, disc->input);
+        if (!same.ok)
+            return same;
         // A worker rips one track of a sheet whose notes its parent has shown.
-        if (!runningAsWorker()) {
+        if (role == RipRole::WholeRun) {
             printSheetNotes(disc->input, opened);
             for (const std::string& warning : sheetTextWarnings(disc->input.sheet))
                 printWarning(path + ": " + warning);
@@ -418,59 +355,42 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, D
         RipProof& proof = disc->proof;
         for (const PlannedTrack& planned : disc->input.plan.tracks)
             disc->audioTracks.push_back(planned.track->number);
+        // Looked at for a rip of the whole disc or of track 0 alone.
+        const std::string* only = parsed.value("--track");
+        if (only == nullptr || *only == "0") {
+            const std::string hidden =
+                takeHiddenTrack(*disc, parsed.flags.count(kNoHiddenTrackFlag) != 0);
+            if (!hidden.empty() && role == RipRole::WholeRun)
+                printNote(hidden);
+        }
         if (!disc->audioTracks.empty()) {
             proof.firstTrack = disc->audioTracks.front();
             proof.lastTrack = disc->audioTracks.back();
         }
         proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
-        findLog(path, proof);
+        if (role == RipRole::WholeRun)
+            findLog(path, disc->input, proof);
+        else if (!takeParentsLog(parsed, proof))
+            return Outcome::usageError("rip: the worker's " + std::string(kLoggedTrackOption) +
+                                       " does not parse");
         discs.push_back(std::move(disc));
     }
-    return discs.empty() ? kExitFailed : kExitOk;
-}
-
-// Each disc's log beside its first track (in the output folder, unless the
-// names make folders), named for the sheet or image; a worker writes none.
-void placeLogs(const RipOutputs& outputs, Discs& discs) {
-    if (runningAsWorker())
-        return;
-    for (const auto& disc : discs) {
-        const std::vector<PlannedTrack>& tracks = disc->input.plan.tracks;
-        const std::string folder =
-            tracks.empty() ? "" : folderOf(outputName(outputs, disc->input, tracks.front()));
-        disc->logFolder = outputs.folder;
-        disc->logName = folder + ripLogName(disc->path);
-    }
-}
-
-// A log already there is replaced only with --overwrite: said before
-// anything is ripped.
-bool refuseLogsInTheWay(const Discs& discs, bool overwrite) {
-    for (const auto& disc : discs) {
-        std::string error;
-        if (!disc->logPath().empty() && !checkOutputFree(disc->logPath(), overwrite, error)) {
-            refusal("rip: the rip's log of " + disc->path + ": " + error);
-            return true;
-        }
-    }
-    return false;
+    return Outcome::success();
 }
 
 // The tracks to rip chosen and their outputs checked against each other and
-// the inputs; kExitOk, or the exit code after the error was printed.
-int checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, bool overwrite,
-                 Discs& discs) {
-    placeLogs(outputs, discs);
-    if (refuseSharedOutputs(outputs, discs) || refuseLogsInTheWay(discs, overwrite))
-        return kExitUsage;
+// the inputs. A worker writes no log.
+Outcome checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, bool overwrite,
+                     RipRole role, Discs& discs) {
+    if (role == RipRole::WholeRun)
+        placeLogs(outputs, discs);
+    const Outcome apart = checkOutputsApart(outputs, discs, overwrite);
+    if (!apart.ok)
+        return apart;
     // A worker looks at its own track's output alone: opening a sibling's
     // would make that sibling's replacing rename fail while it is open.
-    std::string error;
-    if (!keepOnlyTrack(parsed, discs.front()->input.plan, error))
-        return usageError("rip: " + error);
-    if (refuseOutputsThatAreInputs(discs, outputs))
-        return kExitUsage;
-    return kExitOk;
+    const Outcome kept = keepOnlyTrack(parsed, discs.front()->input.plan);
+    return kept.ok ? checkOutputsAreNotInputs(outputs, discs) : kept;
 }
 
 void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs& outputs,
@@ -483,7 +403,7 @@ void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs&
         printOut("Ripping %zu tracks of %zu discs at %s into %s\n", trackCount(discs), discs.size(),
                  format.c_str(), outputs.folder.c_str());
     for (const auto& disc : discs)
-        if (!disc->proof.log.path.empty())
+        if (!disc->proof.log.path.empty() && logGivesValues(disc->proof.log.log, disc->audioTracks))
             printOut("Each track of %s is checked against %s\n", disc->path.c_str(),
                      disc->proof.log.path.c_str());
 }
@@ -492,7 +412,7 @@ void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs&
 // proved as a whole and its log written; how many discs failed that.
 size_t proveDiscs(const PlugInLibrary& plugIn, const HostSettingsKey& settings, const Discs& discs,
                   const AccurateRipChoice& choice, const BatchOptions& options) {
-    if (runningAsWorker() || interrupted())
+    if (interrupted())
         return 0;
     RipLogRun run;
     run.programs = programLines(plugIn);
@@ -500,63 +420,77 @@ size_t proveDiscs(const PlugInLibrary& plugIn, const HostSettingsKey& settings, 
                  std::to_string(options.formatIndex) + ")";
     run.settings = settingsLines(settings.get(), settings.displayName());
     size_t failed = 0;
-    for (const auto& disc : discs)
+    for (const auto& disc : discs) {
+        if (interrupted())
+            break;
         failed += proveRippedDisc(*disc, choice, run, options.overwrite) ? 0 : 1;
+    }
     return failed;
 }
 
-} // namespace
-
-int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
+int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
     ParsedArgs parsed;
     BatchOptions options;
     RipOutputs outputs;
     AccurateRipChoice choice;
-    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs, choice);
-    if (exitCode != kExitOk)
-        return exitCode;
+    const Outcome read = readRipCommandLine(plugIn, args, role, parsed, options, outputs, choice);
+    if (!read.ok)
+        return exitAfter(read);
     size_t unsearched = 0;
     const std::vector<std::string> paths =
         discsOfArguments("rip", parsed.positional, parsed.flags.count(kRecurseFlag) != 0,
                          outputs.folder, unsearched);
     Discs discs;
     size_t unread = 0;
-    exitCode = openDiscs(parsed, paths, discs, unread);
-    if (exitCode != kExitOk)
-        return exitCode;
-    if (!runningAsWorker())
+    const Outcome opened = openDiscs(parsed, paths, role, discs, unread);
+    if (!opened.ok)
+        return exitAfter(opened);
+    if (discs.empty()) // each said why
+        return kExitFailed;
+    for (const auto& disc : discs)
+        disc->proof.offsetWindows = choice.ask;
+    if (role == RipRole::WholeRun)
         for (const auto& disc : discs) {
             Outcome coverNotices;
             coverFor(options, disc->path, &disc->input, coverNotices);
             for (const std::string& warning : coverNotices.warnings)
                 printWarning(warning);
         }
-    exitCode = checkOutputs(parsed, outputs, options.overwrite, discs);
-    if (exitCode != kExitOk)
-        return exitCode;
-
+    const Outcome checked = checkOutputs(parsed, outputs, options.overwrite, role, discs);
+    if (!checked.ok)
+        return exitAfter(checked);
     HostSettingsKey settings;
-    if (!startPlugIn(plugIn, settings))
-        return kExitFailed;
-    std::string error;
-    if (!prepareOutputFolder(outputs.folder, error)) {
-        printError(error);
-        return kExitFailed;
-    }
-    if (!runningAsWorker()) {
+    Outcome ready = startPlugIn(plugIn, settings);
+    if (ready.ok)
+        ready = prepareOutputFolder(outputs.folder);
+    if (!ready.ok)
+        return exitAfter(ready);
+    const bool wholeRun = role == RipRole::WholeRun;
+    if (wholeRun) {
         printRunHeader(plugIn, discs, outputs, options);
         warnOfUnfitGenres(discs);
     }
     const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
-    if (!runningAsWorker() && options.tags == TagSet::Id3v2)
+    // A worker's parent proves the discs and counts for all its workers.
+    if (wholeRun && options.tags == TagSet::Id3v2)
         addAlbumGains(discs);
-    const size_t unproved = proveDiscs(plugIn, settings, discs, choice, options);
-    if (!runningAsWorker() && unread > 0)
+    const size_t unproved = wholeRun ? proveDiscs(plugIn, settings, discs, choice, options) : 0;
+    if (wholeRun && unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +
                    " discs could not be read");
+    if (count.allDone() && wholeRun && interrupted()) {
+        printError("interrupted: the discs not proved by then have no log");
+        return kExitFailed;
+    }
     if (count.allDone())
         return unread == 0 && unsearched == 0 && unproved == 0 ? kExitOk : kExitFailed;
-    if (!runningAsWorker()) // the parent counts for all its workers
+    if (wholeRun)
         printError(batchFailureText(count, "tracks"));
     return kExitFailed;
+}
+
+} // namespace
+
+int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
+    return ripCommand(plugIn, args, runningAsWorker() ? RipRole::TrackWorker : RipRole::WholeRun);
 }

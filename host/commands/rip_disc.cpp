@@ -3,7 +3,9 @@
 #include "commands/accuraterip_lookup.h"
 #include "commands/log_report.h"
 #include "console/console_messages.h"
+#include "console/interrupt.h"
 #include "files/disc_ids_of_input.h"
+#include "files/hidden_track.h"
 #include "files/output_folder.h"
 #include "proof/accuraterip_file.h"
 #include "proof/disc_ids_text.h"
@@ -23,14 +25,33 @@ const char* formName(LogForm form) {
         return "image mode";
     case LogForm::Signatures:
         return "signatures";
+    case LogForm::Whipper:
+        return "whipper";
     }
     return "";
 }
 
 std::string extractionLogText(const RipProof& proof) {
     if (!proof.log.path.empty())
-        return proof.log.path + " (" + formName(proof.log.log.form) + ")";
+        return proof.log.path + " (" + formName(proof.log.log.form) +
+               (proof.log.whichRip.empty() ? "" : ", " + proof.log.whichRip) + ")";
     return proof.logNote.empty() ? "none beside the sheet" : "not read: " + proof.logNote;
+}
+
+// What became of the extraction log while the disc was ripped, "" when it
+// is as it was read. The verdicts stand on the log as it was read.
+std::string logChange(const RipProof& proof) {
+    if (proof.log.path.empty() || !proof.logNote.empty()) // none, or none read
+        return std::string();
+    FileIdentity identity;
+    FileStamp stamp;
+    if (!identifyFile(proof.log.path, identity, stamp))
+        return "the extraction log " + proof.log.path + " was moved or removed";
+    if (!(identity == proof.logIdentity))
+        return "the extraction log " + proof.log.path + " was replaced by another file";
+    if (!(stamp == proof.logStamp))
+        return "the extraction log " + proof.log.path + " was rewritten";
+    return std::string();
 }
 
 // The sheet or image named, and each file it names, once.
@@ -63,7 +84,21 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
     for (const RippedTrack& track : disc.ripped)
         if (audioIndexOf(disc, track.number) < sums.size())
             sums[audioIndexOf(disc, track.number)] = track.sums;
-    const AccurateRipLookup lookup = askAccurateRip(choice, ids, sums);
+    // A track is read again at another offset only with its neighbours in
+    // the plan, which then holds the disc's audio tracks alone (no track 0).
+    CueInput audio = disc.input;
+    std::vector<PlannedTrack>& planned = audio.plan.tracks;
+    planned.erase(std::remove_if(planned.begin(), planned.end(),
+                                 [&](const PlannedTrack& track) {
+                                     return audioIndexOf(disc, track.track->number) >=
+                                            disc.audioTracks.size();
+                                 }),
+                  planned.end());
+    const bool wholeDisc = planned.size() == disc.audioTracks.size();
+    const AccurateRipLookup lookup =
+        askAccurateRip(choice, ids, sums, wholeDisc ? rereadShiftedV2(audio) : ShiftedV2());
+    if (lookup.cancelled)
+        return false;
     printNotices(lookup.outcome);
     record.database = lookup.outcome.notices();
     if (ids.accurateRipKnown)
@@ -78,6 +113,10 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
             continue;
         track.databaseVerdict = lookup.verdicts[index];
         printOut("Track %2d  AccurateRip: %s\n", track.number, track.databaseVerdict.c_str());
+    }
+    for (const std::string& line : lookup.offsetLines) {
+        printOut("AccurateRip on the disc: %s\n", line.c_str());
+        record.database.push_back("the disc: " + line);
     }
     if (lookup.notAccurate == 0)
         return true;
@@ -95,7 +134,7 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
         return true;
     std::vector<TrackChecksums> sums;
     for (const RippedTrack& track : disc.ripped)
-        if (track.sums)
+        if (track.sums && audioIndexOf(disc, track.number) < disc.audioTracks.size())
             sums.push_back(*track.sums);
     if (sums.size() != disc.audioTracks.size()) {
         record.range = "not checked: not every track of the disc was read";
@@ -112,10 +151,11 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
 }
 
 bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record, bool overwrite) {
-    std::string error;
-    if (!prepareFoldersBelow(disc.logFolder, disc.logName, error) ||
-        !writeRipLog(disc.logPath(), run, record, overwrite, error)) {
-        printError(disc.logPath() + " was not written: " + error);
+    Outcome written = prepareFoldersBelow(disc.logFolder, disc.logName);
+    if (written.ok)
+        written = writeRipLog(disc.logPath(), run, record, overwrite);
+    if (!written.ok) {
+        printError(disc.logPath() + " was not written: " + written.error);
         return false;
     }
     printOut("Log: %s\n", disc.logPath().c_str());
@@ -123,6 +163,32 @@ bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record, 
 }
 
 } // namespace
+
+std::string takeHiddenTrack(Disc& disc, bool refused) {
+    RipPlan& plan = disc.input.plan;
+    if (plan.hiddenPregapFrames == 0 || plan.tracks.empty())
+        return "";
+    const std::string before = "the " + formatDuration(plan.hiddenPregapFrames) + " before track " +
+                               std::to_string(plan.tracks.front().track->number);
+    if (refused)
+        return before + " (a hidden track) are not ripped (--no-hidden-track)";
+    bool sound = false;
+    const Outcome read = hiddenTrackHasSound(disc.input, sound);
+    if (!read.ok)
+        return before + " (a hidden track) are not ripped: " + read.error;
+    if (!sound)
+        return before + " (a hidden pregap) are digital silence and are not ripped";
+    disc.hiddenTrack = *plan.tracks.front().track;
+    disc.hiddenTrack.number = 0;
+    disc.hiddenTrack.title.clear();
+    disc.hiddenTrack.performer.clear();
+    PlannedTrack hidden;
+    hidden.track = &disc.hiddenTrack;
+    hidden.segments = plan.hiddenTrack;
+    hidden.frameCount = plan.hiddenPregapFrames;
+    plan.tracks.insert(plan.tracks.begin(), hidden);
+    return before + " (a hidden track) are ripped as track 0";
+}
 
 RippedTrack trackToRip(const Disc& disc, const PlannedTrack& planned,
                        const std::string& outputPath) {
@@ -153,6 +219,14 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     record.path = disc.path;
     record.inputFiles = inputFiles(disc);
     record.extractionLog = extractionLogText(disc.proof);
+    const std::string logChanged = logChange(disc.proof);
+    if (!logChanged.empty()) {
+        const std::string said = logChanged + " while " + disc.path +
+                                 " was ripped; its tracks were held against the log as it was "
+                                 "read when the rip began";
+        printNote(said);
+        record.extractionLog += "; " + said;
+    }
     DiscIds ids;
     const Outcome worked = discIdsOfInput(disc.input, disc.proof.log, ids);
     if (choice.ask) // they decide what is asked
@@ -160,6 +234,9 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     record.idLines = discIdLines(ids);
     record.idNotes = worked.notices();
     bool good = askDatabase(disc, choice, ids, record);
+    // Interrupted meanwhile: the disc is not proved, and leaves no log.
+    if (interrupted())
+        return false;
     good = checkRange(disc, record) && good;
     record.tracks = disc.ripped;
     // A disc of which nothing was written leaves nothing behind.

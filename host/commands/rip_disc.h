@@ -8,6 +8,7 @@
 #include "commands/rip_log.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "files/file_identity.h"
 #include "naming/file_paths.h"
 #include "proof/track_checksums.h"
 
@@ -23,7 +24,13 @@ struct RipProof {
     int lastTrack = 0;
     LogInput log;        // no path: no extraction log beside the sheet
     std::string logNote; // why a log beside the sheet was not read
+    // The log as it was when it was read (by the parent, once): one moved,
+    // replaced or rewritten meanwhile is said so once the disc is done.
+    FileIdentity logIdentity;
+    FileStamp logStamp;
     bool refuseDifferences = true;
+    // The database is asked: each track keeps what v1 at other offsets needs.
+    bool offsetWindows = false;
 
     DiscEdges edgesOf(const CueTrack& track) const {
         return DiscEdges{track.number == firstTrack, track.number == lastTrack};
@@ -45,6 +52,9 @@ struct Disc {
         return logName.empty() ? std::string() : joinPath(logFolder, logName);
     }
     std::vector<RippedTrack> ripped; // the tracks this run ripped, in disc order
+    // Track 0, when the audio before the first track is ripped as one (the
+    // plan's first track then points here).
+    CueTrack hiddenTrack;
 };
 // Each disc where it was read: its plan points into its sheet.
 using Discs = std::vector<std::unique_ptr<Disc>>;
@@ -54,6 +64,11 @@ using Discs = std::vector<std::unique_ptr<Disc>>;
 RippedTrack trackToRip(const Disc& disc, const PlannedTrack& planned,
                        const std::string& outputPath);
 
+// The audio before the disc's first track, when there is any: put first in
+// the plan as track 0 unless `refused` (--no-hidden-track) or it is digital
+// silence. What to tell the user of it ("" when there is none).
+std::string takeHiddenTrack(Disc& disc, bool refused);
+
 // Once the track was read: what the extraction log says of it.
 void addLogsWord(const Disc& disc, RippedTrack& track);
 
@@ -62,6 +77,7 @@ void addLogsWord(const Disc& disc, RippedTrack& track);
 // said per track, and the disc's log written (when a track of it was).
 // False, after saying why, when
 // the database has other checksums for a track, the range differs or the
-// log could not be written.
+// log could not be written; false, with nothing written, when the run is
+// interrupted first (Ctrl+C cancels the database's question).
 bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
                      bool overwrite);

@@ -60,7 +60,8 @@ struct RipLogDisc {
     std::string range;                   // the whole range against the log; "" if not held
 };
 
-// "NAME.vantrel.log", NAME the disc's file name less its extension.
+// "NAME.vantrel.log", NAME the disc's file name less its extension (cut short
+// where the name would not fit: safe_file_name.h).
 std::string ripLogName(const std::string& discPath);
 
 // The programs that made the files: vantrel-host, Vantrel.dll (as loaded),
@@ -73,6 +74,6 @@ std::vector<std::string> settingsLines(HKEY key, const std::string& keyName);
 // "disc.cue (1234 bytes)"; "disc.bin (size not known: ...)".
 std::string fileWithSize(const std::string& path);
 
-// False with the reason when the log could not be written.
-bool writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
-                 bool overwrite, std::string& error);
+// Fails when the log could not be written.
+Outcome writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
+                    bool overwrite);

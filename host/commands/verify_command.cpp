@@ -37,8 +37,9 @@ struct SheetVerdict {
 };
 
 // Every audio track read once, in disc order.
-bool checksumTracks(const CueInput& input, const std::string& label,
-                    std::vector<TrackChecksums>& sums, std::string& error) {
+// With offsetWindows, what v1 at other offsets needs is kept on the way.
+Outcome checksumTracks(const CueInput& input, const std::string& label, bool offsetWindows,
+                       std::vector<TrackChecksums>& sums) {
     uint64_t total = 0;
     for (const PlannedTrack& planned : input.plan.tracks)
         total += planned.frameCount;
@@ -47,12 +48,15 @@ bool checksumTracks(const CueInput& input, const std::string& label,
     const size_t count = input.plan.tracks.size();
     for (size_t t = 0; t < count; ++t) {
         const PlannedTrack& planned = input.plan.tracks[t];
-        TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count});
-        if (!passPcm(trackSources(input, planned), &checksummer, nullptr, progress, done, error))
-            return false;
+        TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count},
+                                     offsetWindows);
+        const Outcome passed =
+            passPcm(trackSources(input, planned), &checksummer, nullptr, progress, done);
+        if (!passed.ok)
+            return passed;
         sums.push_back(checksummer.result());
     }
-    return true;
+    return Outcome::success();
 }
 
 SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& choice) {
@@ -67,12 +71,20 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
     verdict.tracks = input.plan.tracks.size();
     printNotices(opened);
     LogInput log;
-    const Outcome logRead = openLogBeside(cuePath, log);
+    const Outcome logRead = openLogBeside(cuePath, input, log);
     if (!logRead.ok)
         printNote(logRead.error + "; verifying without it");
     else
         printNotices(logRead);
-    const bool withLog = logRead.ok && !log.path.empty();
+    std::vector<int> numbers;
+    for (const PlannedTrack& planned : input.plan.tracks)
+        numbers.push_back(planned.track->number);
+    // "against" only where something will be compared.
+    const bool withLog = logRead.ok && !log.path.empty() && logGivesValues(log.log, numbers);
+    if (logRead.ok && !log.path.empty() && !withLog)
+        printNote("the log " + log.path + " (" + logOriginText(log.log) +
+                  ") gives no CRC or AccurateRip checksum of this disc's tracks: nothing is held "
+                  "against it");
 
     printOut("Verifying %zu tracks of %s%s%s\n", verdict.tracks, cuePath.c_str(),
              withLog ? " against " : "", withLog ? log.path.c_str() : "");
@@ -81,14 +93,14 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
     for (const std::string& line : discIdLines(ids))
         printOut("%s\n", line.c_str());
     std::vector<TrackChecksums> sums;
-    std::string error;
-    if (!checksumTracks(input, cuePath, sums, error)) {
-        printError(cuePath + ": " + error);
+    const Outcome read = checksumTracks(input, cuePath, choice.ask, sums);
+    if (!read.ok) {
+        printError(cuePath + ": " + read.error);
         verdict.failed = verdict.tracks;
         return verdict;
     }
-    const AccurateRipLookup database =
-        askAccurateRip(choice, ids, DiscChecksums(sums.begin(), sums.end()));
+    const AccurateRipLookup database = askAccurateRip(
+        choice, ids, DiscChecksums(sums.begin(), sums.end()), rereadShiftedV2(input));
     printNotices(database.outcome);
 
     for (size_t t = 0; t < sums.size(); ++t) {
@@ -97,13 +109,21 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
         printOut("Track %2d  %s  %s\n", number, formatDuration(track.frames).c_str(),
                  checksumsText(track).c_str());
         bool good = true;
-        if (const LoggedTrack* logged = withLog ? log.log.track(number) : nullptr)
-            good = printLogComparison("track " + std::to_string(number),
-                                      compareWithLog(*logged, track));
+        const LoggedTrack* logged = withLog ? log.log.track(number) : nullptr;
+        const LogComparison comparison =
+            logged != nullptr ? compareWithLog(*logged, track) : LogComparison{};
+        if (logged != nullptr)
+            good = printLogComparison("track " + std::to_string(number), comparison);
+        // An image rip's log vouches for the whole range instead.
+        if (withLog && comparison.valuesCompared == 0 &&
+            (logged != nullptr || (!log.log.rangeCrc && !log.log.rangeCrcWithoutNullSamples)))
+            printOut("  log: no value for this track\n");
         if (t < database.verdicts.size())
             printOut("  AccurateRip: %s\n", database.verdicts[t].c_str());
         verdict.failed += good ? 0 : 1;
     }
+    for (const std::string& line : database.offsetLines)
+        printOut("AccurateRip on the disc: %s\n", line.c_str());
     verdict.failed += database.notAccurate;
     verdict.rangeDiffers = withLog && !printRangeComparison(log.log, sums);
     if (verdict.failed > 0)
@@ -136,19 +156,21 @@ int runVerifyCommand(const Args& args) {
     std::set<std::string> valueOptions = kAccurateRipOptions;
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
     ParsedArgs parsed;
-    std::string error;
     std::set<std::string> flags = kAccurateRipFlags;
     flags.insert(kRecurseFlag);
-    if (!parseArgs(args, valueOptions, flags, parsed, error))
-        return usageError("verify: " + error);
+    const Outcome parsedLine = parseArgs(args, valueOptions, flags, parsed);
+    if (!parsedLine.ok)
+        return exitAfter(parsedLine.within("verify: "));
     if (parsed.positional.empty())
         return usageError("verify takes cue sheets, images or (with --recurse) folders");
     AccurateRipChoice choice;
-    if (!accurateRipFromArgs(parsed, choice, error))
-        return usageError("verify: " + error);
+    const Outcome database = accurateRipFromArgs(parsed, choice);
+    if (!database.ok)
+        return exitAfter(database.within("verify: "));
     int jobs = 1;
-    if (!jobsFromArgs(parsed, jobs, error))
-        return usageError("verify: " + error);
+    const Outcome jobsRead = jobsFromArgs(parsed, jobs);
+    if (!jobsRead.ok)
+        return exitAfter(jobsRead.within("verify: "));
     const bool recurse = parsed.flags.count(kRecurseFlag) != 0;
     watchForInterrupt();
 
@@ -171,6 +193,10 @@ int runVerifyCommand(const Args& args) {
         }
         const SheetVerdict verdict = verifySheet(sheet, choice);
         failedSheets += verdict.good() ? 0 : 1;
+    }
+    if (interrupted()) { // during the last sheet, its database question cancelled
+        printError("interrupted: " + sheets.back() + " was not verified to its end");
+        return kExitFailed;
     }
     return failedSheets == 0 ? kExitOk : kExitFailed;
 }

@@ -12,13 +12,14 @@
 //
 // A worker speaks to its parent in lines on stdout, beside what it prints
 // for the user: how many frames of its file are done, the temporary it has
-// created, a rip's checksums of the track it read, and at last that its file is complete and in
+// created, a rip's checksums of the track it read (with its offset windows, when kept), and at last that its file is complete and in
 // place, with its size and identity, and last that its command succeeded. The parent counts a task
 // as done only on that last line, and a file as written only if the file at the name is the one
 // reported; it removes the temporary of a worker that ends without finishing.
 #pragma once
 
 #include "files/file_identity.h"
+#include "proof/extraction_log.h"
 #include "proof/track_checksums.h"
 
 #include <windows.h>
@@ -73,3 +74,10 @@ WorkerLine readWorkerLine(const std::string& line);
 
 // The arguments a worker's command line starts with, for these handles.
 std::vector<std::string> workerArguments(HANDLE stopEvent, HANDLE parentProcess);
+
+// What the parent read of a worker's track in the extraction log, handed
+// to the worker as one argument: a worker reads no log, so a log moved or
+// rewritten while the disc is ripped cannot change what its tracks are
+// held against. False for a text that does not parse.
+std::string loggedTrackText(const LoggedTrack& track);
+bool readLoggedTrackText(const std::string& text, LoggedTrack& track);

@@ -1,6 +1,6 @@
 #include "files/cover_picture.h"
 
-#include "decoders/image_cover.h"
+#include "decoders/image_input.h"
 #include "naming/file_paths.h"
 #include "platform/file_io.h"
 #include "platform/system_path.h"
@@ -41,6 +41,20 @@ std::string notAPicture(const std::string& origin) {
     return origin + " is neither a JPEG nor a PNG picture";
 }
 
+// The front cover the image keeps, as the decoders read it; false when it
+// keeps none or cannot be read (the rip says so elsewhere).
+bool imageFrontCover(const std::string& path, std::vector<uint8_t>& bytes) {
+    ImageInput image;
+    if (!openImageInput(path, image).ok)
+        return false;
+    for (ImagePicture& picture : image.pictures)
+        if (picture.type == kFrontCoverPicture && !picture.data.empty()) {
+            bytes = std::move(picture.data);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 std::string coverBesideSheet(const std::string& sheetPath) {
@@ -77,7 +91,7 @@ Outcome readImageCover(const CueInput& input, CoverPicture& picture, bool& found
     found = false;
     for (const PcmSource& file : input.files) {
         std::vector<uint8_t> bytes;
-        if (file.image == ImageFormat::None || !readImageFrontCover(file.path, file.image, bytes))
+        if (file.image == ImageFormat::None || !imageFrontCover(file.path, bytes))
             continue;
         found = true;
         const std::string origin = "the front cover that " + file.path + " keeps";

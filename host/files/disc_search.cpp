@@ -76,9 +76,9 @@ void DiscSearch::walk(const std::string& folder, bool below, std::vector<Found>&
         }
     }
     std::vector<FolderEntry> entries;
-    std::string error;
-    if (!listFolder(folder, entries, error)) {
-        error = "the folder " + folder + " cannot be listed: " + error;
+    const Outcome listed = listFolder(folder, entries);
+    if (!listed.ok) {
+        const std::string error = "the folder " + folder + " cannot be listed: " + listed.error;
         if (!below)
             outcome = Outcome::failure(error);
         else

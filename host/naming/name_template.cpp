@@ -105,7 +105,8 @@ void leaveOutJoiningText(const std::vector<NamePiece>& part, std::vector<bool>& 
     }
 }
 
-std::string expandPart(const std::vector<NamePiece>& part, const NameFields& fields) {
+std::string expandPart(const std::vector<NamePiece>& part, const NameFields& fields,
+                       size_t maxBytes) {
     std::vector<bool> leftOut;
     const std::vector<std::string> texts = pieceTexts(part, fields, leftOut);
     leaveOutJoiningText(part, leftOut);
@@ -113,7 +114,7 @@ std::string expandPart(const std::vector<NamePiece>& part, const NameFields& fie
     for (size_t i = 0; i < part.size(); ++i)
         if (!leftOut[i])
             joined += texts[i];
-    std::string name = safeFileNamePart(joined, kMaxNamePart);
+    std::string name = safeFileNamePart(joined, kMaxNamePart, maxBytes);
     if (name.empty())
         name = safeFileNamePart(fields[NameField::track]);
     return name.empty() ? "_" : name;
@@ -182,8 +183,11 @@ Outcome parseNameTemplate(std::string_view text, NameTemplate& parsed) {
 
 std::string expandNameTemplate(const NameTemplate& parsed, const NameFields& fields) {
     std::string path;
-    for (const std::vector<NamePiece>& part : parsed.parts)
-        path += (path.empty() ? "" : "\\") + expandPart(part, fields);
+    for (size_t i = 0; i < parsed.parts.size(); ++i) {
+        const bool fileName = i + 1 == parsed.parts.size();
+        const size_t maxBytes = kMaxNameBytes - (fileName ? std::strlen(kOutputExtension) : 0);
+        path += (path.empty() ? "" : "\\") + expandPart(parsed.parts[i], fields, maxBytes);
+    }
     return path + kOutputExtension;
 }
 

@@ -22,47 +22,52 @@ double secondsSince(const LARGE_INTEGER& start) {
            static_cast<double>(frequency.QuadPart);
 }
 
+// The plug-in's result of a call, as the host's answer.
+Outcome plugInOutcome(const char* call, int32_t result) {
+    if (result == Ok)
+        return Outcome::success();
+    return Outcome::failure(std::string(call) + " failed: " + describeResult(result));
+}
+
 // Feeds every frame of the job to an open stream, its checksums worked out
 // on the way when the job asks and its loudness measured for the ID3v2
-// tag; false with `error` set.
-bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob& job,
-                ProgressBar& progress, EncodeOutcome& outcome, std::string& error) {
+// tag.
+Outcome feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob& job,
+                   ProgressBar& progress, EncodeOutcome& outcome) {
     std::optional<LoudnessMeter> meter;
     if (job.tagSet == TagSet::Id3v2)
         meter.emplace();
-    const PcmBlockSink toPlugIn = [&](const uint32_t* frames, size_t count, std::string& why) {
+    const PcmBlockSink toPlugIn = [&](const uint32_t* frames, size_t count) {
         if (meter)
             meter->add(frames, count);
-        const int32_t result = api.writeBuffer(&stream, static_cast<int32_t>(count), frames);
-        if (result == Ok)
-            return true;
-        why = "MVR_WriteBuffer failed: " + describeResult(result);
-        return false;
+        return plugInOutcome("MVR_WriteBuffer",
+                             api.writeBuffer(&stream, static_cast<int32_t>(count), frames));
     };
     std::optional<TrackChecksummer> checksummer;
     if (job.checksumEdges)
-        checksummer.emplace(totalFrames(job.sources), *job.checksumEdges);
-    if (!passPcm(job.sources, checksummer ? &*checksummer : nullptr, toPlugIn, progress,
-                 outcome.frames, error))
-        return false;
+        checksummer.emplace(totalFrames(job.sources), *job.checksumEdges, job.offsetWindows);
+    const Outcome passed = passPcm(job.sources, checksummer ? &*checksummer : nullptr, toPlugIn,
+                                   progress, outcome.frames);
+    if (!passed.ok)
+        return passed;
     if (meter && meter->usable())
         outcome.loudness = meter->result();
     if (!checksummer)
-        return true;
+        return passed;
     outcome.checksums = checksummer->result();
     reportWorkerChecksums(*outcome.checksums);
-    return !job.approve || job.approve(*outcome.checksums, error);
+    return job.approve ? job.approve(*outcome.checksums) : passed;
 }
 
 // What players read, put before the plug-in's frames: the ID3v2 tag and
 // the Info frame, `added` bytes. Output that is not MPEG frames and the tag
 // (another encoder library's) is left as it is.
-bool addToPlugInFile(TemporaryFile& temporary, const EncodeJob& job, const EncodeOutcome& outcome,
-                     uint64_t& added, std::string& error) {
+Outcome addToPlugInFile(TemporaryFile& temporary, const EncodeJob& job,
+                        const EncodeOutcome& outcome, uint64_t& added) {
     const uint64_t trackFrames = outcome.frames;
     const std::optional<std::vector<uint8_t>> info = gaplessInfoFrame(temporary, trackFrames);
     if (!info)
-        return true;
+        return Outcome::success();
     UserTexts replayGain;
     if (outcome.loudness) {
         if (const std::optional<std::string> gain = gainText(outcome.loudness->lufs))
@@ -71,13 +76,25 @@ bool addToPlugInFile(TemporaryFile& temporary, const EncodeJob& job, const Encod
     }
     std::vector<uint8_t> head = id3v2TagBytes(job.texts, job.cover, replayGain);
     head.insert(head.end(), info->begin(), info->end());
-    std::string why;
-    if (!temporary.insertAtStart(head, why)) {
-        error = "the ID3v2 tag could not be put before the frames: " + why;
-        return false;
-    }
+    const Outcome inserted = temporary.insertAtStart(head);
+    if (!inserted.ok)
+        return Outcome::failure("the ID3v2 tag could not be put before the frames: " +
+                                inserted.error);
     added = head.size();
-    return true;
+    return inserted;
+}
+
+// Nothing in the way at the output's name, and a temporary of this run's
+// own beside it, under a path the plug-in can open.
+Outcome prepareOutput(const EncodeJob& job, TemporaryFile& temporary, std::string& plugInPath) {
+    Outcome prepared = checkOutputPath(job.outputPath);
+    if (prepared.ok)
+        prepared = checkOutputFree(job.outputPath, job.overwrite);
+    if (prepared.ok)
+        prepared = temporary.create(job.outputPath);
+    if (prepared.ok)
+        prepared = temporary.plugInPath(plugInPath);
+    return prepared;
 }
 
 } // namespace
@@ -92,10 +109,8 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     }
     TemporaryFile temporary;
     std::string plugInPath;
-    if (!checkOutputPath(job.outputPath, result.error) ||
-        !checkOutputFree(job.outputPath, job.overwrite, result.error) ||
-        !temporary.create(job.outputPath, result.error) ||
-        !temporary.plugInPath(plugInPath, result.error))
+    result = prepareOutput(job, temporary, plugInPath);
+    if (!result.ok)
         return outcome;
     reportWorkerTemporary(temporary.path());
 
@@ -104,29 +119,26 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     StreamHandle stream = nullptr;
     const int32_t opened =
         api.initStream(plugInPath.c_str(), 0, job.formatIndex, settingsKey, &job.tags, &stream);
-    if (opened != Ok) {
-        result.error = "MVR_InitStream failed: " + describeResult(opened);
+    result = plugInOutcome("MVR_InitStream", opened);
+    if (!result.ok)
         return outcome;
-    }
 
     {
         ProgressBar progress(progressLabel, totalFrames(job.sources));
-        result.ok = feedFrames(api, stream, job, progress, outcome, result.error);
+        result = feedFrames(api, stream, job, progress, outcome);
     }
     // The stream is closed whatever happened: that releases the plug-in's
     // encoder stream and closes its file so the temporary can go. The close
     // adds the last frames and the tag to what is on disk already.
     const uint64_t beforeClose = temporary.size();
     const int32_t closed = api.closeStream(&stream);
-    if (result.ok && closed != Ok) {
-        result.ok = false;
-        result.error = "MVR_CloseStream failed: " + describeResult(closed);
-    }
+    if (result.ok)
+        result = plugInOutcome("MVR_CloseStream", closed);
     const Id3v1Tag tag = tagOf(job.tags);
     const auto* tagBytes = reinterpret_cast<const uint8_t*>(&tag);
     uint64_t added = 0;
     if (result.ok && job.tagSet == TagSet::Id3v2)
-        result.ok = addToPlugInFile(temporary, job, outcome, added, result.error);
+        result = addToPlugInFile(temporary, job, outcome, added);
     // The album's ReplayGain goes only where the track's did.
     if (added == 0)
         outcome.loudness.reset();
@@ -135,9 +147,8 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     const MeantContent meant = MeantContent::endingWith(
         std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag + added);
     CompleteFile done;
-    if (result.ok &&
-        !temporary.putInPlace(job.outputPath, job.overwrite, meant, done, result.error))
-        result.ok = false;
+    if (result.ok)
+        result = temporary.putInPlace(job.outputPath, job.overwrite, meant, done);
     outcome.bytes = done.bytes;
     outcome.identity = done.identity;
     // A worker's parent counts the file only on this report.

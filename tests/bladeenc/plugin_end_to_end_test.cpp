@@ -5,6 +5,7 @@
 // With VANTREL_E2E_OUTPUT set to a folder, the files stay there with a
 // manifest.txt describing each, for decode_check.py to decode with mpg123.
 #include "cd_audio.h"
+#include "support/environment.h"
 #include "support/test_signals.h"
 #include "formats/mp3_frames.h"
 #include "support/oracle.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -67,13 +67,12 @@ MpegChannelMode expectedHeaderMode(const Case& test) {
 class PlugInEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const char* kept = std::getenv("VANTREL_E2E_OUTPUT")) {
-            outputFolder = kept;
-            if (outputFolder.back() != '\\')
-                outputFolder += '\\';
-        } else {
+        outputFolder = fromEnvironment("VANTREL_E2E_OUTPUT");
+        if (outputFolder.empty()) {
             scratch = std::make_unique<ScratchFolder>();
             outputFolder = scratch->path();
+        } else if (outputFolder.back() != '\\') {
+            outputFolder += '\\';
         }
     }
 

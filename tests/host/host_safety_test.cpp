@@ -656,10 +656,14 @@ TEST(LongNames, AFileNameOf255CharactersWorks) {
 
 // --- long outputs ---
 
-// 300 MB of PCM that is itself a run of MPEG frames: the echoing double hands
-// it back as the "encoded" audio, so the output is a valid MP3 file far larger
-// than 256 MB, which inspect then walks.
-TEST(LongOutputs, AreEncodedAndInspectedWhateverTheirSize) {
+// PCM that is itself a run of MPEG frames: the echoing double hands it back
+// as the "encoded" audio, so the output is a valid MP3 file, which inspect
+// then walks. The host reads a file piece by piece, never whole (a WAV's
+// first 1 MB for its header, the PCM in blocks of 1.2 MB, the MP3 in
+// inspect's windows of 1 MB), so what a size can break lies at those pieces'
+// ends: 17 MB is more than ten blocks and ten windows, and no end of one
+// falls between two frames.
+TEST(LongOutputs, AreEncodedAndInspectedPieceByPiece) {
     HostInstall host;
     Bytes frame(417, 0);
     frame[0] = 0xFF;
@@ -669,7 +673,7 @@ TEST(LongOutputs, AreEncodedAndInspectedWhateverTheirSize) {
     Bytes block;
     for (int i = 0; i < 4 * 1024; ++i) // 4 frames fill 417 stereo sample frames
         block = block + frame;
-    const uint64_t blocks = 300ull * 1024 * 1024 / block.size();
+    const uint64_t blocks = 10; // of 4096 frames, 1.7 MB
     const uint64_t dataBytes = blocks * block.size();
     const Bytes header = cdWavHeader(static_cast<uint32_t>(dataBytes));
     FILE* wav = _wfopen(widePath(host.file("long.wav")).c_str(), L"wb");

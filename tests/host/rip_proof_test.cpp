@@ -3,6 +3,7 @@
 // sheet held against them before a track's file takes its name.
 #include "cd_audio.h"
 #include "host/three_track_disc.h"
+#include "support/hex_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/three_track_disc.h"
+#include "support/environment.h"
 
 #include <gtest/gtest.h>
 

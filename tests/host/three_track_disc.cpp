@@ -1,11 +1,10 @@
 #include "host/three_track_disc.h"
 
+#include "support/hex_text.h"
 #include "support/wav_builder.h"
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -50,10 +49,17 @@ std::vector<ProvedTrack> writeThreeTrackDisc(const HostInstall& host) {
     return tracks;
 }
 
-std::string hex(uint32_t value, bool upper) {
-    char text[9];
-    std::snprintf(text, sizeof text, upper ? "%08X" : "%08x", value);
-    return text;
+std::vector<oracle::AccurateRipSums> shiftedSums(const std::vector<ProvedTrack>& tracks,
+                                                 int offset) {
+    std::vector<std::vector<uint32_t>> disc;
+    for (const ProvedTrack& track : tracks) {
+        disc.emplace_back(track.pcm.size() / 4);
+        std::memcpy(disc.back().data(), track.pcm.data(), track.pcm.size());
+    }
+    std::vector<oracle::AccurateRipSums> sums;
+    for (size_t t = 0; t < disc.size(); ++t)
+        sums.push_back(oracle::accurateRipShifted(disc, t, offset));
+    return sums;
 }
 
 // A track rip's log: each track's Copy CRC, and `track3Status` under track 3
@@ -72,9 +78,10 @@ std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& t
     return log;
 }
 
-Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2) {
+Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2,
+                        uint32_t id1) {
     Bytes bytes{static_cast<uint8_t>(tracks.size())};
-    putWord(bytes, kThreeTrackId1);
+    putWord(bytes, id1);
     putWord(bytes, id2);
     putWord(bytes, kThreeTrackFreedbId);
     for (const auto& [confidence, checksum] : tracks) {
@@ -104,9 +111,4 @@ std::string imageModeLog(uint32_t rangeCrc) {
            "Range status and errors\r\n\r\nSelected range\r\n\r\n"
            "     Copy CRC " +
            hex(rangeCrc, true) + "\r\n     Copy OK\r\n\r\nNo errors occurred\r\n\r\n";
-}
-
-std::string fromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
 }

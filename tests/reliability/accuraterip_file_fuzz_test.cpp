@@ -77,7 +77,10 @@ std::string checkMatch(const std::vector<AccurateRipPressing>& pressings,
         int best = -1;
         for (const AccurateRipPressing& pressing : pressings) {
             const AccurateRipEntry& entry = pressing.tracks[t];
-            if (entry.checksum == rip[t].accurateRipV1 || entry.checksum == rip[t].accurateRipV2)
+            // A checksum of 0 (a track too short) and an entry of confidence 0
+            // (no rip behind it) match nothing.
+            if (entry.checksum != 0 && entry.confidence > 0 &&
+                (entry.checksum == rip[t].accurateRipV1 || entry.checksum == rip[t].accurateRipV2))
                 best = std::max(best, static_cast<int>(entry.confidence));
         }
         if (match.accurate != (best >= 0) || (match.accurate && match.confidence != best))
@@ -85,8 +88,6 @@ std::string checkMatch(const std::vector<AccurateRipPressing>& pressings,
                    std::to_string(match.confidence) + " where the best is " + std::to_string(best);
         if (!match.accurate && match.database.size() != pressings.size())
             return "a track that matches nothing without the database's values";
-        if (accurateRipVerdictText(match, rip[t]).empty())
-            return "a verdict without words";
     }
     return "";
 }

@@ -89,6 +89,17 @@ void editFrameHeader(std::vector<uint8_t>& bytes, SeededRandom& random) {
     bytes[at + 1 + random.below(3)] ^= static_cast<uint8_t>(1u << random.below(8));
 }
 
+// The sync and none of the values the format reserves (version 01, layer 00,
+// bitrate 1111, sample rate 11) nor free format (bitrate 0000, a frame whose
+// length no header gives), read from the file's bytes: what every frame
+// visited must start with, whatever the reader made of it.
+bool headerOfAKnownFrame(const uint8_t* header) {
+    const int version = header[1] >> 3 & 3, layer = header[1] >> 1 & 3;
+    const int bitrate = header[2] >> 4, rate = header[2] >> 2 & 3;
+    return header[0] == 0xFF && (header[1] & 0xE0) == 0xE0 && version != 1 && layer != 0 &&
+           bitrate != 0 && bitrate != 15 && rate != 3;
+}
+
 struct Walk {
     Mp3Scan scan;
     std::vector<Mp3FrameHeader> frames;
@@ -130,10 +141,9 @@ std::string checkWalk(const Walk& walk, const std::vector<uint8_t>& bytes) {
         if (walk.offsets[i] != next)
             return "frame " + std::to_string(i) + " at byte " + std::to_string(walk.offsets[i]) +
                    " where the one before ended at " + std::to_string(next);
-        if (frame.frameBytes < 4 || frame.layer < 1 || frame.layer > 3 ||
-            (frame.mpegVersion != 1 && frame.mpegVersion != 2 && frame.mpegVersion != 25) ||
-            frame.bitrateKbps <= 0 || frame.sampleRate < 8000 || frame.sampleRate > 48000)
-            return "frame " + std::to_string(i) + " with an impossible header";
+        if (next + 4 > bytes.size() || !headerOfAKnownFrame(&bytes[next]))
+            return "frame " + std::to_string(i) + " at byte " + std::to_string(next) +
+                   " taken from a header that is none";
         next += frame.frameBytes;
     }
     if (scan.audioBytes != next)

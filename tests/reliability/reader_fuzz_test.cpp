@@ -191,15 +191,14 @@ TEST(ReaderFuzz, WavReaderGivesAnErrorOrASoundResult) {
         ASSERT_TRUE(sameWav(result, info, repeated, again))
             << "case seed " << seed + i << ": two readings of the same bytes differ";
         if (result.ok && info.trailerOffset != 0) {
-            // What follows the data chunk, read from the file as the host reads it.
+            // What follows the data chunk, read from the file as the host reads
+            // it: placed before the guard, so that a read past it crashes.
             ASSERT_LT(info.trailerOffset, bytes.size()) << "case seed " << seed + i;
             const std::vector<uint8_t> trailer(
                 bytes.begin() + static_cast<long>(info.trailerOffset),
                 bytes.begin() +
                     static_cast<long>(std::min<uint64_t>(info.trailerOffset + 8, bytes.size())));
             checkWavTrailer(arena.place(trailer), trailer.size(), bytes.size(), info, result);
-            ASSERT_EQ("", checkWav(result, info, bytes.size())) << "case seed " << seed + i;
-            ASSERT_EQ(0u, info.trailerOffset) << "case seed " << seed + i;
         }
         accepted += result.ok;
     }

@@ -3,16 +3,16 @@
 // run can be repeated exactly from the seed it prints.
 #pragma once
 
+#include "support/environment.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 inline uint64_t optionFromEnvironment(const char* name, uint64_t fallback) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0')
-        return fallback;
-    return std::strtoull(text, nullptr, 0);
+    const std::string text = fromEnvironment(name);
+    return text.empty() ? fallback : std::strtoull(text.c_str(), nullptr, 0);
 }
 
 // A seeded run's size, from the environment, printed so that it can be repeated.

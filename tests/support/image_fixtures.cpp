@@ -1,10 +1,10 @@
 #include "support/image_fixtures.h"
 
+#include "support/environment.h"
 #include "support/scratch_folder.h"
 #include "support/wav_builder.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 const char* const kFixtureDiscSheet = "REM GENRE Rock\n"
                                       "REM DATE 1999\n"
@@ -77,6 +77,7 @@ const std::vector<Command>& recipe() {
          "disc.wv"},
         {"wavpack", "-q", "-y", "-m", "-b256", "-c", "disc.wav", "-o", "hybrid.wv"},
         {"wavpack", "-q", "-y", "-m", "-b256", "disc.wav", "-o", "lossy.wv"},
+        {"wavpack", "-q", "-y", "single.wav", "-o", "single.wv"},
         {"wavpack", "-q", "-y", "-w", "Cuesheet=@ansi.cue", "-w",
          "Album=\xC3\x9C"
          "ber",
@@ -104,8 +105,8 @@ std::vector<uint8_t> cdWav(uint64_t frames, uint16_t seed) {
 } // namespace
 
 std::string imageFixturePath(const std::string& name) {
-    const char* folder = std::getenv("VANTREL_IMAGE_FIXTURES");
-    return folder == nullptr ? std::string() : std::string(folder) + "\\" + name;
+    const std::string folder = fromEnvironment("VANTREL_IMAGE_FIXTURES");
+    return folder.empty() ? std::string() : folder + "\\" + name;
 }
 
 bool writeImageSources(const std::string& folder) {

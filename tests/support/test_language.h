@@ -1,10 +1,8 @@
 // The UI language a test program runs in, as ctest registered it.
 #pragma once
 
-#include <cstdlib>
-#include <cstring>
+#include "support/environment.h"
 
 inline bool testRunsInGerman() {
-    const char* language = std::getenv("VANTREL_TEST_LANGUAGE");
-    return language != nullptr && std::strcmp(language, "de") == 0;
+    return fromEnvironment("VANTREL_TEST_LANGUAGE") == "de";
 }

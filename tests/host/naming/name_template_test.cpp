@@ -27,27 +27,48 @@ std::string expand(const std::string& text, const NameFields& values) {
     return expandNameTemplate(parsed, values);
 }
 
-TEST(NameTemplate, TheDefaultGivesTheNamesTitlesAlwaysGave) {
-    const char* titles[] = {"Intro",
-                            "AC/DC: Live?",
-                            "..\\..\\Windows\\evil",
-                            "a<b>c|d*e\"f",
-                            "tab\there\x01",
-                            "  Padded. . .  ",
-                            "...",
-                            "",
-                            "CON",
-                            "lpt1.txt",
-                            "Caf\xE9",
-                            "Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A"};
-    for (const char* title : titles)
-        for (int track : {1, 9, 10, 99})
-            EXPECT_EQ(trackFileName(track, title),
-                      expand(kDefaultNameTemplate, fields(track, title)))
-                << "track " << track << ", title \"" << title << "\"";
-    const std::string longTitle = std::string(300, 'x');
-    EXPECT_EQ(trackFileName(3, longTitle),
-              expand(kDefaultNameTemplate, fields(3, longTitle.c_str())));
+// The default template: the track's number and its title, which names one
+// file in the output folder whatever the title holds.
+TEST(NameTemplate, TheDefaultKeepsEveryTitleInTheOutputFolder) {
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"Intro", "03 - Intro.mp3"},
+        {"AC/DC: Live?", "03 - AC_DC_ Live_.mp3"},
+        {"..\\..\\Windows\\evil", "03 - .._.._Windows_evil.mp3"},
+        {"a<b>c|d*e\"f", "03 - a_b_c_d_e_f.mp3"},
+        {"tab\there\x01", "03 - tab_here_.mp3"},
+        {"  Padded. . .  ", "03 - Padded.mp3"},
+        {"...", "03.mp3"},
+        {"", "03.mp3"},
+        {"CON", "03 - _CON.mp3"},
+        {"lpt1.txt", "03 - _lpt1.txt.mp3"},
+        {"COM10", "03 - COM10.mp3"},
+        {"NUL:", "03 - NUL_.mp3"},
+        {"nul. .", "03 - _nul.mp3"},
+        {"COM\xC2\xB2", "03 - _COM\xC2\xB2.mp3"},
+        {"Caf\xE9", "03 - Caf\xE9.mp3"},
+        {"Caf\xC3\xA9 \xE5\xA4\x9C/\xD0\x9A", "03 - Caf\xC3\xA9 \xE5\xA4\x9C_\xD0\x9A.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.name, expand(kDefaultNameTemplate, fields(3, c.title)))
+            << "title \"" << c.title << "\"";
+
+    const struct {
+        int track;
+        const char* name;
+    } numbers[] = {{1, "01 - Intro.mp3"},
+                   {9, "09 - Intro.mp3"},
+                   {10, "10 - Intro.mp3"},
+                   {99, "99 - Intro.mp3"}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(n.name, expand(kDefaultNameTemplate, fields(n.track, "Intro")));
+
+    const std::string longTitle(300, 'x');
+    EXPECT_EQ("03 - " + std::string(120, 'x') + ".mp3",
+              expand(kDefaultNameTemplate, fields(3, longTitle.c_str())))
+        << "a title gives at most 120 characters";
 }
 
 TEST(NameTemplate, FieldsFoldersAndFallbacks) {
@@ -81,13 +102,52 @@ TEST(NameTemplate, FieldsFoldersAndFallbacks) {
         EXPECT_EQ(c.path, expand(c.templateText, c.values)) << c.templateText;
 }
 
+std::string repeated(const std::string& text, size_t times) {
+    std::string result;
+    for (size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Each part within 255 bytes of UTF-8 (what Linux, and so Wine, keeps of a
+// name), the file's before its extension, cut between characters and
+// cleaned again at its new end.
 TEST(NameTemplate, APartIsCutToWhatANameMayHold) {
-    const std::string title(200, 't');
-    const std::string path =
-        expand("%artist% %album% %title%", fields(1, title.c_str(), std::string(200, 'a').c_str(),
-                                                  std::string(200, 'b').c_str()));
-    EXPECT_EQ(kMaxNamePart + 4, path.size()) << "each field cut to 120, the part to 240";
-    EXPECT_EQ(std::string(120, 'a') + " " + std::string(119, 'b') + ".mp3", path);
+    const std::string night = "\xE5\xA4\x9C";    // three bytes, one UTF-16 unit
+    const std::string clef = "\xF0\x9D\x84\x9E"; // four bytes, two UTF-16 units
+    const std::string a(200, 'a'), b(200, 'b'), t(200, 't');
+    const struct {
+        const char* templateText;
+        NameFields values;
+        std::string path;
+    } cases[] = {
+        {"%artist% %album% %title%", fields(1, t.c_str(), a.c_str(), b.c_str()),
+         std::string(120, 'a') + " " + std::string(119, 'b') + ".mp3"},
+        // 85 characters and a letter: 256 bytes, and 5 more before them.
+        {"zz - %title%", fields(1, (repeated(night, 85) + "A").c_str()),
+         "zz - " + repeated(night, 82) + ".mp3"},
+        {kDefaultNameTemplate, fields(7, repeated(night, 84).c_str()),
+         "07 - " + repeated(night, 82) + ".mp3"},
+        {kDefaultNameTemplate, fields(7, repeated(clef, 70).c_str()),
+         "07 - " + repeated(clef, 61) + ".mp3"},
+        // A cut that ends in a blank or a dot drops it too.
+        {kDefaultNameTemplate, fields(2, (repeated(night, 81) + "xx. y").c_str()),
+         "02 - " + repeated(night, 81) + "xx.mp3"},
+        {"%album%/%title%", fields(3, "Song", "", repeated(night, 90).c_str()),
+         repeated(night, 85) + "\\Song.mp3"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = expand(c.templateText, c.values);
+        EXPECT_EQ(c.path, path) << c.templateText;
+        size_t start = 0;
+        for (size_t end = path.find('\\'); start <= path.size();
+             start = end + 1, end = path.find('\\', start)) {
+            const size_t bytes = (end == std::string::npos ? path.size() : end) - start;
+            EXPECT_LE(bytes, kMaxNameBytes) << path;
+            if (end == std::string::npos)
+                break;
+        }
+    }
 }
 
 TEST(NameTemplate, RefusesTemplatesThatCannotNameAFile) {
