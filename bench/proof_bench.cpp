@@ -134,7 +134,7 @@ class TrackRuns {
         Outcome passed;
         if (timed(cost, [&] {
                 passed = passPcm(sources, kept == Kept::Nothing ? nullptr : &checksummer, nullptr,
-                                 progress, done);
+                                 nullptr, progress, done);
                 return passed.ok;
             })) {
             if (sums != nullptr)

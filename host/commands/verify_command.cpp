@@ -51,7 +51,7 @@ Outcome checksumTracks(const CueInput& input, const std::string& label, bool off
         TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count},
                                      offsetWindows);
         const Outcome passed =
-            passPcm(trackSources(input, planned), &checksummer, nullptr, progress, done);
+            passPcm(trackSources(input, planned), &checksummer, nullptr, nullptr, progress, done);
         if (!passed.ok)
             return passed;
         sums.push_back(checksummer.result());

@@ -38,16 +38,14 @@ Outcome feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJ
     if (job.tagSet == TagSet::Id3v2)
         meter.emplace();
     const PcmBlockSink toPlugIn = [&](const uint32_t* frames, size_t count) {
-        if (meter)
-            meter->add(frames, count);
         return plugInOutcome("MVR_WriteBuffer",
                              api.writeBuffer(&stream, static_cast<int32_t>(count), frames));
     };
     std::optional<TrackChecksummer> checksummer;
     if (job.checksumEdges)
         checksummer.emplace(totalFrames(job.sources), *job.checksumEdges, job.offsetWindows);
-    const Outcome passed = passPcm(job.sources, checksummer ? &*checksummer : nullptr, toPlugIn,
-                                   progress, outcome.frames);
+    const Outcome passed = passPcm(job.sources, checksummer ? &*checksummer : nullptr,
+                                   meter ? &*meter : nullptr, toPlugIn, progress, outcome.frames);
     if (!passed.ok)
         return passed;
     if (meter && meter->usable())

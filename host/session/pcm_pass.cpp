@@ -22,17 +22,17 @@ struct Block {
     Outcome read = Outcome::success();
 };
 
-// The track read (decoded, for a FLAC or WavPack image) and checksummed, a
-// block at a time. With a sink to feed, that runs on a thread of its own, one
-// block ahead of the block the sink has: a track's decoding and checksums run
-// beside its encoding, so that a worker at the end of a rip, with processors
-// free beside it, takes no longer for a compressed image than for a BINARY
-// one. Without one, there is nothing to run beside, and the calling thread
-// reads.
+// The track read (decoded, for a FLAC or WavPack image), checksummed and
+// measured, a block at a time. With a sink to feed, that runs on a thread of
+// its own, one block ahead of the block the sink has: a track's decoding,
+// checksums and loudness run beside its encoding, so that a worker at the end of a rip, with
+// processors free beside it, takes no longer for a compressed image than for a BINARY one. Without
+// one, there is nothing to run beside, and the calling thread reads.
 class BlockReader {
   public:
-    BlockReader(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer)
-        : reader_(sources), checksummer_(checksummer) {}
+    BlockReader(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
+                LoudnessMeter* meter)
+        : reader_(sources), checksummer_(checksummer), meter_(meter) {}
     ~BlockReader() { stop(); }
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
@@ -65,9 +65,13 @@ class BlockReader {
     void fill(Block& block) {
         block.got = 0;
         block.read = reader_.read(block.frames.data(), block.frames.size(), block.got);
-        if (block.read.ok && checksummer_ != nullptr)
+        if (!block.read.ok)
+            return;
+        if (checksummer_ != nullptr)
             checksummer_->add(reinterpret_cast<const uint8_t*>(block.frames.data()),
                               block.got * kBytesPerFrame);
+        if (meter_ != nullptr)
+            meter_->add(block.frames.data(), block.got);
     }
 
     static DWORD WINAPI readingThread(void* self) {
@@ -99,6 +103,7 @@ class BlockReader {
 
     PcmReader reader_;
     TrackChecksummer* checksummer_;
+    LoudnessMeter* meter_;
     Block blocks_[2];
     OwnedHandle free_, filled_; // blocks the reader may fill, blocks filled
     OwnedHandle thread_;
@@ -110,8 +115,9 @@ class BlockReader {
 } // namespace
 
 Outcome passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
-                const PcmBlockSink& sink, ProgressBar& progress, uint64_t& framesDone) {
-    BlockReader reader(sources, checksummer);
+                LoudnessMeter* meter, const PcmBlockSink& sink, ProgressBar& progress,
+                uint64_t& framesDone) {
+    BlockReader reader(sources, checksummer, meter);
     if (sink) {
         const Outcome reading = reader.readAhead();
         if (!reading.ok)
