@@ -10,10 +10,11 @@
 
 namespace {
 
-// The system's handle list (SystemHandleInformation): the one way, from XP
-// on, to learn every handle a process holds, those it inherited at values it
-// never chose included. The function is looked up, not imported: where it
-// is missing or fails, the standard handles are still taken care of.
+// The system's handle list (SystemHandleInformation): on XP the one way to
+// learn every handle a process holds, those it inherited at values it never
+// chose included; asked for only where the attribute list below is missing
+// (see the header). The function is looked up, not imported: where it is
+// missing or fails, the standard handles are still taken care of.
 constexpr ULONG kSystemHandleInformation = 16;
 constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
 constexpr BYTE kObjectInherit = 0x02;

@@ -45,3 +45,46 @@ prepare_wine_prefix() {
     # one's handles, before any program of the caller's.
     wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 }
+
+# The process id of the prefix's running server, if one runs: the wineserver
+# working in the prefix's server folder, named for the prefix's device and
+# inode (Debian's Wine keeps that folder under a temporary one of its own).
+wine_server_pid() {
+    local name proc folder
+    name="server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")"
+    for proc in /proc/[0-9]*; do
+        folder="$(readlink "$proc/cwd" 2>/dev/null)" || continue
+        [ "${folder##*/}" = "$name" ] || continue
+        case "$(cat "$proc/comm" 2>/dev/null)" in
+        wineserver*)
+            echo "${proc#/proc/}"
+            return 0
+            ;;
+        esac
+    done
+    return 1
+}
+
+# Watches the server while process HOST runs (in the background, beside it):
+# should the server end first (a crash), every program of it waits for good,
+# its threads on the dead server, so the host and every process whose
+# environment holds MARK (NAME=VALUE: its workers, which Wine hands the
+# environment on to) are ended, with a word on stderr, rather than left to
+# hang their caller.
+watch_wine_server() {
+    local host="$1" mark="$2" server proc
+    server="$(wine_server_pid)" || return 0
+    while kill -0 "$host" 2>/dev/null; do
+        if ! kill -0 "$server" 2>/dev/null; then
+            echo "vantrel: Wine's server (process $server) ended while vantrel-host ran" \
+                "(it crashed, or was ended): the program could never finish and is ended" >&2
+            kill -KILL "$host" 2>/dev/null || true
+            for proc in /proc/[0-9]*; do
+                tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF -- "$mark" &&
+                    kill -KILL "${proc#/proc/}" 2>/dev/null
+            done
+            return 0
+        fi
+        sleep 0.5
+    done
+}

@@ -15,7 +15,8 @@ wine-session starts it so); the backtrace is printed where gdb is there.
 It runs under the build's prefix and whatever server that prefix has (scripts/
 wine-session's); without one it starts a server of its own and ends it.
 
-usage: wine_server_stress.py --build BUILD [--minutes M] [--rips N] [--seed S]
+usage: wine_server_stress.py --build BUILD [--minutes M] [--rips N] [--encodes N]
+                             [--seed S]
 """
 import argparse
 import os
@@ -239,7 +240,14 @@ def end_runs(runs, mark):
         run.process.wait()
 
 
+def server_binary():
+    binary = os.path.realpath("/usr/lib/wine/wineserver32")
+    return binary if os.path.exists(binary) else shutil.which("wineserver")
+
+
 def report_core(folder, scratch):
+    """The crashed server's backtrace, each frame also as an offset into the
+    server's binary (which has no symbols: docs/reliability.md names them)."""
     core = os.path.join(folder, "core")
     if not os.path.isfile(core):
         print("wine_server_stress: no core in %s (is the server's core limit 0?)" % folder)
@@ -247,13 +255,24 @@ def report_core(folder, scratch):
     kept = os.path.join(os.path.dirname(scratch), "wineserver-stress-%d.core" % os.getpid())
     shutil.move(core, kept)
     print("wine_server_stress: the server's core: " + kept)
-    if shutil.which("gdb"):
-        binary = os.path.realpath("/usr/lib/wine/wineserver32")
-        if not os.path.exists(binary):
-            binary = shutil.which("wineserver")
-        trace = subprocess.run(["gdb", "-batch", "-ex", "bt", binary, kept],
-                               capture_output=True, text=True)
-        print("\n".join(trace.stdout.splitlines()[-20:]))
+    binary = server_binary()
+    if not shutil.which("gdb") or binary is None:
+        return
+    trace = subprocess.run(["gdb", "-batch", "-ex", "info proc mappings", "-ex", "bt", binary, kept],
+                           capture_output=True, text=True).stdout.splitlines()
+    base = None
+    for line in trace:
+        words = line.split()
+        if base is None and len(words) == 5 and words[-1] == binary and words[3] == "0x0":
+            base = int(words[0], 16)
+    for line in trace:
+        if not line.startswith("#"):
+            continue
+        address = line.split()[1]
+        offset = ""
+        if base is not None and address.startswith("0x") and int(address, 16) >= base:
+            offset = "  (+%x)" % (int(address, 16) - base)
+        print(line + offset)
 
 
 def check_rip(disc, run, code):
@@ -285,8 +304,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True, help="the build folder")
-    parser.add_argument("--minutes", type=float, default=4.0,
-                        help="how long new runs are started (default 4)")
+    parser.add_argument("--minutes", type=float,
+                        default=float(os.environ.get("VANTREL_STRESS_MINUTES", "4")),
+                        help="how long new runs are started (default 4, or "
+                        "VANTREL_STRESS_MINUTES)")
     parser.add_argument("--rips", type=int, default=8, help="rips at once (default 8)")
     parser.add_argument("--encodes", type=int, default=2,
                         help="encode runs at once beside them (default 2)")
@@ -338,7 +359,8 @@ def main():
 
         counter = 0
         finished = {"rip": 0, "encode": 0}
-        deadline = time.monotonic() + options.minutes * 60
+        started = time.monotonic()
+        deadline = started + options.minutes * 60
 
         def start(kind):
             nonlocal counter
@@ -388,7 +410,7 @@ def main():
                     break
                 finished[run.kind] += 1
                 shutil.rmtree(run.out_dir, ignore_errors=True)
-        elapsed = options.minutes * 60 - (deadline - time.monotonic())
+        elapsed = time.monotonic() - started
         print("wine_server_stress: %d rips and %d encode runs finished in %.0f s" %
               (finished["rip"], finished["encode"], elapsed))
         if failure is None:
