@@ -50,41 +50,45 @@ prepare_wine_prefix() {
 # working in the prefix's server folder, named for the prefix's device and
 # inode (Debian's Wine keeps that folder under a temporary one of its own).
 wine_server_pid() {
-    local name proc folder
+    local name proc comm folder
     name="server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")"
     for proc in /proc/[0-9]*; do
+        # Builtins alone for each process: a look at every one costs no fork.
+        { read -r comm <"$proc/comm"; } 2>/dev/null || continue
+        [[ "$comm" == wineserver* ]] || continue
         folder="$(readlink "$proc/cwd" 2>/dev/null)" || continue
-        [ "${folder##*/}" = "$name" ] || continue
-        case "$(cat "$proc/comm" 2>/dev/null)" in
-        wineserver*)
+        if [ "${folder##*/}" = "$name" ]; then
             echo "${proc#/proc/}"
             return 0
-            ;;
-        esac
+        fi
     done
     return 1
 }
 
-# Watches the server while process HOST runs (in the background, beside it):
-# should the server end first (a crash), every program of it waits for good,
-# its threads on the dead server, so the host and every process whose
-# environment holds MARK (NAME=VALUE: its workers, which Wine hands the
-# environment on to) are ended, with a word on stderr, rather than left to
-# hang their caller.
+# Watches SERVER (the prefix's, found before HOST starts) while process HOST
+# runs, in the background beside it: should the server end first (a crash),
+# every program of it waits for good, its threads on the dead server, so the
+# host and every process whose environment holds MARK (NAME=VALUE: its
+# workers, which Wine hands the environment on to) are ended, with a word on
+# stderr, rather than left to hang their caller.
 watch_wine_server() {
-    local host="$1" mark="$2" server proc
-    server="$(wine_server_pid)" || return 0
+    local server="$1" host="$2" mark="$3" proc
     while kill -0 "$host" 2>/dev/null; do
         if ! kill -0 "$server" 2>/dev/null; then
             echo "vantrel: Wine's server (process $server) ended while vantrel-host ran" \
                 "(it crashed, or was ended): the program could never finish and is ended" >&2
             kill -KILL "$host" 2>/dev/null || true
-            for proc in /proc/[0-9]*; do
-                tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF -- "$mark" &&
-                    kill -KILL "${proc#/proc/}" 2>/dev/null
+            # One grep reads every environment (NUL-separated entries), each
+            # thread's: a Wine process whose server has gone can be left with
+            # its first thread ended (its own environment then unreadable)
+            # and another waiting for good, the caller's stderr held open.
+            for proc in $(grep -lzxF -e "$mark" /proc/[0-9]*/task/[0-9]*/environ 2>/dev/null); do
+                proc="${proc#/proc/}"
+                kill -KILL "${proc%%/*}" 2>/dev/null || true
             done
             return 0
         fi
         sleep 0.5
     done
 }
+

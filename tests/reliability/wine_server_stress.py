@@ -60,12 +60,16 @@ def sectors(seconds, pitch):
     return data[:len(data) // SECTOR_BYTES * SECTOR_BYTES]
 
 
+def write_file(path, data):
+    with open(path, "wb") as out:
+        out.write(data)
+
+
 def write_wav(path, samples):
     header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE"
     header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 2, RATE, RATE * FRAME_BYTES, FRAME_BYTES, 16)
     header += b"data" + struct.pack("<I", len(samples))
-    with open(path, "wb") as out:
-        out.write(header + samples)
+    write_file(path, header + samples)
 
 
 def msf(sector_count):
@@ -106,62 +110,48 @@ class Disc:
 def make_discs(root):
     discs = []
 
-    def folder(name):
-        path = os.path.join(root, name)
-        os.makedirs(path)
-        return path
+    def disc(name, sheet, tracks, image=None, **how):
+        """A folder with its sheet (text in CRLF lines, or bytes as they are)
+        and the image it names, if any."""
+        where = os.path.join(root, name)
+        os.makedirs(where)
+        if image is not None:
+            write_file(os.path.join(where, "disc.bin"), image)
+        sheet_path = os.path.join(where, "disc.cue")
+        write_file(sheet_path, sheet if isinstance(sheet, bytes) else sheet.encode("utf-8"))
+        discs.append(Disc(name, sheet_path, tracks, **how))
+        return where
 
-    # One image, four tracks.
-    where = folder("plain")
-    titles = ["One", "Two", "Three", "Four"]
-    audio, text = bin_sheet("disc.bin", titles, 6)
-    open(os.path.join(where, "disc.bin"), "wb").write(audio)
-    open(os.path.join(where, "disc.cue"), "w", newline="").write(text)
-    discs.append(Disc("plain", os.path.join(where, "disc.cue"), 4))
-
-    # The same, with the name of track 2 taken by someone else's file: that
-    # track fails, the others are written.
-    where = folder("taken")
-    open(os.path.join(where, "disc.bin"), "wb").write(audio)
-    open(os.path.join(where, "disc.cue"), "w", newline="").write(text)
-    discs.append(Disc("taken", os.path.join(where, "disc.cue"), 4, fails_track="02 - Two.mp3"))
+    # One image, four tracks; the same with the name of track 2 taken by
+    # someone else's file: that track fails, the others are written.
+    audio, text = bin_sheet("disc.bin", ["One", "Two", "Three", "Four"], 6)
+    disc("plain", text, 4, audio)
+    disc("taken", text, 4, audio, fails_track="02 - Two.mp3")
 
     # A data track first.
-    where = folder("data")
     audio, text = bin_sheet("disc.bin", ["Alpha", "Beta", "Gamma"], 5, data_track=True)
-    open(os.path.join(where, "disc.bin"), "wb").write(audio)
-    open(os.path.join(where, "disc.cue"), "w", newline="").write(text)
-    discs.append(Disc("data", os.path.join(where, "disc.cue"), 3))
-
-    # One WAV file a track.
-    where = folder("files")
-    lines = ['PERFORMER "Stress Band"', 'TITLE "Files"']
-    for number in range(1, 4):
-        write_wav(os.path.join(where, "t%d.wav" % number), sectors(4, 300 + 50 * number))
-        lines += ['FILE "t%d.wav" WAVE' % number, "  TRACK %02d AUDIO" % number,
-                  '    TITLE "Part %d"' % number, "    INDEX 01 00:00:00"]
-    open(os.path.join(where, "disc.cue"), "w", newline="").write("\r\n".join(lines) + "\r\n")
-    discs.append(Disc("files", os.path.join(where, "disc.cue"), 3))
+    disc("data", text, 3, audio)
 
     # A sheet in UTF-16 with its mark, titles beyond ASCII.
-    where = folder("utf16")
     audio, text = bin_sheet("disc.bin", ["Caf\u00e9", "\u00dcber", "\u65e5\u672c"], 4)
-    open(os.path.join(where, "disc.bin"), "wb").write(audio)
-    open(os.path.join(where, "disc.cue"), "wb").write(text.encode("utf-16"))
-    discs.append(Disc("utf16", os.path.join(where, "disc.cue"), 3))
+    disc("utf16", text.encode("utf-16"), 3, audio)
 
     # 99 tracks of a second each.
-    where = folder("many")
     audio, text = bin_sheet("disc.bin", ["Piece %d" % n for n in range(1, 100)], 1)
-    open(os.path.join(where, "disc.bin"), "wb").write(audio)
-    open(os.path.join(where, "disc.cue"), "w", newline="").write(text)
-    discs.append(Disc("many", os.path.join(where, "disc.cue"), 99))
+    disc("many", text, 99, audio)
+
+    # One WAV file a track.
+    lines = ['PERFORMER "Stress Band"', 'TITLE "Files"']
+    for number in range(1, 4):
+        lines += ['FILE "t%d.wav" WAVE' % number, "  TRACK %02d AUDIO" % number,
+                  '    TITLE "Part %d"' % number, "    INDEX 01 00:00:00"]
+    where = disc("files", "\r\n".join(lines) + "\r\n", 3)
+    for number in range(1, 4):
+        write_wav(os.path.join(where, "t%d.wav" % number), sectors(4, 300 + 50 * number))
 
     # A sheet whose image is not there: refused before any worker starts.
-    where = folder("refused")
-    open(os.path.join(where, "disc.cue"), "w", newline="").write(
-        'FILE "gone.bin" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n')
-    discs.append(Disc("refused", os.path.join(where, "disc.cue"), 0, refused=True))
+    disc("refused", 'FILE "gone.bin" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n', 0,
+         refused=True)
     return discs
 
 
@@ -212,17 +202,27 @@ def find_server(name):
 
 
 def marked_processes(mark):
-    """Our runs' processes, workers included, by the mark in their environment."""
-    found = []
+    """Our runs' processes, workers included, by the mark in their environment,
+    each thread's: a process of a server that has gone may be left with its
+    first thread ended (its own environment then unreadable) and another
+    waiting for good."""
+    found = set()
     for entry in os.listdir("/proc"):
         if not entry.isdigit() or int(entry) == os.getpid():
             continue
         try:
-            if mark in open("/proc/%s/environ" % entry, "rb").read().split(b"\0"):
-                found.append(int(entry))
+            tasks = os.listdir("/proc/%s/task" % entry)
         except OSError:
             continue
-    return found
+        for task in tasks:
+            try:
+                with open("/proc/%s/task/%s/environ" % (entry, task), "rb") as environ:
+                    if mark in environ.read().split(b"\0"):
+                        found.add(int(entry))
+                        break
+            except OSError:
+                continue
+    return sorted(found)
 
 
 def end_runs(runs, mark):
@@ -265,14 +265,14 @@ def report_core(folder, scratch):
         words = line.split()
         if base is None and len(words) == 5 and words[-1] == binary and words[3] == "0x0":
             base = int(words[0], 16)
+    frames = []
     for line in trace:
-        if not line.startswith("#"):
+        if not line.startswith("#") or line in frames:
             continue
+        frames.append(line)
         address = line.split()[1]
-        offset = ""
-        if base is not None and address.startswith("0x") and int(address, 16) >= base:
-            offset = "  (+%x)" % (int(address, 16) - base)
-        print(line + offset)
+        in_server = " from " not in line and address.startswith("0x") and base is not None
+        print(line + ("  (+%x)" % (int(address, 16) - base) if in_server else ""))
 
 
 def check_rip(disc, run, code):
@@ -371,7 +371,7 @@ def main():
             if kind == "rip":
                 disc = chooser.choice(discs)
                 if disc.fails_track:
-                    open(os.path.join(out_dir, disc.fails_track), "wb").write(b"taken")
+                    write_file(os.path.join(out_dir, disc.fails_track), b"taken")
                 command = [wine_run, hosts[encoder], "rip", windows_path(disc.sheet),
                            "--output-dir", windows_path(out_dir)]
                 what = "rip of %s (%s)" % (disc.name, encoder)
@@ -408,6 +408,7 @@ def main():
                 if wrong:
                     failure = "the %s: %s\n%s" % (run.what, wrong, run.output())
                     break
+                run.log.close()
                 finished[run.kind] += 1
                 shutil.rmtree(run.out_dir, ignore_errors=True)
         elapsed = time.monotonic() - started
