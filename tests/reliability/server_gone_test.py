@@ -18,8 +18,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_server_stress import (find_server, marked_processes, server_name, tone,  # noqa: E402
-                                write_wav)
+from wine_server_stress import (find_server, marked_processes, processes_where,  # noqa: E402
+                                server_name, tone, write_wav)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 # Long enough that the run is well under way when the server is ended.
@@ -34,27 +34,11 @@ def pipe_name(pipe):
 
 
 def processes_holding(target):
-    """The processes (but this one) with the pipe of that name open, looked
-    for in each thread: a Wine process whose server has gone can be left
-    with its first thread ended and another holding its files."""
-    found = set()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            tasks = os.listdir("/proc/%s/task" % entry)
-        except OSError:
-            continue
-        for task in tasks:
-            folder = "/proc/%s/task/%s/fd" % (entry, task)
-            try:
-                if any(os.readlink(os.path.join(folder, fd)) == target
-                       for fd in os.listdir(folder)):
-                    found.add(int(entry))
-                    break
-            except OSError:
-                continue
-    return sorted(found)
+    """The processes (but this one) with the pipe of that name open."""
+    def holds(folder):
+        return any(os.readlink("%s/fd/%s" % (folder, fd)) == target
+                   for fd in os.listdir(folder + "/fd"))
+    return processes_where(holds)
 
 
 def end_programs_of(prefix):

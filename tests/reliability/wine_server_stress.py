@@ -201,12 +201,12 @@ def find_server(name):
     return None, None
 
 
-def marked_processes(mark):
-    """Our runs' processes, workers included, by the mark in their environment,
-    each thread's: a process of a server that has gone may be left with its
-    first thread ended (its own environment then unreadable) and another
-    waiting for good."""
-    found = set()
+def processes_where(test):
+    """The processes (but this one) with a thread for whose /proc folder
+    test(folder) holds, each thread asked: a Wine process of a server that
+    has gone may be left with its first thread ended (its own /proc entries
+    then unreadable) and another waiting for good, its files held."""
+    found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit() or int(entry) == os.getpid():
             continue
@@ -216,13 +216,20 @@ def marked_processes(mark):
             continue
         for task in tasks:
             try:
-                with open("/proc/%s/task/%s/environ" % (entry, task), "rb") as environ:
-                    if mark in environ.read().split(b"\0"):
-                        found.add(int(entry))
-                        break
+                if test("/proc/%s/task/%s" % (entry, task)):
+                    found.append(int(entry))
+                    break
             except OSError:
                 continue
-    return sorted(found)
+    return found
+
+
+def marked_processes(mark):
+    """Our runs' processes, workers included, by the mark in their environment."""
+    def marked(folder):
+        with open(folder + "/environ", "rb") as environ:
+            return mark in environ.read().split(b"\0")
+    return processes_where(marked)
 
 
 def end_runs(runs, mark):
