@@ -49,20 +49,25 @@ prepare_wine_prefix() {
 # The process id of the prefix's running server, if one runs: the wineserver
 # working in the prefix's server folder, named for the prefix's device and
 # inode (Debian's Wine keeps that folder under a temporary one of its own).
+# Where there are several, the first started: a client that cannot connect at
+# once starts a server of its own, which finds the first one there and ends.
 wine_server_pid() {
-    local name proc comm folder
+    local name proc comm folder stat found="" first=""
     name="server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")"
     for proc in /proc/[0-9]*; do
         # Builtins alone for each process: a look at every one costs no fork.
         { read -r comm <"$proc/comm"; } 2>/dev/null || continue
         [[ "$comm" == wineserver* ]] || continue
         folder="$(readlink "$proc/cwd" 2>/dev/null)" || continue
-        if [ "${folder##*/}" = "$name" ]; then
-            echo "${proc#/proc/}"
-            return 0
+        [ "${folder##*/}" = "$name" ] || continue
+        # The 22nd field of stat: when the process started.
+        { read -r -a stat <"$proc/stat"; } 2>/dev/null || continue
+        if [ -z "$first" ] || [ "${stat[21]}" -lt "$first" ]; then
+            first="${stat[21]}"
+            found="${proc#/proc/}"
         fi
     done
-    return 1
+    [ -n "$found" ] && echo "$found"
 }
 
 # Watches SERVER (the prefix's, found before HOST starts) while process HOST
@@ -74,7 +79,7 @@ wine_server_pid() {
 watch_wine_server() {
     local server="$1" host="$2" mark="$3" proc
     while kill -0 "$host" 2>/dev/null; do
-        if ! kill -0 "$server" 2>/dev/null; then
+        if ! _process_alive "$server"; then
             echo "vantrel: Wine's server (process $server) ended while vantrel-host ran" \
                 "(it crashed, or was ended): the program could never finish and is ended" >&2
             kill -KILL "$host" 2>/dev/null || true
@@ -92,3 +97,9 @@ watch_wine_server() {
     done
 }
 
+# Whether process PID is there and has not ended (a zombie has).
+_process_alive() {
+    local stat
+    { read -r -a stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    [ "${stat[2]}" != Z ]
+}

@@ -187,7 +187,11 @@ def server_name(prefix):
 
 def find_server(name):
     """The running server of the prefix and its folder: the wineserver
-    process working in a folder of that name; (None, None) when none runs."""
+    process working in a folder of that name, the first started where there
+    are several (a client that cannot connect at once starts a server of its
+    own, which finds the first one there and ends); (None, None) when none
+    runs."""
+    found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -195,10 +199,20 @@ def find_server(name):
             folder = os.readlink("/proc/%s/cwd" % entry)
             if (os.path.basename(folder) == name and
                     open("/proc/%s/comm" % entry).read().startswith("wineserver")):
-                return int(entry), folder
-        except OSError:
+                started = int(open("/proc/%s/stat" % entry).read().rsplit(")", 1)[1].split()[19])
+                found.append((started, int(entry), folder))
+        except (OSError, ValueError, IndexError):
             continue
-    return None, None
+    return min(found)[1:] if found else (None, None)
+
+
+def server_alive(pid):
+    """The server process is there and not ended (a zombie)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
 
 
 def processes_where(test):
@@ -400,7 +414,7 @@ def main():
                 while sum(1 for r in runs if r.kind == "encode") < options.encodes:
                     start("encode")
             time.sleep(0.2)
-            if find_server(name)[0] != server:
+            if not server_alive(server):
                 failure = "Wine's server (process %d) has ended" % server
                 break
             for run in list(runs):
@@ -425,7 +439,7 @@ def main():
             print("wine_server_stress: the server held")
             return 0
         print("wine_server_stress: FAILED: " + failure)
-        if find_server(name)[0] != server:
+        if not server_alive(server):
             report_core(folder, scratch)
         return 1
     finally:
