@@ -1,5 +1,6 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... | --recurse FOLDER ...
 //                 [--output-dir DIR] [--name TEMPLATE] [--format N | --bitrate K [--mono]]
+//                 [--shard K/N]
 //                 [--overwrite] [-j N] [--track N] [--no-verify] [--accuraterip]
 //                 [--accuraterip-url BASE]
 //
@@ -29,6 +30,7 @@
 #include "platform/system_path.h"
 #include "platform/windows_error.h"
 #include "proof/checksums_text.h"
+#include "naming/disc_shard.h"
 #include "naming/file_paths.h"
 #include "naming/name_template.h"
 #include "naming/output_collisions.h"
@@ -45,6 +47,10 @@ namespace {
 
 // Given to a worker: the digest of the sheet (and of its files) as its parent read it.
 constexpr char kSheetDigestOption[] = "--sheet-digest";
+// Given to a worker: the disc's folders below the folder searched (%folder%).
+constexpr char kFoldersOption[] = "--folders";
+// One share of the discs found, for one of several runs over a library.
+constexpr char kShardOption[] = "--shard";
 // The outputs' names below the output folder, folders made as needed.
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
@@ -114,7 +120,8 @@ std::string yearOf(const std::string& date) {
     return startsWithYear ? date.substr(0, 4) : date;
 }
 
-NameFields nameFieldsOf(const CueSheet& sheet, const CueTrack& track) {
+NameFields nameFieldsOf(const Disc& disc, const CueTrack& track) {
+    const CueSheet& sheet = disc.input.sheet;
     const TrackTexts texts = trackTexts(sheet, track);
     NameFields fields = nameFieldsOfTrack(track.number);
     fields[NameField::artist] = texts.artist;
@@ -123,19 +130,18 @@ NameFields nameFieldsOf(const CueSheet& sheet, const CueTrack& track) {
     fields[NameField::genre] = texts.genre;
     fields[NameField::disc] = sheetTextInUtf8(sheet, sheet.discNumber);
     fields[NameField::year] = yearOf(sheetTextInUtf8(sheet, sheet.date));
+    fields[NameField::folder] = disc.folders;
     return fields;
 }
 
 // "07 - Title.mp3" by default; below the output folder, in folders of its own
 // with a template that makes them.
-std::string outputName(const RipOutputs& outputs, const CueInput& input,
-                       const PlannedTrack& planned) {
-    return expandNameTemplate(outputs.names, nameFieldsOf(input.sheet, *planned.track));
+std::string outputName(const RipOutputs& outputs, const Disc& disc, const PlannedTrack& planned) {
+    return expandNameTemplate(outputs.names, nameFieldsOf(disc, *planned.track));
 }
 
-std::string outputPath(const RipOutputs& outputs, const CueInput& input,
-                       const PlannedTrack& planned) {
-    return joinPath(outputs.folder, outputName(outputs, input, planned));
+std::string outputPath(const RipOutputs& outputs, const Disc& disc, const PlannedTrack& planned) {
+    return joinPath(outputs.folder, outputName(outputs, disc, planned));
 }
 
 // "track 3", or "track 3 of Disc 2.cue" in a run of several discs.
@@ -149,8 +155,8 @@ bool refuseSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
     std::vector<PlannedOutput> planned;
     for (const auto& disc : discs)
         for (const PlannedTrack& track : disc->input.plan.tracks)
-            planned.push_back({outputPath(outputs, disc->input, track),
-                               trackLabel(*disc, track, discs.size() > 1)});
+            planned.push_back(
+                {outputPath(outputs, *disc, track), trackLabel(*disc, track, discs.size() > 1)});
     for (const auto& disc : discs)
         if (!disc->logPath().empty())
             planned.push_back({disc->logPath(), "the rip's log of " + disc->path});
@@ -173,7 +179,7 @@ bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
     for (const auto& disc : discs) {
         std::vector<std::pair<std::string, std::string>> written; // output, what it is
         for (const PlannedTrack& planned : disc->input.plan.tracks)
-            written.emplace_back(outputPath(outputs, disc->input, planned),
+            written.emplace_back(outputPath(outputs, *disc, planned),
                                  trackLabel(*disc, planned, discs.size() > 1) + "'s output");
         if (!disc->logPath().empty())
             written.emplace_back(disc->logPath(), "the rip's log of " + disc->path);
@@ -238,11 +244,12 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         "--output-dir", outputs.folder, kSheetDigestOption, disc.input.digest};
     if (!outputs.nameText.empty())
         args.insert(args.end(), {kNameOption, outputs.nameText});
+    if (!disc.folders.empty())
+        args.insert(args.end(), {kFoldersOption, disc.folders});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
-    return workerTask(outputPath(outputs, disc.input, planned),
-                      trackLabel(disc, planned, severalDiscs), std::move(args), options,
-                      totalFrames(trackSources(disc.input, planned)));
+    return workerTask(outputPath(outputs, disc, planned), trackLabel(disc, planned, severalDiscs),
+                      std::move(args), options, totalFrames(trackSources(disc.input, planned)));
 }
 
 // A worker rips only the sheet its parent read: one run never mixes the
@@ -268,7 +275,7 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         if (batchInterrupted(count))
             return;
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
-        const std::string name = outputName(outputs, input, planned);
+        const std::string name = outputName(outputs, disc, planned);
         EncodeJob job;
         job.outputPath = joinPath(outputs.folder, name);
         disc.ripped.push_back(trackToRip(disc, planned, job.outputPath));
@@ -318,8 +325,7 @@ void takeWorkersWord(const Discs& discs, const RipOutputs& outputs,
     for (const auto& disc : discs)
         for (const PlannedTrack& planned : disc->input.plan.tracks) {
             const WorkerReport& report = reports[task++];
-            disc->ripped.push_back(
-                trackToRip(*disc, planned, outputPath(outputs, disc->input, planned)));
+            disc->ripped.push_back(trackToRip(*disc, planned, outputPath(outputs, *disc, planned)));
             RippedTrack& ripped = disc->ripped.back();
             ripped.sums = report.checksums;
             ripped.written = report.done;
@@ -355,16 +361,22 @@ BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
 // The command line read and checked; kExitOk, or the exit code after the
 // error was printed.
 int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
-                       BatchOptions& options, RipOutputs& outputs, AccurateRipChoice& choice) {
+                       BatchOptions& options, RipOutputs& outputs, AccurateRipChoice& choice,
+                       DiscShard& shard) {
     std::set<std::string> ownValues = kAccurateRipOptions;
-    ownValues.insert({"--track", kNameOption});
+    ownValues.insert({"--track", kNameOption, kShardOption});
     if (runningAsWorker())
-        ownValues.insert(kSheetDigestOption);
+        ownValues.insert({kSheetDigestOption, kFoldersOption});
     std::set<std::string> ownFlags = kAccurateRipFlags;
     ownFlags.insert({kNoVerifyFlag, kRecurseFlag});
     int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
     if (exitCode != kExitOk)
         return exitCode;
+    if (const std::string* shardText = parsed.value(kShardOption)) {
+        const Outcome read = parseDiscShard(*shardText, shard);
+        if (!read.ok)
+            return usageError("rip: " + read.error);
+    }
     std::string error;
     if (!accurateRipFromArgs(parsed, choice, error))
         return usageError("rip: " + error);
@@ -389,14 +401,37 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     return kExitOk;
 }
 
+// With --shard K/N only the discs of share K, by their paths below the
+// folder searched (or as named); false, having said so, when that leaves
+// none of a search that found some.
+bool keepShard(const DiscShard& shard, std::vector<std::string>& paths,
+               std::vector<std::string>& below) {
+    if (shard.count == 1 || paths.empty())
+        return true;
+    std::vector<std::string> keptPaths, keptBelow;
+    for (size_t d = 0; d < paths.size(); ++d)
+        if (isInShard(shard, below[d].empty() ? paths[d] : below[d])) {
+            keptPaths.push_back(paths[d]);
+            keptBelow.push_back(below[d]);
+        }
+    printOut("Share %u of %u: %zu of the %zu discs\n", shard.index, shard.count, keptPaths.size(),
+             paths.size());
+    paths.swap(keptPaths);
+    below.swap(keptBelow);
+    return !paths.empty();
+}
+
 // Each sheet and its files read and the notes on them shown; a disc that
 // cannot be read is said so and left out (counted in `unread`).
 // kExitOk, or the exit code after the error was printed.
-int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, Discs& discs,
-              size_t& unread) {
-    for (const std::string& path : paths) {
+int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths,
+              const std::vector<std::string>& below, Discs& discs, size_t& unread) {
+    const std::string* workersFolders = parsed.value(kFoldersOption);
+    for (size_t d = 0; d < paths.size(); ++d) {
+        const std::string& path = paths[d];
         auto disc = std::make_unique<Disc>();
         disc->path = path;
+        disc->folders = workersFolders ? *workersFolders : folderOf(below[d]);
         const Outcome opened = openRipInput(path, disc->input);
         if (!opened.ok) {
             printError(opened.error);
@@ -430,7 +465,7 @@ void placeLogs(const RipOutputs& outputs, Discs& discs) {
     for (const auto& disc : discs) {
         const std::vector<PlannedTrack>& tracks = disc->input.plan.tracks;
         const std::string folder =
-            tracks.empty() ? "" : folderOf(outputName(outputs, disc->input, tracks.front()));
+            tracks.empty() ? "" : folderOf(outputName(outputs, *disc, tracks.front()));
         disc->logFolder = outputs.folder;
         disc->logName = folder + ripLogName(disc->path);
     }
@@ -505,16 +540,20 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     BatchOptions options;
     RipOutputs outputs;
     AccurateRipChoice choice;
-    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs, choice);
+    DiscShard shard;
+    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs, choice, shard);
     if (exitCode != kExitOk)
         return exitCode;
     size_t unsearched = 0;
-    const std::vector<std::string> paths =
+    std::vector<std::string> below;
+    std::vector<std::string> paths =
         discsOfArguments("rip", parsed.positional, parsed.flags.count(kRecurseFlag) != 0,
-                         outputs.folder, unsearched);
+                         outputs.folder, unsearched, &below);
+    if (!keepShard(shard, paths, below))
+        return unsearched == 0 ? kExitOk : kExitFailed;
     Discs discs;
     size_t unread = 0;
-    exitCode = openDiscs(parsed, paths, discs, unread);
+    exitCode = openDiscs(parsed, paths, below, discs, unread);
     if (exitCode != kExitOk)
         return exitCode;
     exitCode = checkOutputs(parsed, outputs, options.overwrite, discs);

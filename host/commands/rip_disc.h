@@ -32,6 +32,9 @@ struct RipProof {
 
 struct Disc {
     std::string path;
+    // Its folders below the folder searched ("Rock/Band/"), for %folder%;
+    // "" for a disc named itself or lying in the folder searched.
+    std::string folders;
     CueInput input;
     RipProof proof;
     // The disc's audio tracks in disc order (before --track leaves one), as
