@@ -1,8 +1,15 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... | --recurse FOLDER ...
 //                 [--output-dir DIR] [--name TEMPLATE] [--format N | --bitrate K [--mono]]
-//                 [--shard K/N]
+//                 [--shard K/N] [--force]
 //                 [--overwrite] [-j N] [--track N] [--no-verify] [--accuraterip]
 //                 [--accuraterip-url BASE]
+//
+// A disc whose own log shows it ripped whole, from the same inputs with the
+// same settings, its files all in place as the log records them, is up to
+// date and left as it is (up_to_date.h) unless --force; any other is ripped
+// again whole, over its own earlier files (those its log names). Its log is
+// written as its rip begins, so that a run cut short at any moment leaves
+// what names every file it put in place.
 //
 // Each audio track's checksums are worked out as it is encoded and printed
 // under it; with an extraction log beside the sheet, a track whose audio is
@@ -18,9 +25,11 @@
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
 #include "commands/rip_disc.h"
+#include "commands/up_to_date.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "console/progress_bar.h"
+#include "console/run_summary.h"
 #include "console/worker_link.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
@@ -55,6 +64,8 @@ constexpr char kShardOption[] = "--shard";
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
 constexpr char kNoVerifyFlag[] = "--no-verify";
+// Discs up to date are ripped again.
+constexpr char kForceFlag[] = "--force";
 
 TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
     TrackTexts texts;
@@ -248,8 +259,11 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         args.insert(args.end(), {kFoldersOption, disc.folders});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
+    BatchOptions taskOptions = options;
+    taskOptions.overwrite =
+        options.overwrite || disc.isOwnOutput(outputName(outputs, disc, planned));
     return workerTask(outputPath(outputs, disc, planned), trackLabel(disc, planned, severalDiscs),
-                      std::move(args), options, totalFrames(trackSources(disc.input, planned)));
+                      std::move(args), taskOptions, totalFrames(trackSources(disc.input, planned)));
 }
 
 // A worker rips only the sheet its parent read: one run never mixes the
@@ -280,7 +294,7 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         job.outputPath = joinPath(outputs.folder, name);
         disc.ripped.push_back(trackToRip(disc, planned, job.outputPath));
         RippedTrack& ripped = disc.ripped.back();
-        job.overwrite = options.overwrite;
+        job.overwrite = options.overwrite || disc.isOwnOutput(name);
         job.formatIndex = options.formatIndex;
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
@@ -368,7 +382,7 @@ int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& pars
     if (runningAsWorker())
         ownValues.insert({kSheetDigestOption, kFoldersOption});
     std::set<std::string> ownFlags = kAccurateRipFlags;
-    ownFlags.insert({kNoVerifyFlag, kRecurseFlag});
+    ownFlags.insert({kNoVerifyFlag, kRecurseFlag, kForceFlag});
     int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
     if (exitCode != kExitOk)
         return exitCode;
@@ -471,12 +485,22 @@ void placeLogs(const RipOutputs& outputs, Discs& discs) {
     }
 }
 
-// A log already there is replaced only with --overwrite: said before
-// anything is ripped.
+// The record of each disc's log at its place, when it reads as one of ours.
+void readEarlierLogs(Discs& discs) {
+    for (const auto& disc : discs) {
+        RipLogRecord earlier;
+        if (!disc->logPath().empty() && readRipLogRecord(disc->logPath(), earlier).ok)
+            disc->earlier = earlier;
+    }
+}
+
+// A log already there that is not the disc's own rip log is replaced only
+// with --overwrite: said before anything is ripped.
 bool refuseLogsInTheWay(const Discs& discs, bool overwrite) {
     for (const auto& disc : discs) {
         std::string error;
-        if (!disc->logPath().empty() && !checkOutputFree(disc->logPath(), overwrite, error)) {
+        if (!disc->logPath().empty() && !disc->earlier &&
+            !checkOutputFree(disc->logPath(), overwrite, error)) {
             refusal("rip: the rip's log of " + disc->path + ": " + error);
             return true;
         }
@@ -489,6 +513,7 @@ bool refuseLogsInTheWay(const Discs& discs, bool overwrite) {
 int checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, bool overwrite,
                  Discs& discs) {
     placeLogs(outputs, discs);
+    readEarlierLogs(discs);
     if (refuseSharedOutputs(outputs, discs) || refuseLogsInTheWay(discs, overwrite))
         return kExitUsage;
     // A worker looks at its own track's output alone: opening a sibling's
@@ -516,26 +541,117 @@ void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs&
                      disc->proof.log.path.c_str());
 }
 
-// Once every track is done (and unless the run was stopped): each disc
-// proved as a whole and its log written; how many discs failed that.
-size_t proveDiscs(const PlugInLibrary& plugIn, const HostSettingsKey& settings, const Discs& discs,
-                  const AccurateRipChoice& choice, const BatchOptions& options) {
-    if (runningAsWorker() || interrupted())
-        return 0;
+// What each disc's log says of the programs, the format and the settings.
+RipLogRun ripLogRun(const PlugInLibrary& plugIn, const HostSettingsKey& settings,
+                    const BatchOptions& options) {
     RipLogRun run;
     run.programs = programLines(plugIn);
     run.format = formatName(plugIn.exports(), options.formatIndex) + " (format " +
                  std::to_string(options.formatIndex) + ")";
     run.settings = settingsLines(settings.get(), settings.displayName());
+    return run;
+}
+
+// Everything of this run that the files and the logs are made by.
+std::string settingsDigest(const RipLogRun& run, const ParsedArgs& parsed,
+                           const RipOutputs& outputs, const AccurateRipChoice& choice) {
+    std::vector<std::string> lines = run.programs;
+    lines.push_back(run.format);
+    lines.insert(lines.end(), run.settings.begin(), run.settings.end());
+    lines.push_back("names " + outputs.nameText);
+    lines.push_back(parsed.flags.count(kNoVerifyFlag) != 0 ? "no verify" : "verify");
+    lines.push_back(choice.ask ? "AccurateRip " + choice.base : "no AccurateRip");
+    return digestOfLines(lines);
+}
+
+// Each disc's record for this run, and the discs up to date taken out of
+// `discs` (said so, unless --force rips them again).
+Discs takeUpToDate(const ParsedArgs& parsed, const RipOutputs& outputs, const std::string& settings,
+                   Discs& discs) {
+    Discs upToDate, toRip;
+    for (auto& disc : discs) {
+        disc->record.inputs = inputsDigest(*disc);
+        disc->record.settings = settings;
+        for (const PlannedTrack& planned : disc->input.plan.tracks)
+            disc->record.outputs.push_back({outputName(outputs, *disc, planned)});
+        const bool check = disc->earlier && parsed.flags.count(kForceFlag) == 0;
+        const std::string why =
+            check ? whyNotUpToDate(*disc->earlier, disc->record, outputs.folder) : "";
+        if (check && why.empty()) {
+            printOut("Up to date: %s (%s)\n", disc->path.c_str(), disc->logPath().c_str());
+            upToDate.push_back(std::move(disc));
+            continue;
+        }
+        if (check)
+            printNote(disc->path + " is ripped again: " + why);
+        toRip.push_back(std::move(disc));
+    }
+    discs.swap(toRip);
+    return upToDate;
+}
+
+// Before any track of it is put in place: each disc's log says its rip has
+// begun and names the files it will write. A disc whose log cannot be
+// written is not ripped (counted in `failed`).
+void writeLogsOfBegunRips(Discs& discs, size_t& failed) {
+    Discs begun;
+    for (auto& disc : discs) {
+        std::string error;
+        if (!prepareFoldersBelow(disc->logFolder, disc->logName, error) ||
+            !writeRipLogOfBegunRip(disc->logPath(), disc->path, disc->record, true, error)) {
+            printError(disc->path + " was not ripped: its log " + disc->logPath() +
+                       " was not written: " + error);
+            ++failed;
+            continue;
+        }
+        begun.push_back(std::move(disc));
+    }
+    discs.swap(begun);
+}
+
+// Once every track is done (and unless the run was stopped): each disc
+// proved as a whole and its log written; how many discs failed that. The
+// log of a begun rip that put nothing in place, and had no files of an
+// earlier rip to name, goes: such a disc leaves nothing behind.
+size_t proveDiscs(const RipLogRun& run, const Discs& discs, const AccurateRipChoice& choice) {
     size_t failed = 0;
-    for (const auto& disc : discs)
-        failed += proveRippedDisc(*disc, choice, run, options.overwrite) ? 0 : 1;
+    for (const auto& disc : discs) {
+        const bool anyWritten = std::any_of(disc->ripped.begin(), disc->ripped.end(),
+                                            [](const RippedTrack& track) { return track.written; });
+        if (!anyWritten && !disc->earlier)
+            DeleteFileW(systemPath(disc->logPath()).c_str());
+        if (!interrupted())
+            failed += proveRippedDisc(*disc, choice, run) ? 0 : 1;
+    }
     return failed;
+}
+
+// The run's closing line.
+void printRunSummary(const Discs& ripped, size_t upToDate, size_t failedUnripped,
+                     const WallClock& clock) {
+    RunSummary summary;
+    summary.discsUpToDate = upToDate;
+    summary.discsFailed = failedUnripped;
+    for (const auto& disc : ripped) {
+        for (const RippedTrack& track : disc->ripped) {
+            summary.tracks += track.written ? 1 : 0;
+            summary.frames += track.written ? track.frames : 0;
+        }
+        if (disc->record.complete)
+            ++summary.discsDone;
+        else if (interrupted())
+            ++summary.discsNotFinished;
+        else
+            ++summary.discsFailed;
+    }
+    summary.seconds = clock.seconds();
+    printOut("%s\n", runSummaryText(summary).c_str());
 }
 
 } // namespace
 
 int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
+    const WallClock clock;
     ParsedArgs parsed;
     BatchOptions options;
     RipOutputs outputs;
@@ -563,23 +679,35 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
     HostSettingsKey settings;
     if (!startPlugIn(plugIn, settings))
         return kExitFailed;
+    const bool parent = !runningAsWorker();
+    RipLogRun run;
+    Discs upToDate;
+    if (parent) {
+        run = ripLogRun(plugIn, settings, options);
+        upToDate =
+            takeUpToDate(parsed, outputs, settingsDigest(run, parsed, outputs, choice), discs);
+    }
     std::string error;
-    if (!prepareOutputFolder(outputs.folder, error)) {
+    if (!discs.empty() && !prepareOutputFolder(outputs.folder, error)) {
         printError(error);
         return kExitFailed;
     }
-    if (!runningAsWorker()) {
+    size_t failed = unread;
+    if (parent && !discs.empty()) {
+        writeLogsOfBegunRips(discs, failed);
         printRunHeader(plugIn, discs, outputs, options);
         warnOfUnfitGenres(discs);
     }
     const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
-    const size_t unproved = proveDiscs(plugIn, settings, discs, choice, options);
-    if (!runningAsWorker() && unread > 0)
+    if (!parent)
+        return count.allDone() ? kExitOk : kExitFailed;
+    const size_t unproved = proveDiscs(run, discs, choice);
+    if (unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +
                    " discs could not be read");
-    if (count.allDone())
-        return unread == 0 && unsearched == 0 && unproved == 0 ? kExitOk : kExitFailed;
-    if (!runningAsWorker()) // the parent counts for all its workers
+    if (!count.allDone()) // the parent counts for all its workers
         printError(batchFailureText(count, "tracks"));
-    return kExitFailed;
+    printRunSummary(discs, upToDate.size(), failed, clock);
+    const bool allGood = count.allDone() && failed == 0 && unsearched == 0 && unproved == 0;
+    return allGood ? kExitOk : kExitFailed;
 }

@@ -2,6 +2,7 @@
 
 #include "commands/accuraterip_lookup.h"
 #include "commands/log_report.h"
+#include "commands/up_to_date.h"
 #include "console/console_messages.h"
 #include "files/disc_ids_of_input.h"
 #include "files/output_folder.h"
@@ -111,10 +112,26 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
     return agrees;
 }
 
-bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record, bool overwrite) {
+// This run's record with the size and CRC of each file put in place.
+RipLogRecord recordOfRip(const Disc& disc, bool proved) {
+    RipLogRecord record = disc.record;
+    bool everyTrack = disc.ripped.size() == record.outputs.size();
+    for (size_t i = 0; i < disc.ripped.size() && i < record.outputs.size(); ++i) {
+        RipLogRecord::Output& output = record.outputs[i];
+        std::string error;
+        output.known = disc.ripped[i].written &&
+                       wholeFileCrc(disc.ripped[i].outputPath, output.bytes, output.crc, error);
+        everyTrack = everyTrack && output.known;
+    }
+    record.complete = everyTrack && proved;
+    return record;
+}
+
+bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record) {
     std::string error;
+    // Over the log of the begun rip, which this run wrote.
     if (!prepareFoldersBelow(disc.logFolder, disc.logName, error) ||
-        !writeRipLog(disc.logPath(), run, record, overwrite, error)) {
+        !writeRipLog(disc.logPath(), run, record, true, error)) {
         printError(disc.logPath() + " was not written: " + error);
         return false;
     }
@@ -147,8 +164,7 @@ void addLogsWord(const Disc& disc, RippedTrack& track) {
     }
 }
 
-bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
-                     bool overwrite) {
+bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run) {
     RipLogDisc record;
     record.path = disc.path;
     record.inputFiles = inputFiles(disc);
@@ -165,7 +181,10 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     // A disc of which nothing was written leaves nothing behind.
     const bool anyWritten = std::any_of(disc.ripped.begin(), disc.ripped.end(),
                                         [](const RippedTrack& track) { return track.written; });
+    record.record = recordOfRip(disc, good);
     if (!disc.logPath().empty() && anyWritten)
-        good = writeLog(disc, run, record, overwrite) && good;
+        good = writeLog(disc, run, record) && good;
+    disc.record = record.record;
+    disc.record.complete = disc.record.complete && good;
     return good;
 }

@@ -12,6 +12,7 @@
 #include "proof/track_checksums.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,23 @@ struct Disc {
         return logName.empty() ? std::string() : joinPath(logFolder, logName);
     }
     std::vector<RippedTrack> ripped; // the tracks this run ripped, in disc order
+    // What this run's log of the disc will record: the digests of its inputs
+    // and settings, and each track's output below the output folder, in disc
+    // order (up_to_date.h).
+    RipLogRecord record;
+    // The record of the log at its place before this run, when one of ours is there.
+    std::optional<RipLogRecord> earlier;
+
+    // An output already there may be replaced as the disc is ripped again
+    // when it is the disc's own: one its earlier log names.
+    bool isOwnOutput(const std::string& name) const {
+        if (!earlier)
+            return false;
+        for (const RipLogRecord::Output& output : earlier->outputs)
+            if (output.name == name)
+                return true;
+        return false;
+    }
 };
 // Each disc where it was read: its plan points into its sheet.
 using Discs = std::vector<std::unique_ptr<Disc>>;
@@ -62,9 +80,9 @@ void addLogsWord(const Disc& disc, RippedTrack& track);
 
 // After every track of the run: the disc asked of the database (when the
 // user chose so), the whole range held against an image rip's log, each
-// said per track, and the disc's log written (when a track of it was).
-// False, after saying why, when
-// the database has other checksums for a track, the range differs or the
-// log could not be written.
-bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
-                     bool overwrite);
+// said per track, and the disc's log written (when a track of it was) over
+// the log of its begun rip, its record complete when every track was put in
+// place and the disc proved. False, after saying why, when the database has
+// other checksums for a track, the range differs or the log could not be
+// written.
+bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run);

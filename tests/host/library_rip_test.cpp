@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -170,5 +171,118 @@ TEST(LibraryRip, SharesMakeTheWholeLibraryOnce) {
         EXPECT_TRUE(contains(run.err, "--shard")) << run.err;
         EXPECT_FALSE(contains(run.err, "nowhere")) << "nothing is read: " << run.err;
         EXPECT_FALSE(fileExists(host.file("refused")));
+    }
+}
+
+namespace {
+
+// The run's closing line, "Done: ...".
+std::string closingLine(const HostRun& run) {
+    const size_t at = run.out.rfind("Done: ");
+    return at == std::string::npos ? std::string()
+                                   : run.out.substr(at, run.out.find('\r', at) - at);
+}
+
+std::string logText(const HostInstall& host, const std::string& path) {
+    const Bytes bytes = readFileBytes(host.file(path));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The log's record of its first MP3 made to lie: its size one byte more, or
+// its CRC's first digit another.
+void lieInLog(const HostInstall& host, const std::string& path, bool aboutSize) {
+    std::string text = logText(host, path);
+    const size_t at = text.find(" bytes, CRC-32 ");
+    ASSERT_NE(std::string::npos, at) << text;
+    char& digit = aboutSize ? text[at - 1] : text[at + 15];
+    digit = digit == '9' ? '0' : digit == 'F' ? 'E' : static_cast<char>(digit + 1);
+    writeFileBytes(host.file(path), textBytes(text));
+}
+
+// A file's last write time a minute on, its bytes as they were.
+void touch(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
+    FILETIME written;
+    GetFileTime(file, nullptr, nullptr, &written);
+    ULARGE_INTEGER time{{written.dwLowDateTime, written.dwHighDateTime}};
+    time.QuadPart += 60ull * 10000000;
+    written = FILETIME{time.LowPart, time.HighPart};
+    SetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+}
+
+constexpr char kAlbumLog[] = "out\\Rock\\Band\\Album\\disc.vantrel.log";
+
+} // namespace
+
+// A run again encodes only the discs that changed: none when nothing did;
+// a touched image's disc and one missing an MP3, whole; one whose log lies
+// about a file's size or CRC; every disc with --force or another format.
+// Their files are always those of the first run.
+TEST(LibraryRip, ARunAgainDoesOnlyWhatChanged) {
+    HostInstall host;
+    writeLibrary(host, "lib");
+    const std::vector<std::string> rip = {"rip", "--recurse", "lib",  "--output-dir",
+                                          "out", "--name",    kMirror};
+    const HostRun first = host.run(rip);
+    ASSERT_EQ(0u, first.exitCode) << describeRun(first);
+    EXPECT_EQ(0u,
+              closingLine(first).find("Done: 5 discs ripped, 0 up to date, 0 failed; 10 tracks, "))
+        << first.out;
+    const std::map<std::string, Bytes> ripped = filesBelow(host.file("out"));
+
+    const HostRun again = host.run(rip);
+    ASSERT_EQ(0u, again.exitCode) << describeRun(again);
+    EXPECT_EQ(0u,
+              closingLine(again).find("Done: 0 discs ripped, 5 up to date, 0 failed; 0 tracks, "))
+        << again.out;
+    EXPECT_EQ(5u, occurrences(again.out, "Up to date: lib\\"));
+    EXPECT_FALSE(contains(again.out, "Ripping")) << again.out;
+    EXPECT_TRUE(ripped == filesBelow(host.file("out"))) << "not a byte changed, logs and all";
+
+    // One image touched, one MP3 of another disc gone.
+    touch(host.file("lib\\Jazz\\Trio\\trio.bin"));
+    ASSERT_TRUE(DeleteFileA(host.file("out\\Rock\\Band\\Live\\02 - Song 2.mp3").c_str()));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> more;
+        std::vector<std::string> ripped; // the discs ripped again
+    } cases[] = {
+        {"changed", [] {}, {}, {"lib\\Jazz\\Trio\\trio.cue", "lib\\Rock\\Band\\Live\\disc.cue"}},
+        {"a size that lies",
+         [&] { lieInLog(host, kAlbumLog, true); },
+         {},
+         {"lib\\Rock\\Band\\Album\\disc.cue"}},
+        {"a CRC that lies",
+         [&] { lieInLog(host, kAlbumLog, false); },
+         {},
+         {"lib\\Rock\\Band\\Album\\disc.cue"}},
+        {"--force", [] {}, {"--force"}, {"all"}},
+        {"another format", [] {}, {"--format", "0"}, {"all"}},
+        {"the first format again", [] {}, {}, {"all"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        std::vector<std::string> args = rip;
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const HostRun run = host.run(args);
+        ASSERT_EQ(0u, run.exitCode) << describeRun(run);
+        const size_t redone = c.ripped[0] == std::string("all") ? 5 : c.ripped.size();
+        EXPECT_EQ(0u, closingLine(run).find("Done: " + std::to_string(redone) +
+                                            (redone == 1 ? " disc" : " discs") + " ripped, " +
+                                            std::to_string(5 - redone) + " up to date, 0 failed"))
+            << run.out;
+        EXPECT_EQ(5 - redone, occurrences(run.out, "Up to date: "));
+        if (redone < 5) {
+            for (const std::string& disc : c.ripped)
+                EXPECT_TRUE(contains(run.out, "note: " + disc + " is ripped again: ")) << run.out;
+        }
+        if (c.more.empty()) {
+            EXPECT_TRUE(mp3sOf(ripped) == mp3sOf(filesBelow(host.file("out"))));
+        }
     }
 }
