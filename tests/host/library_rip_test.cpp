@@ -57,19 +57,27 @@ void writeLibrary(const HostInstall& host, const std::string& root) {
     }
 }
 
-// Every file below `folder` (a path below it, '\' between folders) and its bytes.
-std::map<std::string, Bytes> filesBelow(const std::string& folder, const std::string& below = "") {
-    std::map<std::string, Bytes> files;
+// The names of every file below `folder` (a path below it, '\\' between folders).
+std::vector<std::string> namesBelow(const std::string& folder, const std::string& below = "") {
+    std::vector<std::string> names;
     for (const std::string& name : filesIn(folder + "\\" + below)) {
         const std::string path = below + name;
         const DWORD attributes = GetFileAttributesA((folder + "\\" + path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            const std::map<std::string, Bytes> inside = filesBelow(folder, path + "\\");
-            files.insert(inside.begin(), inside.end());
+            const std::vector<std::string> inside = namesBelow(folder, path + "\\");
+            names.insert(names.end(), inside.begin(), inside.end());
         } else {
-            files[path] = readFileBytes(folder + "\\" + path);
+            names.push_back(path);
         }
     }
+    return names;
+}
+
+// Every file below `folder` and its bytes.
+std::map<std::string, Bytes> filesBelow(const std::string& folder) {
+    std::map<std::string, Bytes> files;
+    for (const std::string& name : namesBelow(folder))
+        files[name] = readFileBytes(folder + "\\" + name);
     return files;
 }
 
@@ -285,4 +293,107 @@ TEST(LibraryRip, ARunAgainDoesOnlyWhatChanged) {
             EXPECT_TRUE(mp3sOf(ripped) == mp3sOf(filesBelow(host.file("out"))));
         }
     }
+}
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A temporary of a run ended outright, under the name no other file takes.
+bool isTemporary(const std::string& name) {
+    return endsWith(name, ".partial");
+}
+
+std::vector<std::string> withoutTemporaries(const std::vector<std::string>& names) {
+    std::vector<std::string> kept;
+    for (const std::string& name : names)
+        if (!isTemporary(name))
+            kept.push_back(name);
+    return kept;
+}
+
+// The logs below `folder` that record their disc's rip complete.
+size_t completeLogs(const HostInstall& host, const std::string& folder) {
+    size_t complete = 0;
+    for (const std::string& name : namesBelow(host.file(folder)))
+        if (endsWith(name, ".vantrel.log") &&
+            endsWith(logText(host, folder + "\\" + name), "yes\r\n"))
+            ++complete;
+    return complete;
+}
+
+} // namespace
+
+// A run ended outright (as kill -9 or a power cut ends it) at moments all
+// through its work, then run again: the second run rips only the discs the
+// first did not finish, and the files are those of one run that was never
+// stopped, byte for byte (a temporary of the ended run aside, under its name
+// that no output takes).
+TEST(LibraryRip, ARunEndedOutrightIsFinishedByTheNext) {
+    HostInstall host;
+    writeLibrary(host, "lib");
+    const std::vector<std::string> rip = {"rip",   "--recurse", "lib", "--name",
+                                          kMirror, "-j",        "1",   "--output-dir"};
+    std::vector<std::string> clean = rip;
+    clean.push_back("clean");
+    ASSERT_EQ(0u, host.run(clean).exitCode);
+    const std::map<std::string, Bytes> expected = mp3sOf(filesBelow(host.file("clean")));
+    const std::vector<std::string> expectedNames = namesBelow(host.file("clean"));
+
+    // Ended once so many of its files (logs and MP3s) are there, or so many logs complete.
+    struct Moment {
+        size_t files;
+        size_t completeLogs;
+    };
+    std::vector<Moment> moments;
+    for (size_t files = 1; files < expectedNames.size(); ++files)
+        moments.push_back({files, 0});
+    for (size_t logs = 1; logs < 5; ++logs)
+        moments.push_back({0, logs});
+    size_t round = 0, endedRuns = 0;
+    for (const Moment& moment : moments) {
+        const std::string out = "killed" + std::to_string(round++);
+        SCOPED_TRACE(out + ": ended at " + std::to_string(moment.files) + " files, " +
+                     std::to_string(moment.completeLogs) + " logs complete");
+        std::vector<std::string> args = rip;
+        args.push_back(out);
+        HANDLE process = nullptr;
+        bool ended = false;
+        RunOptions options;
+        options.beforeStart = [&](unsigned long processId) {
+            process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+        };
+        options.whileRunning = [&] {
+            if (!fileExists(host.file(out)))
+                return false;
+            const bool now =
+                moment.files > 0
+                    ? withoutTemporaries(namesBelow(host.file(out))).size() >= moment.files
+                    : completeLogs(host, out) >= moment.completeLogs;
+            if (now)
+                ended = TerminateProcess(process, 9) != 0;
+            return now;
+        };
+        host.run(args, options);
+        if (process != nullptr)
+            CloseHandle(process);
+        if (!ended)
+            continue; // it finished first
+        ++endedRuns;
+        const size_t finished = completeLogs(host, out);
+
+        const HostRun again = host.run(args);
+        ASSERT_EQ(0u, again.exitCode) << describeRun(again);
+        EXPECT_EQ(0u,
+                  closingLine(again).find("Done: " + std::to_string(5 - finished) +
+                                          (5 - finished == 1 ? " disc" : " discs") + " ripped, " +
+                                          std::to_string(finished) + " up to date, 0 failed"))
+            << again.out;
+        EXPECT_EQ(expectedNames, withoutTemporaries(namesBelow(host.file(out))));
+        EXPECT_TRUE(expected == mp3sOf(filesBelow(host.file(out))));
+    }
+    EXPECT_GT(endedRuns, moments.size() / 2) << "most runs were ended before they finished";
 }
