@@ -31,6 +31,8 @@ void printUsage(bool toStdout) {
         "                            the disc's folders below the one searched\n"
         "         [--shard K/N]      only share K of N of the discs, by their paths below\n"
         "                            the folder searched: N runs make one library\n"
+        "         [--force]          rip again the discs up to date by their own logs\n"
+        "                            (left as they are otherwise)\n"
         "         [--track N]        only track N\n"
         "         [--no-verify]      write tracks that differ from the extraction log\n"
         "                            beside the sheet (refused otherwise)\n"
