@@ -552,10 +552,14 @@ RipLogRun ripLogRun(const PlugInLibrary& plugIn, const HostSettingsKey& settings
     return run;
 }
 
-// Everything of this run that the files and the logs are made by.
+// Everything of this run that the files and the logs are made by: the
+// programs by their versions, not by where they were loaded from, so that
+// machines sharing a library's shares agree.
 std::string settingsDigest(const RipLogRun& run, const ParsedArgs& parsed,
                            const RipOutputs& outputs, const AccurateRipChoice& choice) {
-    std::vector<std::string> lines = run.programs;
+    std::vector<std::string> lines;
+    for (const std::string& program : run.programs) // "NAME VERSION  PATH"
+        lines.push_back(program.substr(0, program.find("  ")));
     lines.push_back(run.format);
     lines.insert(lines.end(), run.settings.begin(), run.settings.end());
     lines.push_back("names " + outputs.nameText);
