@@ -124,13 +124,14 @@ class TrackRuns {
         TrackChecksummer checksummer(totalFrames(sources), edges);
         ProgressBar progress("", totalFrames(sources));
         uint64_t done = 0;
-        std::string error;
+        Outcome passed;
         if (timed(cost, [&] {
-                return passPcm(sources, withSums ? &checksummer : nullptr, nullptr, progress, done,
-                               error);
+                passed =
+                    passPcm(sources, withSums ? &checksummer : nullptr, nullptr, progress, done);
+                return passed.ok;
             }))
             return true;
-        std::fprintf(stderr, "proof_bench: %s\n", error.c_str());
+        std::fprintf(stderr, "proof_bench: %s\n", passed.error.c_str());
         return false;
     }
 

@@ -9,21 +9,13 @@
 
 #include <map>
 
-bool startPlugIn(PlugInLibrary& plugIn) {
-    const Outcome started = plugIn.initialise();
-    if (!started.ok)
-        printError(started.error);
-    return started.ok;
+Outcome startPlugIn(PlugInLibrary& plugIn) {
+    return plugIn.initialise();
 }
 
-bool startPlugIn(PlugInLibrary& plugIn, HostSettingsKey& settings) {
-    if (!startPlugIn(plugIn))
-        return false;
-    std::string error;
-    if (settings.open(error))
-        return true;
-    printError(error);
-    return false;
+Outcome startPlugIn(PlugInLibrary& plugIn, HostSettingsKey& settings) {
+    const Outcome started = startPlugIn(plugIn);
+    return started.ok ? settings.open() : started;
 }
 
 namespace {
@@ -96,9 +88,7 @@ int wmain(int argc, wchar_t** argv) {
     watchForInterrupt();
     PlugInLibrary plugIn;
     const Outcome loaded = plugIn.load(hostProgramFolder() + "Vantrel.dll");
-    if (!loaded.ok) {
-        printError(loaded.error);
-        return kExitFailed;
-    }
+    if (!loaded.ok)
+        return exitAfter(loaded);
     return reportedAsWorker(withPlugIn->second(plugIn, args));
 }

@@ -8,8 +8,9 @@
 int runAboutCommand(PlugInLibrary& plugIn, const Args& args) {
     if (!args.empty())
         return usageError("about takes no arguments");
-    if (!startPlugIn(plugIn))
-        return kExitFailed;
+    const Outcome started = startPlugIn(plugIn);
+    if (!started.ok)
+        return exitAfter(started);
     const int32_t result = plugIn.exports().displayAboutDlg(nullptr, 0);
     if (result != IDOK && result != IDCANCEL) {
         printError("the About dialog could not be shown (result " + std::to_string(result) +

@@ -1,12 +1,19 @@
 #include "commands/accuraterip_lookup.h"
 
+#include "console/interrupt.h"
 #include "platform/http_get.h"
 
 AccurateRipLookup lookUpAccurateRip(const std::string& base, const AccurateRipDiscId& disc,
                                     const DiscChecksums& tracks) {
     AccurateRipLookup lookup;
     const std::string url = base + "/" + accurateRipFilePath(disc);
-    const HttpFile file = httpGet(url, kMostAccurateRipFileBytes);
+    // Ctrl+C cancels the question: the run ends without its answer.
+    const HttpFile file =
+        httpGet(url, kMostAccurateRipFileBytes, kHttpTimeLimitMilliseconds, interrupted);
+    if (file.answer == HttpFile::Answer::Cancelled) {
+        lookup.cancelled = true;
+        return lookup;
+    }
     if (file.answer == HttpFile::Answer::NotFound) {
         for (const std::optional<TrackChecksums>& track : tracks)
             lookup.verdicts.push_back(track ? "disc not in the database" : "");

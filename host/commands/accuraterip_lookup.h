@@ -27,6 +27,7 @@ struct AccurateRipLookup {
     // track matched, or that the disc is not in it; "" for a track not read.
     std::vector<std::string> verdicts;
     size_t notAccurate = 0; // tracks the database has other checksums for
+    bool cancelled = false; // by Ctrl+C, while the database was asked
 };
 
 AccurateRipLookup lookUpAccurateRip(const std::string& base, const AccurateRipDiscId& disc,

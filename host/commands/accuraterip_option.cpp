@@ -30,18 +30,17 @@ bool isWebAddress(const std::string& text) {
 const std::set<std::string> kAccurateRipFlags = {kAskFlag};
 const std::set<std::string> kAccurateRipOptions = {kBaseOption};
 
-bool accurateRipFromArgs(const ParsedArgs& parsed, AccurateRipChoice& choice, std::string& error) {
+Outcome accurateRipFromArgs(const ParsedArgs& parsed, AccurateRipChoice& choice) {
     const std::string* base = parsed.value(kBaseOption);
     choice.ask = parsed.flags.count(kAskFlag) != 0 || base != nullptr;
     choice.base = base != nullptr ? *base : kAccurateRipServerBase;
-    if (!isWebAddress(choice.base)) {
-        error = std::string(kBaseOption) + " takes an http:// or https:// address, not '" +
-                choice.base + "'";
-        return false;
-    }
+    if (!isWebAddress(choice.base))
+        return Outcome::usageError(std::string(kBaseOption) +
+                                   " takes an http:// or https:// address, not '" + choice.base +
+                                   "'");
     while (choice.base.back() == '/')
         choice.base.pop_back();
-    return true;
+    return Outcome::success();
 }
 
 void addAccurateRipArgs(const AccurateRipChoice& choice, std::vector<std::string>& args) {

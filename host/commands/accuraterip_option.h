@@ -20,8 +20,8 @@ struct AccurateRipChoice {
     std::string base; // http:// or https://, without a trailing slash
 };
 
-// False with `error` for a BASE that is not an http:// or https:// address.
-bool accurateRipFromArgs(const ParsedArgs& parsed, AccurateRipChoice& choice, std::string& error);
+// A usage error for a BASE that is not an http:// or https:// address.
+Outcome accurateRipFromArgs(const ParsedArgs& parsed, AccurateRipChoice& choice);
 
 // The options again, for a worker's command line.
 void addAccurateRipArgs(const AccurateRipChoice& choice, std::vector<std::string>& args);

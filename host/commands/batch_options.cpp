@@ -1,12 +1,11 @@
 #include "commands/batch_options.h"
 
 #include "commands/jobs_option.h"
-#include "console/console_messages.h"
 #include "console/interrupt.h"
 
-int parseBatchCommandLine(const std::string& command, const std::vector<std::string>& args,
-                          const std::set<std::string>& ownValues, ParsedArgs& parsed,
-                          const std::set<std::string>& ownFlags) {
+Outcome parseBatchCommandLine(const std::string& command, const std::vector<std::string>& args,
+                              const std::set<std::string>& ownValues, ParsedArgs& parsed,
+                              const std::set<std::string>& ownFlags) {
     std::set<std::string> valueOptions = kFormatOptions;
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
     valueOptions.insert("--output-dir");
@@ -14,24 +13,19 @@ int parseBatchCommandLine(const std::string& command, const std::vector<std::str
     std::set<std::string> flags = kFormatFlags;
     flags.insert(kOverwriteFlag);
     flags.insert(ownFlags.begin(), ownFlags.end());
-    std::string error;
-    if (!parseArgs(args, valueOptions, flags, parsed, error))
-        return usageError(command + ": " + error);
-    return kExitOk;
+    return parseArgs(args, valueOptions, flags, parsed).within(command + ": ");
 }
 
-int readBatchOptions(const std::string& command, const ParsedArgs& parsed, PlugInLibrary& plugIn,
-                     BatchOptions& options) {
-    std::string error;
-    const FormatChoice format = formatIndexFromArgs(parsed, plugIn, options.formatIndex, error);
-    if (format == FormatChoice::Wrong)
-        return usageError(command + ": " + error);
-    if (format == FormatChoice::PlugInFailed)
-        return kExitFailed;
-    if (!jobsFromArgs(parsed, options.jobs, error))
-        return usageError(command + ": " + error);
+Outcome readBatchOptions(const std::string& command, const ParsedArgs& parsed,
+                         PlugInLibrary& plugIn, BatchOptions& options) {
+    const Outcome format = formatIndexFromArgs(parsed, plugIn, options.formatIndex);
+    if (!format.ok)
+        return format.ofCommandLine() ? format.within(command + ": ") : format;
+    const Outcome jobs = jobsFromArgs(parsed, options.jobs);
+    if (!jobs.ok)
+        return jobs.within(command + ": ");
     options.overwrite = parsed.flags.count(kOverwriteFlag) != 0;
-    return kExitOk;
+    return Outcome::success();
 }
 
 WorkerTask workerTask(const std::string& name, const std::string& subject,

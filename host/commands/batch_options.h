@@ -19,17 +19,17 @@ struct BatchOptions {
 };
 
 // `command`'s arguments ("rip", "encode") with the shared options and its
-// own `ownValues` (options that take a value) and `ownFlags`; kExitOk, or
-// the exit code after the error was printed.
-int parseBatchCommandLine(const std::string& command, const std::vector<std::string>& args,
-                          const std::set<std::string>& ownValues, ParsedArgs& parsed,
-                          const std::set<std::string>& ownFlags = {});
+// own `ownValues` (options that take a value) and `ownFlags`; a usage error
+// after "command: ".
+Outcome parseBatchCommandLine(const std::string& command, const std::vector<std::string>& args,
+                              const std::set<std::string>& ownValues, ParsedArgs& parsed,
+                              const std::set<std::string>& ownFlags = {});
 
 // The shared options' values (the format looked up in the plug-in's
-// catalogue, for which the plug-in is started); kExitOk, or the exit code
-// after the error was printed.
-int readBatchOptions(const std::string& command, const ParsedArgs& parsed, PlugInLibrary& plugIn,
-                     BatchOptions& options);
+// catalogue, for which the plug-in is started): a usage error after
+// "command: ", or the plug-in's failure to start.
+Outcome readBatchOptions(const std::string& command, const ParsedArgs& parsed,
+                         PlugInLibrary& plugIn, BatchOptions& options);
 
 // A worker's task: the command `args` for one file, encoded in this run's
 // format by the worker itself (-j 1).

@@ -13,8 +13,8 @@ const std::string* ParsedArgs::value(const std::string& name) const {
     return found == values.end() ? nullptr : &found->second;
 }
 
-bool parseArgs(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
-               const std::set<std::string>& flagOptions, ParsedArgs& parsed, std::string& error) {
+Outcome parseArgs(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
+                  const std::set<std::string>& flagOptions, ParsedArgs& parsed) {
     parsed = ParsedArgs{};
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -32,19 +32,16 @@ bool parseArgs(const std::vector<std::string>& args, const std::set<std::string>
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (valueOptions.count(arg) != 0) {
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return false;
-            }
+            if (i + 1 >= args.size())
+                return Outcome::usageError(arg + " needs a value");
             parsed.values[arg] = args[++i];
         } else if (flagOptions.count(arg) != 0) {
             parsed.flags.insert(arg);
         } else {
-            error = "unknown option " + arg;
-            return false;
+            return Outcome::usageError("unknown option " + arg);
         }
     }
-    return true;
+    return Outcome::success();
 }
 
 namespace {
@@ -68,33 +65,30 @@ std::vector<long> catalogueBitrates(const PlugInExports& plugIn) {
 
 } // namespace
 
-FormatChoice formatIndexFromArgs(const ParsedArgs& parsed, PlugInLibrary& plugIn,
-                                 int32_t& formatIndex, std::string& error) {
+Outcome formatIndexFromArgs(const ParsedArgs& parsed, PlugInLibrary& plugIn, int32_t& formatIndex) {
     const std::string* index = parsed.value("--format");
     const std::string* bitrate = parsed.value("--bitrate");
     const bool mono = parsed.flags.count("--mono") != 0;
-    if (index != nullptr && (bitrate != nullptr || mono)) {
-        error = "--format already names bitrate and mode: give it alone, or use --bitrate "
-                "with --mono";
-        return FormatChoice::Wrong;
-    }
+    if (index != nullptr && (bitrate != nullptr || mono))
+        return Outcome::usageError("--format already names bitrate and mode: give it alone, or "
+                                   "use --bitrate with --mono");
     if (index == nullptr && bitrate == nullptr && !mono) {
         formatIndex = kDefaultFormatIndex;
-        return FormatChoice::Chosen;
+        return Outcome::success();
     }
-    if (!startPlugIn(plugIn))
-        return FormatChoice::PlugInFailed;
+    const Outcome started = startPlugIn(plugIn);
+    if (!started.ok)
+        return started;
     const std::vector<long> bitrates = catalogueBitrates(plugIn.exports());
     const long formatCount = static_cast<long>(bitrates.size());
     if (index != nullptr) {
         long value = 0;
-        if (!parseInteger(*index, value) || value < 0 || value >= formatCount) {
-            error = "--format takes a format index from 0 to " + std::to_string(formatCount - 1) +
-                    " ('vantrel-host info' lists them), not '" + *index + "'";
-            return FormatChoice::Wrong;
-        }
+        if (!parseInteger(*index, value) || value < 0 || value >= formatCount)
+            return Outcome::usageError("--format takes a format index from 0 to " +
+                                       std::to_string(formatCount - 1) +
+                                       " ('vantrel-host info' lists them), not '" + *index + "'");
         formatIndex = static_cast<int32_t>(value);
-        return FormatChoice::Chosen;
+        return Outcome::success();
     }
     long kbps = formatCount > kDefaultFormatIndex ? bitrates[kDefaultFormatIndex] : 0;
     if (bitrate != nullptr) {
@@ -106,15 +100,14 @@ FormatChoice formatIndexFromArgs(const ParsedArgs& parsed, PlugInLibrary& plugIn
         for (long i = 0; known && i < formatCount; i += 2)
             if (bitrates[i] == kbps)
                 entry = static_cast<int>(i);
-        if (entry < 0) {
-            error = "--bitrate takes one of " + rates + " (kbit/s), not '" + *bitrate + "'";
-            return FormatChoice::Wrong;
-        }
+        if (entry < 0)
+            return Outcome::usageError("--bitrate takes one of " + rates + " (kbit/s), not '" +
+                                       *bitrate + "'");
     }
     for (int32_t i = 0; i < formatCount; ++i)
         if (bitrates[i] == kbps && formatIsStereo(i) != mono)
             formatIndex = i;
-    return FormatChoice::Chosen;
+    return Outcome::success();
 }
 
 std::string formatName(const PlugInExports& plugIn, int32_t formatIndex) {

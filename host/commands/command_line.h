@@ -3,6 +3,7 @@
 // texts (--title, --artist, --album, --genre).
 #pragma once
 
+#include "core/outcome.h"
 #include "session/plugin_library.h"
 
 #include <cstdint>
@@ -21,10 +22,10 @@ struct ParsedArgs {
 
 // valueOptions take the next argument as their value (a one-letter one such as
 // "-j" also the rest of its own: "-j8"); flagOptions stand alone.
-// "--" ends the options. False with `error` for an unknown option or a
-// missing value.
-bool parseArgs(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
-               const std::set<std::string>& flagOptions, ParsedArgs& parsed, std::string& error);
+// "--" ends the options. A usage error for an unknown option or a missing
+// value.
+Outcome parseArgs(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
+                  const std::set<std::string>& flagOptions, ParsedArgs& parsed);
 
 extern const std::set<std::string> kFormatOptions; // --format --bitrate
 extern const std::set<std::string> kFormatFlags;   // --mono
@@ -34,17 +35,12 @@ constexpr char kOverwriteFlag[] = "--overwrite";
 
 constexpr int32_t kDefaultFormatIndex = 16; // 128 kbit/s stereo
 
-enum class FormatChoice {
-    Chosen,
-    Wrong,        // the options ask for no format of the catalogue; error says why
-    PlugInFailed, // the plug-in could not start to be asked; its error was printed
-};
-
 // The format index the options ask for, looked up in the plug-in's own
 // catalogue (MVR_GetFormatInfo, as Movrane lists it), for which the plug-in
-// is started; the default, without asking, when no option names one.
-FormatChoice formatIndexFromArgs(const ParsedArgs& parsed, PlugInLibrary& plugIn,
-                                 int32_t& formatIndex, std::string& error);
+// is started; the default, without asking, when no option names one. A
+// usage error when the options ask for no format of the catalogue; the
+// plug-in's failure when it cannot start to be asked.
+Outcome formatIndexFromArgs(const ParsedArgs& parsed, PlugInLibrary& plugIn, int32_t& formatIndex);
 
 // "128 kbit/s stereo" for a format of the started plug-in's catalogue.
 std::string formatName(const PlugInExports& plugIn, int32_t formatIndex);

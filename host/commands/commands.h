@@ -21,8 +21,7 @@ int runSynthCommand(const Args& args);
 int runVerifyCommand(const Args& args);
 void printUsage(bool toStdout);
 
-// MVR_InitPlugInDLL with the reason printed when it fails (usually a missing
-// BLADEENC.DLL).
-bool startPlugIn(PlugInLibrary& plugIn);
+// MVR_InitPlugInDLL; fails with the reason (usually a missing BLADEENC.DLL).
+Outcome startPlugIn(PlugInLibrary& plugIn);
 // The same, and the host's settings key opened for the plug-in to read.
-bool startPlugIn(PlugInLibrary& plugIn, HostSettingsKey& settings);
+Outcome startPlugIn(PlugInLibrary& plugIn, HostSettingsKey& settings);

@@ -79,11 +79,9 @@ int runConfigCommand(const Args& args) {
         changes.push_back(Change{entry, value});
     }
     HostSettingsKey key;
-    std::string error;
-    if (!key.open(error)) {
-        printError(error);
-        return kExitFailed;
-    }
+    const Outcome opened = key.open();
+    if (!opened.ok)
+        return exitAfter(opened);
     // All arguments are checked before the first write, so a typo changes nothing.
     for (const Change& change : changes)
         writeSetting(key.get(), change.entry->name, change.value);

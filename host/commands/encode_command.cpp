@@ -48,32 +48,27 @@ std::vector<FilePair> filePairs(const ParsedArgs& parsed) {
     return pairs;
 }
 
-// Nothing written may be one of the inputs (under whatever name), and no two
-// inputs may give the same output.
-bool refuseClashingOutputs(const std::vector<FilePair>& pairs) {
+// Refused when something written would be one of the inputs (under
+// whatever name), or two inputs would give the same output.
+Outcome checkOutputsClash(const std::vector<FilePair>& pairs) {
     InputFiles inputs;
     for (const FilePair& pair : pairs)
         inputs.add(pair.input);
-    std::string error;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const std::string& output = pairs[i].output;
-        if (!checkOutputPath(output, error)) {
-            refusal("encode: " + error);
-            return false;
-        }
-        if (const std::string* same = inputs.sameFileAs(output)) {
-            refusal("encode: the output " + output + " is the input " + *same +
-                    " (the same file under another name); name another output file");
-            return false;
-        }
+        const Outcome path = checkOutputPath(output);
+        if (!path.ok)
+            return Outcome::refusal("encode: " + path.error);
+        if (const std::string* same = inputs.sameFileAs(output))
+            return Outcome::refusal("encode: the output " + output + " is the input " + *same +
+                                    " (the same file under another name); name another output "
+                                    "file");
         for (size_t j = 0; j < i; ++j)
-            if (samePath(pairs[j].output, output)) {
-                refusal("encode: " + pairs[j].input + " and " + pairs[i].input +
-                        " would both be written as " + output);
-                return false;
-            }
+            if (samePath(pairs[j].output, output))
+                return Outcome::refusal("encode: " + pairs[j].input + " and " + pairs[i].input +
+                                        " would both be written as " + output);
     }
-    return true;
+    return Outcome::success();
 }
 
 struct Encoding {
@@ -81,9 +76,9 @@ struct Encoding {
     TrackTagInfo tags{};
 };
 
-// One file in this process; false after saying why.
-bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
-               const Encoding& encoding) {
+// One file in this process, its warnings said as it is read.
+Outcome encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
+                  const Encoding& encoding) {
     EncodeJob job;
     job.outputPath = pair.output;
     job.overwrite = encoding.options.overwrite;
@@ -91,20 +86,16 @@ bool encodeOne(PlugInLibrary& plugIn, HKEY settings, const FilePair& pair,
     job.tags = encoding.tags;
     WavInput wav;
     const Outcome opened = openWavInput(pair.input, wav);
-    if (!opened.ok) {
-        printError(opened.error);
-        return false;
-    }
+    if (!opened.ok)
+        return opened;
     for (const std::string& warning : opened.warnings)
         printWarning(warning + "; encoding what is there");
     job.sources.push_back(wav.source);
     const EncodeOutcome outcome = encodeToFile(plugIn.exports(), settings, job, pair.output);
-    if (!outcome.result.ok) {
-        printError(pair.output + " was not written: " + outcome.result.error);
-        return false;
-    }
+    if (!outcome.result.ok)
+        return outcome.result.within(pair.output + " was not written: ");
     printFileSummary(pair.output, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
-    return true;
+    return Outcome::success();
 }
 
 // A worker's command for one file: this command with one input and output.
@@ -151,33 +142,36 @@ BatchCount encodeInTurn(PlugInLibrary& plugIn, HKEY settings, const std::vector<
     for (const FilePair& pair : pairs) {
         if (batchInterrupted(count))
             break;
-        ++(encodeOne(plugIn, settings, pair, encoding) ? count.done : count.failed);
+        const Outcome encoded = encodeOne(plugIn, settings, pair, encoding);
+        if (!encoded.ok)
+            printError(encoded.error);
+        ++(encoded.ok ? count.done : count.failed);
     }
     return count;
 }
 
-// The command line read and checked; kExitOk, or the exit code after the
-// error was printed.
-int readEncodeCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
-                          Encoding& encoding) {
-    int exitCode = parseBatchCommandLine("encode", args, kTagOptions, parsed);
-    if (exitCode != kExitOk)
-        return exitCode;
+// The command line read and checked.
+Outcome readEncodeCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
+                              Encoding& encoding) {
+    const Outcome parsedLine = parseBatchCommandLine("encode", args, kTagOptions, parsed);
+    if (!parsedLine.ok)
+        return parsedLine;
     if (parsed.positional.empty() ||
         (parsed.positional.size() > 2 && parsed.value("--output-dir") == nullptr))
-        return usageError("encode takes an input WAV file and an output MP3 file, or input WAV "
-                          "files and --output-dir for their MP3s");
-    exitCode = readBatchOptions("encode", parsed, plugIn, encoding.options);
-    if (exitCode != kExitOk)
-        return exitCode;
+        return Outcome::usageError("encode takes an input WAV file and an output MP3 file, or "
+                                   "input WAV files and --output-dir for their MP3s");
+    const Outcome batch = readBatchOptions("encode", parsed, plugIn, encoding.options);
+    if (!batch.ok)
+        return batch;
     encoding.tags =
         makeTrackTagInfo(TrackTexts{optionText(parsed, "--title"), optionText(parsed, "--artist"),
                                     optionText(parsed, "--album"), optionText(parsed, "--genre")});
-    std::string error;
-    if (const std::string* folder = parsed.value("--output-dir"))
-        if (!checkOutputPath(*folder, error))
-            return refusal("encode: " + error);
-    return kExitOk;
+    if (const std::string* folder = parsed.value("--output-dir")) {
+        const Outcome path = checkOutputPath(*folder);
+        if (!path.ok)
+            return Outcome::refusal("encode: " + path.error);
+    }
+    return Outcome::success();
 }
 
 } // namespace
@@ -185,27 +179,28 @@ int readEncodeCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& p
 int runEncodeCommand(PlugInLibrary& plugIn, const Args& args) {
     ParsedArgs parsed;
     Encoding encoding;
-    const int exitCode = readEncodeCommandLine(plugIn, args, parsed, encoding);
-    if (exitCode != kExitOk)
-        return exitCode;
+    const Outcome read = readEncodeCommandLine(plugIn, args, parsed, encoding);
+    if (!read.ok)
+        return exitAfter(read);
     const std::vector<FilePair> pairs = filePairs(parsed);
-    if (!refuseClashingOutputs(pairs))
-        return kExitUsage;
+    const Outcome clash = checkOutputsClash(pairs);
+    if (!clash.ok)
+        return exitAfter(clash);
     if (!runningAsWorker() && !genreFitsTag(optionText(parsed, "--genre")))
         printWarning("the genre '" + optionText(parsed, "--genre") +
                      "' is not in the ID3v1 list; the tag will name no genre");
 
     HostSettingsKey settings;
-    if (!startPlugIn(plugIn, settings))
-        return kExitFailed;
-    std::string error;
-    if (const std::string* folder = parsed.value("--output-dir"))
-        if (!prepareOutputFolder(*folder, error)) {
-            printError(error);
-            return kExitFailed;
-        }
-    if (pairs.size() == 1)
-        return encodeOne(plugIn, settings.get(), pairs[0], encoding) ? kExitOk : kExitFailed;
+    Outcome ready = startPlugIn(plugIn, settings);
+    const std::string* folder = parsed.value("--output-dir");
+    if (ready.ok && folder != nullptr)
+        ready = prepareOutputFolder(*folder);
+    if (!ready.ok)
+        return exitAfter(ready);
+    if (pairs.size() == 1) {
+        const Outcome encoded = encodeOne(plugIn, settings.get(), pairs[0], encoding);
+        return encoded.ok ? kExitOk : exitAfter(encoded);
+    }
     const BatchCount count = encoding.options.jobs > 1
                                  ? encodeInWorkers(pairs, parsed, encoding)
                                  : encodeInTurn(plugIn, settings.get(), pairs, encoding);

@@ -45,8 +45,9 @@ void printEncoderLibrary() {
 int runInfoCommand(PlugInLibrary& plugIn) {
     const PlugInExports& api = plugIn.exports();
     printOut("Support word: 0x%08lX\n", static_cast<unsigned long>(api.getPlugInSupportInfo()));
-    if (!startPlugIn(plugIn))
-        return kExitFailed;
+    const Outcome started = startPlugIn(plugIn);
+    if (!started.ok)
+        return exitAfter(started);
     PlugInInfo info{};
     if (api.getPlugInInfo(0, &info) != 1) {
         printError("the plug-in refused MVR_GetPlugInInfo");

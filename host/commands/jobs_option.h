@@ -13,4 +13,5 @@ extern const std::set<std::string> kJobsOptions; // -j --jobs
 // At most this many workers at once (the wait for them takes 64 handles).
 constexpr int kMostJobs = 64;
 
-bool jobsFromArgs(const ParsedArgs& parsed, int& jobs, std::string& error);
+// A usage error for a count that is no number from 1 to kMostJobs.
+Outcome jobsFromArgs(const ParsedArgs& parsed, int& jobs);

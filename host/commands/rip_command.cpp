@@ -25,6 +25,7 @@
 #include "commands/jobs_option.h"
 #include "commands/log_report.h"
 #include "commands/rip_disc.h"
+#include "commands/rip_output_plan.h"
 #include "commands/up_to_date.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
@@ -33,19 +34,14 @@
 #include "console/worker_link.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
-#include "files/file_identity.h"
 #include "files/output_folder.h"
 #include "files/output_name.h"
-#include "platform/system_path.h"
-#include "platform/windows_error.h"
-#include "proof/checksums_text.h"
 #include "naming/disc_shard.h"
 #include "naming/file_paths.h"
-#include "naming/name_template.h"
-#include "naming/output_collisions.h"
+#include "platform/system_path.h"
+#include "proof/checksums_text.h"
 #include "session/encode_job.h"
 #include "session/settings_key.h"
-#include "session/track_tags.h"
 #include "session/worker_pool.h"
 
 #include <algorithm>
@@ -54,35 +50,27 @@
 
 namespace {
 
+// What this process is in the run: the whole of it, or a worker ripping one
+// track for its parent, which says all that is said of the sheets and the
+// run, and writes the discs' logs.
+enum class RipRole { WholeRun, TrackWorker };
+
 // Given to a worker: the digest of the sheet (and of its files) as its parent read it.
 constexpr char kSheetDigestOption[] = "--sheet-digest";
 // Given to a worker: the disc's folders below the folder searched (%folder%).
 constexpr char kFoldersOption[] = "--folders";
 // One share of the discs found, for one of several runs over a library.
 constexpr char kShardOption[] = "--shard";
+// Discs up to date are ripped again.
+constexpr char kForceFlag[] = "--force";
 // The outputs' names below the output folder, folders made as needed.
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
 constexpr char kNoVerifyFlag[] = "--no-verify";
-// Discs up to date are ripped again.
-constexpr char kForceFlag[] = "--force";
-
-TrackTexts trackTexts(const CueSheet& sheet, const CueTrack& track) {
-    TrackTexts texts;
-    texts.title = sheetTextInUtf8(sheet, track.title);
-    texts.artist =
-        sheetTextInUtf8(sheet, track.performer.empty() ? sheet.performer : track.performer);
-    texts.album = sheetTextInUtf8(sheet, sheet.title);
-    texts.genre = sheetTextInUtf8(sheet, track.genre.empty() ? sheet.genre : track.genre);
-    return texts;
-}
-
-// Where the tracks go: the output folder, and the names below it.
-struct RipOutputs {
-    std::string folder;
-    std::string nameText; // --name as given, handed on to the workers; "" for the default
-    NameTemplate names;
-};
+// Given to a worker: the extraction log its parent read, and what it says
+// of the worker's track (worker_link.h).
+constexpr char kExtractionLogOption[] = "--extraction-log";
+constexpr char kLoggedTrackOption[] = "--logged-track";
 
 size_t trackCount(const Discs& discs) {
     size_t tracks = 0;
@@ -91,12 +79,26 @@ size_t trackCount(const Discs& discs) {
     return tracks;
 }
 
-// The extraction log beside the sheet, as verify finds it; a log that
-// cannot be read is a note, and the rip goes on without it.
+// A worker's log is what its parent read, handed over: it reads none.
+bool takeParentsLog(const ParsedArgs& parsed, RipProof& proof) {
+    const std::string* path = parsed.value(kExtractionLogOption);
+    const std::string* logged = parsed.value(kLoggedTrackOption);
+    if (path == nullptr)
+        return logged == nullptr;
+    proof.log.path = *path;
+    if (logged == nullptr)
+        return true;
+    proof.log.log.tracks.emplace_back();
+    return readLoggedTrackText(*logged, proof.log.log.tracks.back());
+}
+
+// The extraction log beside the sheet, as verify finds it, read once (with
+// what it is, to tell a change once the disc is done); a log that cannot be
+// read is a note, and the rip goes on without it.
 void findLog(const std::string& cuePath, RipProof& proof) {
     const Outcome read = openLogBeside(cuePath, proof.log);
-    if (runningAsWorker()) // its parent has said all this
-        return;
+    if (read.ok && !proof.log.path.empty())
+        identifyFile(proof.log.path, proof.logIdentity, proof.logStamp);
     if (!read.ok) {
         proof.logNote = read.error;
         printNote(read.error + "; ripping without it");
@@ -105,104 +107,21 @@ void findLog(const std::string& cuePath, RipProof& proof) {
     printNotices(read);
 }
 
-// The encoded track's checksums held against the log: false, keeping the
-// file out, when they differ (unless --no-verify).
-bool approveTrack(const RipProof& proof, const CueTrack& track, const TrackChecksums& sums,
-                  LogComparison& comparison, std::string& why) {
+// The encoded track's checksums held against the log: a failure, keeping
+// the file out, when they differ (unless --no-verify).
+Outcome approveTrack(const RipProof& proof, const CueTrack& track, const TrackChecksums& sums,
+                     LogComparison& comparison) {
     const LoggedTrack* logged =
         proof.log.path.empty() ? nullptr : proof.log.log.track(track.number);
     if (logged == nullptr)
-        return true;
+        return Outcome::success();
     comparison = compareWithLog(*logged, sums);
     if (comparison.agrees() || !proof.refuseDifferences)
-        return true;
-    why = "its audio differs from the extraction log " + proof.log.path;
+        return Outcome::success();
+    std::string why = "its audio differs from the extraction log " + proof.log.path;
     for (const std::string& difference : comparison.differences)
         why += "; " + difference;
-    why += " (--no-verify writes it all the same)";
-    return false;
-}
-
-// REM DATE is a year, or a date that starts with one.
-std::string yearOf(const std::string& date) {
-    const bool startsWithYear =
-        date.size() >= 4 &&
-        std::all_of(date.begin(), date.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
-    return startsWithYear ? date.substr(0, 4) : date;
-}
-
-NameFields nameFieldsOf(const Disc& disc, const CueTrack& track) {
-    const CueSheet& sheet = disc.input.sheet;
-    const TrackTexts texts = trackTexts(sheet, track);
-    NameFields fields = nameFieldsOfTrack(track.number);
-    fields[NameField::artist] = texts.artist;
-    fields[NameField::album] = texts.album;
-    fields[NameField::title] = texts.title;
-    fields[NameField::genre] = texts.genre;
-    fields[NameField::disc] = sheetTextInUtf8(sheet, sheet.discNumber);
-    fields[NameField::year] = yearOf(sheetTextInUtf8(sheet, sheet.date));
-    fields[NameField::folder] = disc.folders;
-    return fields;
-}
-
-// "07 - Title.mp3" by default; below the output folder, in folders of its own
-// with a template that makes them.
-std::string outputName(const RipOutputs& outputs, const Disc& disc, const PlannedTrack& planned) {
-    return expandNameTemplate(outputs.names, nameFieldsOf(disc, *planned.track));
-}
-
-std::string outputPath(const RipOutputs& outputs, const Disc& disc, const PlannedTrack& planned) {
-    return joinPath(outputs.folder, outputName(outputs, disc, planned));
-}
-
-// "track 3", or "track 3 of Disc 2.cue" in a run of several discs.
-std::string trackLabel(const Disc& disc, const PlannedTrack& planned, bool severalDiscs) {
-    return "track " + std::to_string(planned.track->number) +
-           (severalDiscs ? " of " + disc.path : "");
-}
-
-// Before anything is written: no two tracks of the run to one file.
-bool refuseSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
-    std::vector<PlannedOutput> planned;
-    for (const auto& disc : discs)
-        for (const PlannedTrack& track : disc->input.plan.tracks)
-            planned.push_back(
-                {outputPath(outputs, *disc, track), trackLabel(*disc, track, discs.size() > 1)});
-    for (const auto& disc : discs)
-        if (!disc->logPath().empty())
-            planned.push_back({disc->logPath(), "the rip's log of " + disc->path});
-    const Outcome distinct = checkOutputsDistinct(planned, outputNameKey);
-    if (distinct.ok)
-        return false;
-    refusal("rip: " + distinct.error);
-    return true;
-}
-
-// Nothing the rip reads may be one of its outputs: each sheet, and each file
-// it names.
-bool refuseOutputsThatAreInputs(const Discs& discs, const RipOutputs& outputs) {
-    InputFiles inputs;
-    for (const auto& disc : discs) {
-        inputs.add(disc->path);
-        for (const PcmSource& file : disc->input.files)
-            inputs.add(file.path);
-    }
-    for (const auto& disc : discs) {
-        std::vector<std::pair<std::string, std::string>> written; // output, what it is
-        for (const PlannedTrack& planned : disc->input.plan.tracks)
-            written.emplace_back(outputPath(outputs, *disc, planned),
-                                 trackLabel(*disc, planned, discs.size() > 1) + "'s output");
-        if (!disc->logPath().empty())
-            written.emplace_back(disc->logPath(), "the rip's log of " + disc->path);
-        for (const auto& [output, what] : written)
-            if (const std::string* same = inputs.sameFileAs(output)) {
-                refusal("rip: " + what + " " + output + " is the input " + *same +
-                        " (the same file under another name); rip into another folder with "
-                        "--output-dir");
-                return true;
-            }
-    }
-    return false;
+    return Outcome::failure(why + " (--no-verify writes it all the same)");
 }
 
 void printSheetNotes(const CueInput& input, const Outcome& opened) {
@@ -229,21 +148,20 @@ void warnOfUnfitGenres(const Discs& discs) {
 }
 
 // With --track N only that track is ripped (a worker's task).
-bool keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan, std::string& error) {
+Outcome keepOnlyTrack(const ParsedArgs& parsed, RipPlan& plan) {
     const std::string* text = parsed.value("--track");
     if (text == nullptr)
-        return true;
+        return Outcome::success();
     char* end = nullptr;
     const long number = std::strtol(text->c_str(), &end, 10);
     for (const PlannedTrack& planned : plan.tracks) {
         if (!text->empty() && *end == '\0' && planned.track->number == number) {
             const PlannedTrack only = planned;
             plan.tracks.assign(1, only);
-            return true;
+            return Outcome::success();
         }
     }
-    error = "--track " + *text + ": the sheet has no such audio track";
-    return false;
+    return Outcome::usageError("rip: --track " + *text + ": the sheet has no such audio track");
 }
 
 // One worker's command: the same rip, of one track of the sheet this
@@ -259,6 +177,12 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         args.insert(args.end(), {kFoldersOption, disc.folders});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
+    const bool logRead = !disc.proof.log.path.empty() && disc.proof.logNote.empty();
+    if (logRead)
+        args.insert(args.end(), {kExtractionLogOption, disc.proof.log.path});
+    if (const LoggedTrack* logged =
+            logRead ? disc.proof.log.log.track(planned.track->number) : nullptr)
+        args.insert(args.end(), {kLoggedTrackOption, loggedTrackText(*logged)});
     BatchOptions taskOptions = options;
     taskOptions.overwrite =
         options.overwrite || disc.isOwnOutput(outputName(outputs, disc, planned));
@@ -268,16 +192,15 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
 
 // A worker rips only the sheet its parent read: one run never mixes the
 // tracks of a sheet edited while it runs.
-bool refuseAnotherSheet(const ParsedArgs& parsed, const std::string& cuePath,
-                        const CueInput& input) {
+Outcome checkSameSheet(const ParsedArgs& parsed, const std::string& cuePath,
+                       const CueInput& input) {
     const std::string* digest = parsed.value(kSheetDigestOption);
     if (digest == nullptr || *digest == input.digest)
-        return false;
+        return Outcome::success();
     const std::string* track = parsed.value("--track");
-    printError((track ? "track " + *track : cuePath) + " was not ripped: " + cuePath +
-               " or a file it names changed after this rip began (rip again for the sheet as it "
-               "is now)");
-    return true;
+    return Outcome::failure((track ? "track " + *track : cuePath) + " was not ripped: " + cuePath +
+                            " or a file it names changed after this rip began (rip again for the "
+                            "sheet as it is now)");
 }
 
 // A disc's tracks one after another in this process, counted in the run's
@@ -300,14 +223,14 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         job.sources = trackSources(input, planned);
         job.checksumEdges = disc.proof.edgesOf(*planned.track);
         LogComparison comparison;
-        job.approve = [&](const TrackChecksums& sums, std::string& why) {
-            return approveTrack(disc.proof, *planned.track, sums, comparison, why);
+        job.approve = [&](const TrackChecksums& sums) {
+            return approveTrack(disc.proof, *planned.track, sums, comparison);
         };
         const std::string label = "track " + std::to_string(planned.track->number);
-        std::string error;
-        if (!prepareFoldersBelow(outputs.folder, name, error)) {
-            printError(job.outputPath + " was not written: " + error);
-            ripped.failure = error;
+        const Outcome folders = prepareFoldersBelow(outputs.folder, name);
+        if (!folders.ok) {
+            printError(job.outputPath + " was not written: " + folders.error);
+            ripped.failure = folders.error;
             ++count.failed;
             continue;
         }
@@ -372,47 +295,48 @@ BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
     return count;
 }
 
-// The command line read and checked; kExitOk, or the exit code after the
-// error was printed.
-int readRipCommandLine(PlugInLibrary& plugIn, const Args& args, ParsedArgs& parsed,
-                       BatchOptions& options, RipOutputs& outputs, AccurateRipChoice& choice,
-                       DiscShard& shard) {
+// The command line read and checked.
+Outcome readRipCommandLine(PlugInLibrary& plugIn, const Args& args, RipRole role,
+                           ParsedArgs& parsed, BatchOptions& options, RipOutputs& outputs,
+                           AccurateRipChoice& choice, DiscShard& shard) {
     std::set<std::string> ownValues = kAccurateRipOptions;
     ownValues.insert({"--track", kNameOption, kShardOption});
-    if (runningAsWorker())
-        ownValues.insert({kSheetDigestOption, kFoldersOption});
+    if (role == RipRole::TrackWorker)
+        ownValues.insert(
+            {kSheetDigestOption, kExtractionLogOption, kLoggedTrackOption, kFoldersOption});
     std::set<std::string> ownFlags = kAccurateRipFlags;
     ownFlags.insert({kNoVerifyFlag, kRecurseFlag, kForceFlag});
-    int exitCode = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
-    if (exitCode != kExitOk)
-        return exitCode;
+    const Outcome parsedLine = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
+    if (!parsedLine.ok)
+        return parsedLine;
     if (const std::string* shardText = parsed.value(kShardOption)) {
         const Outcome read = parseDiscShard(*shardText, shard);
         if (!read.ok)
-            return usageError("rip: " + read.error);
+            return Outcome::usageError("rip: " + read.error);
     }
-    std::string error;
-    if (!accurateRipFromArgs(parsed, choice, error))
-        return usageError("rip: " + error);
+    const Outcome database = accurateRipFromArgs(parsed, choice);
+    if (!database.ok)
+        return database.within("rip: ");
     if (parsed.positional.empty())
-        return usageError("rip takes cue sheets, image files or (with --recurse) folders");
+        return Outcome::usageError("rip takes cue sheets, image files or (with --recurse) folders");
     if ((parsed.positional.size() > 1 || parsed.flags.count(kRecurseFlag) != 0) &&
         parsed.value("--track") != nullptr)
-        return usageError("rip: --track takes one cue sheet or image file");
-    exitCode = readBatchOptions("rip", parsed, plugIn, options);
-    if (exitCode != kExitOk)
-        return exitCode;
+        return Outcome::usageError("rip: --track takes one cue sheet or image file");
+    const Outcome batch = readBatchOptions("rip", parsed, plugIn, options);
+    if (!batch.ok)
+        return batch;
     const std::string* outputFolderOption = parsed.value("--output-dir");
     outputs.folder = outputFolderOption ? *outputFolderOption : ".";
-    if (!checkOutputPath(outputs.folder, error))
-        return refusal("rip: " + error);
+    const Outcome folder = checkOutputPath(outputs.folder);
+    if (!folder.ok)
+        return Outcome::refusal("rip: " + folder.error);
     const std::string* nameOption = parsed.value(kNameOption);
     outputs.nameText = nameOption ? *nameOption : "";
     const Outcome names =
         parseNameTemplate(nameOption ? *nameOption : kDefaultNameTemplate, outputs.names);
     if (!names.ok)
-        return usageError("rip: --name " + outputs.nameText + ": " + names.error);
-    return kExitOk;
+        return Outcome::usageError("rip: --name " + outputs.nameText + ": " + names.error);
+    return Outcome::success();
 }
 
 // With --shard K/N only the discs of share K, by their paths below the
@@ -436,10 +360,11 @@ bool keepShard(const DiscShard& shard, std::vector<std::string>& paths,
 }
 
 // Each sheet and its files read and the notes on them shown; a disc that
-// cannot be read is said so and left out (counted in `unread`).
-// kExitOk, or the exit code after the error was printed.
-int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths,
-              const std::vector<std::string>& below, Discs& discs, size_t& unread) {
+// cannot be read is said so and left out (counted in `unread`). Fails for a
+// worker's sheet that is not the one its parent read.
+Outcome openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths,
+                  const std::vector<std::string>& below, RipRole role, Discs& discs,
+                  size_t& unread) {
     const std::string* workersFolders = parsed.value(kFoldersOption);
     for (size_t d = 0; d < paths.size(); ++d) {
         const std::string& path = paths[d];
@@ -452,10 +377,11 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths,
             ++unread;
             continue;
         }
-        if (refuseAnotherSheet(parsed, path, disc->input))
-            return kExitFailed;
+        const Outcome same = checkSameSheet(parsed, path, disc->input);
+        if (!same.ok)
+            return same;
         // A worker rips one track of a sheet whose notes its parent has shown.
-        if (!runningAsWorker())
+        if (role == RipRole::WholeRun)
             printSheetNotes(disc->input, opened);
         RipProof& proof = disc->proof;
         for (const PlannedTrack& planned : disc->input.plan.tracks)
@@ -465,24 +391,14 @@ int openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths,
             proof.lastTrack = disc->audioTracks.back();
         }
         proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
-        findLog(path, proof);
+        if (role == RipRole::WholeRun)
+            findLog(path, proof);
+        else if (!takeParentsLog(parsed, proof))
+            return Outcome::usageError("rip: the worker's " + std::string(kLoggedTrackOption) +
+                                       " does not parse");
         discs.push_back(std::move(disc));
     }
-    return discs.empty() ? kExitFailed : kExitOk;
-}
-
-// Each disc's log beside its first track (in the output folder, unless the
-// names make folders), named for the sheet or image; a worker writes none.
-void placeLogs(const RipOutputs& outputs, Discs& discs) {
-    if (runningAsWorker())
-        return;
-    for (const auto& disc : discs) {
-        const std::vector<PlannedTrack>& tracks = disc->input.plan.tracks;
-        const std::string folder =
-            tracks.empty() ? "" : folderOf(outputName(outputs, *disc, tracks.front()));
-        disc->logFolder = outputs.folder;
-        disc->logName = folder + ripLogName(disc->path);
-    }
+    return Outcome::success();
 }
 
 // The record of each disc's log at its place, when it reads as one of ours.
@@ -494,36 +410,21 @@ void readEarlierLogs(Discs& discs) {
     }
 }
 
-// A log already there that is not the disc's own rip log is replaced only
-// with --overwrite: said before anything is ripped.
-bool refuseLogsInTheWay(const Discs& discs, bool overwrite) {
-    for (const auto& disc : discs) {
-        std::string error;
-        if (!disc->logPath().empty() && !disc->earlier &&
-            !checkOutputFree(disc->logPath(), overwrite, error)) {
-            refusal("rip: the rip's log of " + disc->path + ": " + error);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The tracks to rip chosen and their outputs checked against each other and
-// the inputs; kExitOk, or the exit code after the error was printed.
-int checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, bool overwrite,
-                 Discs& discs) {
-    placeLogs(outputs, discs);
-    readEarlierLogs(discs);
-    if (refuseSharedOutputs(outputs, discs) || refuseLogsInTheWay(discs, overwrite))
-        return kExitUsage;
+// the inputs. A worker writes no log.
+Outcome checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, bool overwrite,
+                     RipRole role, Discs& discs) {
+    if (role == RipRole::WholeRun) {
+        placeLogs(outputs, discs);
+        readEarlierLogs(discs);
+    }
+    const Outcome apart = checkOutputsApart(outputs, discs, overwrite);
+    if (!apart.ok)
+        return apart;
     // A worker looks at its own track's output alone: opening a sibling's
     // would make that sibling's replacing rename fail while it is open.
-    std::string error;
-    if (!keepOnlyTrack(parsed, discs.front()->input.plan, error))
-        return usageError("rip: " + error);
-    if (refuseOutputsThatAreInputs(discs, outputs))
-        return kExitUsage;
-    return kExitOk;
+    const Outcome kept = keepOnlyTrack(parsed, discs.front()->input.plan);
+    return kept.ok ? checkOutputsAreNotInputs(outputs, discs) : kept;
 }
 
 void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs& outputs,
@@ -600,11 +501,12 @@ Discs takeUpToDate(const ParsedArgs& parsed, const RipOutputs& outputs, const st
 void writeLogsOfBegunRips(Discs& discs, size_t& failed) {
     Discs begun;
     for (auto& disc : discs) {
-        std::string error;
-        if (!prepareFoldersBelow(disc->logFolder, disc->logName, error) ||
-            !writeRipLogOfBegunRip(disc->logPath(), disc->path, disc->record, true, error)) {
+        Outcome written = prepareFoldersBelow(disc->logFolder, disc->logName);
+        if (written.ok)
+            written = writeRipLogOfBegunRip(disc->logPath(), disc->path, disc->record, true);
+        if (!written.ok) {
             printError(disc->path + " was not ripped: its log " + disc->logPath() +
-                       " was not written: " + error);
+                       " was not written: " + written.error);
             ++failed;
             continue;
         }
@@ -652,18 +554,17 @@ void printRunSummary(const Discs& ripped, size_t upToDate, size_t failedUnripped
     printOut("%s\n", runSummaryText(summary).c_str());
 }
 
-} // namespace
-
-int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
+int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
     const WallClock clock;
     ParsedArgs parsed;
     BatchOptions options;
     RipOutputs outputs;
     AccurateRipChoice choice;
     DiscShard shard;
-    int exitCode = readRipCommandLine(plugIn, args, parsed, options, outputs, choice, shard);
-    if (exitCode != kExitOk)
-        return exitCode;
+    const Outcome read =
+        readRipCommandLine(plugIn, args, role, parsed, options, outputs, choice, shard);
+    if (!read.ok)
+        return exitAfter(read);
     size_t unsearched = 0;
     std::vector<std::string> below;
     std::vector<std::string> paths =
@@ -673,45 +574,58 @@ int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
         return unsearched == 0 ? kExitOk : kExitFailed;
     Discs discs;
     size_t unread = 0;
-    exitCode = openDiscs(parsed, paths, below, discs, unread);
-    if (exitCode != kExitOk)
-        return exitCode;
-    exitCode = checkOutputs(parsed, outputs, options.overwrite, discs);
-    if (exitCode != kExitOk)
-        return exitCode;
-
-    HostSettingsKey settings;
-    if (!startPlugIn(plugIn, settings))
+    const Outcome opened = openDiscs(parsed, paths, below, role, discs, unread);
+    if (!opened.ok)
+        return exitAfter(opened);
+    if (discs.empty()) // each said why
         return kExitFailed;
-    const bool parent = !runningAsWorker();
+    const Outcome checked = checkOutputs(parsed, outputs, options.overwrite, role, discs);
+    if (!checked.ok)
+        return exitAfter(checked);
+    HostSettingsKey settings;
+    const Outcome started = startPlugIn(plugIn, settings);
+    if (!started.ok)
+        return exitAfter(started);
+    const bool wholeRun = role == RipRole::WholeRun;
     RipLogRun run;
     Discs upToDate;
-    if (parent) {
+    if (wholeRun) {
         run = ripLogRun(plugIn, settings, options);
         upToDate =
             takeUpToDate(parsed, outputs, settingsDigest(run, parsed, outputs, choice), discs);
     }
-    std::string error;
-    if (!discs.empty() && !prepareOutputFolder(outputs.folder, error)) {
-        printError(error);
-        return kExitFailed;
+    if (!discs.empty()) {
+        const Outcome ready = prepareOutputFolder(outputs.folder);
+        if (!ready.ok)
+            return exitAfter(ready);
     }
     size_t failed = unread;
-    if (parent && !discs.empty()) {
+    if (wholeRun && !discs.empty()) {
         writeLogsOfBegunRips(discs, failed);
         printRunHeader(plugIn, discs, outputs, options);
         warnOfUnfitGenres(discs);
     }
     const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
-    if (!parent)
+    // A worker's parent proves the discs and counts for all its workers.
+    if (!wholeRun)
         return count.allDone() ? kExitOk : kExitFailed;
     const size_t unproved = proveDiscs(run, discs, choice);
     if (unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +
                    " discs could not be read");
-    if (!count.allDone()) // the parent counts for all its workers
+    if (count.allDone() && interrupted())
+        printError("interrupted: the discs not proved by then keep the log of their begun rip, "
+                   "and are ripped again by the next run");
+    else if (!count.allDone())
         printError(batchFailureText(count, "tracks"));
     printRunSummary(discs, upToDate.size(), failed, clock);
-    const bool allGood = count.allDone() && failed == 0 && unsearched == 0 && unproved == 0;
+    const bool allGood =
+        count.allDone() && !interrupted() && failed == 0 && unsearched == 0 && unproved == 0;
     return allGood ? kExitOk : kExitFailed;
+}
+
+} // namespace
+
+int runRipCommand(PlugInLibrary& plugIn, const Args& args) {
+    return ripCommand(plugIn, args, runningAsWorker() ? RipRole::TrackWorker : RipRole::WholeRun);
 }

@@ -4,6 +4,7 @@
 #include "commands/log_report.h"
 #include "commands/up_to_date.h"
 #include "console/console_messages.h"
+#include "console/interrupt.h"
 #include "files/disc_ids_of_input.h"
 #include "files/output_folder.h"
 #include "proof/accuraterip_file.h"
@@ -32,6 +33,22 @@ std::string extractionLogText(const RipProof& proof) {
     if (!proof.log.path.empty())
         return proof.log.path + " (" + formName(proof.log.log.form) + ")";
     return proof.logNote.empty() ? "none beside the sheet" : "not read: " + proof.logNote;
+}
+
+// What became of the extraction log while the disc was ripped, "" when it
+// is as it was read. The verdicts stand on the log as it was read.
+std::string logChange(const RipProof& proof) {
+    if (proof.log.path.empty() || !proof.logNote.empty()) // none, or none read
+        return std::string();
+    FileIdentity identity;
+    FileStamp stamp;
+    if (!identifyFile(proof.log.path, identity, stamp))
+        return "the extraction log " + proof.log.path + " was moved or removed";
+    if (!(identity == proof.logIdentity))
+        return "the extraction log " + proof.log.path + " was replaced by another file";
+    if (!(stamp == proof.logStamp))
+        return "the extraction log " + proof.log.path + " was rewritten";
+    return std::string();
 }
 
 // The sheet or image named, and each file it names, once.
@@ -65,6 +82,8 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
         if (audioIndexOf(disc, track.number) < sums.size())
             sums[audioIndexOf(disc, track.number)] = track.sums;
     const AccurateRipLookup lookup = askAccurateRip(choice, ids, sums);
+    if (lookup.cancelled)
+        return false;
     printNotices(lookup.outcome);
     record.database = lookup.outcome.notices();
     if (ids.accurateRipKnown)
@@ -128,11 +147,12 @@ RipLogRecord recordOfRip(const Disc& disc, bool proved) {
 }
 
 bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record) {
-    std::string error;
+    Outcome written = prepareFoldersBelow(disc.logFolder, disc.logName);
     // Over the log of the begun rip, which this run wrote.
-    if (!prepareFoldersBelow(disc.logFolder, disc.logName, error) ||
-        !writeRipLog(disc.logPath(), run, record, true, error)) {
-        printError(disc.logPath() + " was not written: " + error);
+    if (written.ok)
+        written = writeRipLog(disc.logPath(), run, record, true);
+    if (!written.ok) {
+        printError(disc.logPath() + " was not written: " + written.error);
         return false;
     }
     printOut("Log: %s\n", disc.logPath().c_str());
@@ -169,6 +189,14 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     record.path = disc.path;
     record.inputFiles = inputFiles(disc);
     record.extractionLog = extractionLogText(disc.proof);
+    const std::string logChanged = logChange(disc.proof);
+    if (!logChanged.empty()) {
+        const std::string said = logChanged + " while " + disc.path +
+                                 " was ripped; its tracks were held against the log as it was "
+                                 "read when the rip began";
+        printNote(said);
+        record.extractionLog += "; " + said;
+    }
     DiscIds ids;
     const Outcome worked = discIdsOfInput(disc.input, disc.proof.log, ids);
     if (choice.ask) // they decide what is asked
@@ -176,6 +204,9 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     record.idLines = discIdLines(ids);
     record.idNotes = worked.notices();
     bool good = askDatabase(disc, choice, ids, record);
+    // Interrupted meanwhile: the disc is not proved, and keeps the log of its begun rip.
+    if (interrupted())
+        return false;
     good = checkRange(disc, record) && good;
     record.tracks = disc.ripped;
     // A disc of which nothing was written leaves nothing behind.

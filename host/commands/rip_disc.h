@@ -8,6 +8,7 @@
 #include "commands/rip_log.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "files/file_identity.h"
 #include "naming/file_paths.h"
 #include "proof/track_checksums.h"
 
@@ -24,6 +25,10 @@ struct RipProof {
     int lastTrack = 0;
     LogInput log;        // no path: no extraction log beside the sheet
     std::string logNote; // why a log beside the sheet was not read
+    // The log as it was when it was read (by the parent, once): one moved,
+    // replaced or rewritten meanwhile is said so once the disc is done.
+    FileIdentity logIdentity;
+    FileStamp logStamp;
     bool refuseDifferences = true;
 
     DiscEdges edgesOf(const CueTrack& track) const {
@@ -84,5 +89,6 @@ void addLogsWord(const Disc& disc, RippedTrack& track);
 // the log of its begun rip, its record complete when every track was put in
 // place and the disc proved. False, after saying why, when the database has
 // other checksums for a track, the range differs or the log could not be
-// written.
+// written; false, with nothing written, when the run is interrupted first
+// (Ctrl+C cancels the database's question).
 bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run);

@@ -7,6 +7,7 @@
 #include "platform/unicode_text.h"
 #include "core/duration_text.h"
 #include "naming/file_paths.h"
+#include "naming/safe_file_name.h"
 #include "core/hex_text.h"
 #include "formats/mp3_frames.h"
 #include "session/loaded_encoder.h"
@@ -248,7 +249,8 @@ std::vector<uint8_t> ripLogBytes(const RipLogRun& run, const RipLogDisc& disc) {
 } // namespace
 
 std::string ripLogName(const std::string& discPath) {
-    return withExtension(discPath.substr(folderOf(discPath).size()), kRipLogSuffix);
+    // Within what a name may hold, as every output's name is.
+    return nameWithin(withExtension(discPath.substr(folderOf(discPath).size()), ""), kRipLogSuffix);
 }
 
 std::vector<std::string> programLines(const PlugInLibrary& plugIn) {
@@ -289,13 +291,13 @@ std::string fileWithSize(const std::string& path) {
     return path + " (" + std::to_string(size) + " bytes)";
 }
 
-bool writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
-                 bool overwrite, std::string& error) {
-    return writeWholeFile(path, ripLogBytes(run, disc), overwrite, error);
+Outcome writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
+                    bool overwrite) {
+    return writeWholeFile(path, ripLogBytes(run, disc), overwrite);
 }
 
-bool writeRipLogOfBegunRip(const std::string& path, const std::string& discPath,
-                           const RipLogRecord& record, bool overwrite, std::string& error) {
+Outcome writeRipLogOfBegunRip(const std::string& path, const std::string& discPath,
+                              const RipLogRecord& record, bool overwrite) {
     LogText log;
     log.line(kLogTitle + discPath);
     log.line("Written " + localTimeText() +
@@ -303,7 +305,7 @@ bool writeRipLogOfBegunRip(const std::string& path, const std::string& discPath,
              "not finished");
     log.line();
     writeRecord(log, record);
-    return writeWholeFile(path, log.bytes(), overwrite, error);
+    return writeWholeFile(path, log.bytes(), overwrite);
 }
 
 Outcome readRipLogRecord(const std::string& path, RipLogRecord& record) {

@@ -73,7 +73,8 @@ struct RipLogDisc {
     RipLogRecord record;
 };
 
-// "NAME.vantrel.log", NAME the disc's file name less its extension.
+// "NAME.vantrel.log", NAME the disc's file name less its extension (cut short
+// where the name would not fit: safe_file_name.h).
 std::string ripLogName(const std::string& discPath);
 
 // The programs that made the files: vantrel-host, Vantrel.dll (as loaded),
@@ -86,15 +87,15 @@ std::vector<std::string> settingsLines(HKEY key, const std::string& keyName);
 // "disc.cue (1234 bytes)"; "disc.bin (size not known: ...)".
 std::string fileWithSize(const std::string& path);
 
-// False with the reason when the log could not be written.
-bool writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
-                 bool overwrite, std::string& error);
+// Fails when the log could not be written.
+Outcome writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
+                    bool overwrite);
 
 // The log of a disc whose rip has begun: before any of its tracks is put in
 // place, so that a run cut short leaves what names the files it wrote. Its
-// record is not complete.
-bool writeRipLogOfBegunRip(const std::string& path, const std::string& discPath,
-                           const RipLogRecord& record, bool overwrite, std::string& error);
+// record is not complete. Fails when it could not be written.
+Outcome writeRipLogOfBegunRip(const std::string& path, const std::string& discPath,
+                              const RipLogRecord& record, bool overwrite);
 
 // The record at the end of a log this program wrote, the log held to its
 // form exactly: anything else (another file, a log cut short or edited out

@@ -8,8 +8,9 @@ int runSettingsCommand(PlugInLibrary& plugIn, const Args& args) {
     if (!args.empty())
         return usageError("settings takes no arguments (use 'config' to set values directly)");
     HostSettingsKey key;
-    if (!startPlugIn(plugIn, key))
-        return kExitFailed;
+    const Outcome started = startPlugIn(plugIn, key);
+    if (!started.ok)
+        return exitAfter(started);
     if (plugIn.exports().displayAdvancedConfigDlg(nullptr, 0, 0, key.get()) == 1)
         printOut("Settings saved under %s.\n", key.displayName().c_str());
     else

@@ -60,9 +60,9 @@ std::vector<uint8_t> synthesise(uint32_t frames) {
 
 int runSynthCommand(const Args& args) {
     ParsedArgs parsed;
-    std::string error;
-    if (!parseArgs(args, {"--seconds"}, {kOverwriteFlag}, parsed, error))
-        return usageError("synth: " + error);
+    const Outcome parsedLine = parseArgs(args, {"--seconds"}, {kOverwriteFlag}, parsed);
+    if (!parsedLine.ok)
+        return exitAfter(parsedLine.within("synth: "));
     if (parsed.positional.size() != 1)
         return usageError("synth takes one output WAV file");
     double seconds = 5;
@@ -73,12 +73,14 @@ int runSynthCommand(const Args& args) {
             return usageError("synth: --seconds takes a length from 0 to 600, not '" + *text + "'");
     }
     const std::string& path = parsed.positional[0];
-    if (!checkOutputPath(path, error))
-        return refusal("synth: " + error);
+    const Outcome output = checkOutputPath(path);
+    if (!output.ok)
+        return refusal("synth: " + output.error);
     const bool overwrite = parsed.flags.count(kOverwriteFlag) != 0;
     const std::vector<uint8_t> wav = synthesise(static_cast<uint32_t>(seconds * kCdSampleRate));
-    if (!writeWholeFile(path, wav, overwrite, error)) {
-        printError(path + " was not written: " + error);
+    const Outcome written = writeWholeFile(path, wav, overwrite);
+    if (!written.ok) {
+        printError(path + " was not written: " + written.error);
         return kExitFailed;
     }
     printOut("%s: %.2f s of 16-bit stereo at 44100 Hz, %.0f Hz left, %.0f Hz right\n", path.c_str(),

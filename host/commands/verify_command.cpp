@@ -37,8 +37,8 @@ struct SheetVerdict {
 };
 
 // Every audio track read once, in disc order.
-bool checksumTracks(const CueInput& input, const std::string& label,
-                    std::vector<TrackChecksums>& sums, std::string& error) {
+Outcome checksumTracks(const CueInput& input, const std::string& label,
+                       std::vector<TrackChecksums>& sums) {
     uint64_t total = 0;
     for (const PlannedTrack& planned : input.plan.tracks)
         total += planned.frameCount;
@@ -48,11 +48,13 @@ bool checksumTracks(const CueInput& input, const std::string& label,
     for (size_t t = 0; t < count; ++t) {
         const PlannedTrack& planned = input.plan.tracks[t];
         TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count});
-        if (!passPcm(trackSources(input, planned), &checksummer, nullptr, progress, done, error))
-            return false;
+        const Outcome passed =
+            passPcm(trackSources(input, planned), &checksummer, nullptr, progress, done);
+        if (!passed.ok)
+            return passed;
         sums.push_back(checksummer.result());
     }
-    return true;
+    return Outcome::success();
 }
 
 SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& choice) {
@@ -81,9 +83,9 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
     for (const std::string& line : discIdLines(ids))
         printOut("%s\n", line.c_str());
     std::vector<TrackChecksums> sums;
-    std::string error;
-    if (!checksumTracks(input, cuePath, sums, error)) {
-        printError(cuePath + ": " + error);
+    const Outcome read = checksumTracks(input, cuePath, sums);
+    if (!read.ok) {
+        printError(cuePath + ": " + read.error);
         verdict.failed = verdict.tracks;
         return verdict;
     }
@@ -136,19 +138,21 @@ int runVerifyCommand(const Args& args) {
     std::set<std::string> valueOptions = kAccurateRipOptions;
     valueOptions.insert(kJobsOptions.begin(), kJobsOptions.end());
     ParsedArgs parsed;
-    std::string error;
     std::set<std::string> flags = kAccurateRipFlags;
     flags.insert(kRecurseFlag);
-    if (!parseArgs(args, valueOptions, flags, parsed, error))
-        return usageError("verify: " + error);
+    const Outcome parsedLine = parseArgs(args, valueOptions, flags, parsed);
+    if (!parsedLine.ok)
+        return exitAfter(parsedLine.within("verify: "));
     if (parsed.positional.empty())
         return usageError("verify takes cue sheets, images or (with --recurse) folders");
     AccurateRipChoice choice;
-    if (!accurateRipFromArgs(parsed, choice, error))
-        return usageError("verify: " + error);
+    const Outcome database = accurateRipFromArgs(parsed, choice);
+    if (!database.ok)
+        return exitAfter(database.within("verify: "));
     int jobs = 1;
-    if (!jobsFromArgs(parsed, jobs, error))
-        return usageError("verify: " + error);
+    const Outcome jobsRead = jobsFromArgs(parsed, jobs);
+    if (!jobsRead.ok)
+        return exitAfter(jobsRead.within("verify: "));
     const bool recurse = parsed.flags.count(kRecurseFlag) != 0;
     watchForInterrupt();
 
@@ -171,6 +175,10 @@ int runVerifyCommand(const Args& args) {
         }
         const SheetVerdict verdict = verifySheet(sheet, choice);
         failedSheets += verdict.good() ? 0 : 1;
+    }
+    if (interrupted()) { // during the last sheet, its database question cancelled
+        printError("interrupted: " + sheets.back() + " was not verified to its end");
+        return kExitFailed;
     }
     return failedSheets == 0 ? kExitOk : kExitFailed;
 }

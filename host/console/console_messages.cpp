@@ -92,3 +92,16 @@ int refusal(const std::string& message) {
     printError(message);
     return kExitUsage;
 }
+
+int exitAfter(const Outcome& failed) {
+    switch (failed.fault) {
+    case Outcome::Fault::Usage:
+        return usageError(failed.error);
+    case Outcome::Fault::Refusal:
+        return refusal(failed.error);
+    case Outcome::Fault::Run:
+        break;
+    }
+    printError(failed.error);
+    return kExitFailed;
+}

@@ -26,6 +26,9 @@ int usageError(const std::string& message);
 // A refusal that needs no pointer to the help (the line says what to do);
 // returns kExitUsage.
 int refusal(const std::string& message);
+// A failed outcome's error printed as its fault asks (as usageError or
+// refusal for one of the command line); its exit code.
+int exitAfter(const Outcome& failed);
 
 // printf into stdout or stderr, the result taken as UTF-8.
 void printOut(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));

@@ -65,6 +65,25 @@ template <typename Word> bool takeNumber(const std::string& text, size_t& at, Wo
     return true;
 }
 
+// A value the log may leave out: "-" for none.
+template <typename Value> std::string optionalText(const std::optional<Value>& value) {
+    return value ? std::to_string(*value) + " " : std::string("- ");
+}
+
+template <typename Value>
+bool takeOptional(const std::string& text, size_t& at, std::optional<Value>& value) {
+    if (text.compare(at, 2, "- ") == 0) {
+        at += 2;
+        value.reset();
+        return true;
+    }
+    uint32_t number = 0;
+    if (!takeNumber(text, at, number))
+        return false;
+    value = static_cast<Value>(number);
+    return true;
+}
+
 } // namespace
 
 bool takeWorkerArguments(std::vector<std::string>& args, bool& isWorker) {
@@ -153,6 +172,32 @@ WorkerLine readWorkerLine(const std::string& text) {
         }
     }
     return read;
+}
+
+std::string loggedTrackText(const LoggedTrack& track) {
+    const LoggedAccurateRip& said = track.accurateRip;
+    return std::to_string(track.number) + " " + optionalText(track.copyCrc) +
+           optionalText(track.copyCrcWithoutNullSamples) + optionalText(track.accurateRipV1) +
+           optionalText(track.accurateRipV2) + std::to_string(static_cast<int>(said.verdict)) +
+           " " + optionalText(said.confidence) + optionalText(said.databaseValue) + said.line;
+}
+
+bool readLoggedTrackText(const std::string& text, LoggedTrack& track) {
+    track = LoggedTrack{};
+    LoggedAccurateRip& said = track.accurateRip;
+    size_t at = 0;
+    uint32_t number = 0, verdict = 0;
+    if (!takeNumber(text, at, number) || !takeOptional(text, at, track.copyCrc) ||
+        !takeOptional(text, at, track.copyCrcWithoutNullSamples) ||
+        !takeOptional(text, at, track.accurateRipV1) ||
+        !takeOptional(text, at, track.accurateRipV2) || !takeNumber(text, at, verdict) ||
+        verdict > static_cast<uint32_t>(AccurateRipVerdict::NotInDatabase) ||
+        !takeOptional(text, at, said.confidence) || !takeOptional(text, at, said.databaseValue))
+        return false;
+    track.number = static_cast<int>(number);
+    said.verdict = static_cast<AccurateRipVerdict>(verdict);
+    said.line = text.substr(at);
+    return true;
 }
 
 std::vector<std::string> workerArguments(HANDLE stopEvent, HANDLE parentProcess) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "files/file_identity.h"
+#include "proof/extraction_log.h"
 #include "proof/track_checksums.h"
 
 #include <windows.h>
@@ -69,3 +70,10 @@ WorkerLine readWorkerLine(const std::string& line);
 
 // The arguments a worker's command line starts with, for these handles.
 std::vector<std::string> workerArguments(HANDLE stopEvent, HANDLE parentProcess);
+
+// What the parent read of a worker's track in the extraction log, handed
+// to the worker as one argument: a worker reads no log, so a log moved or
+// rewritten while the disc is ripped cannot change what its tracks are
+// held against. False for a text that does not parse.
+std::string loggedTrackText(const LoggedTrack& track);
+bool readLoggedTrackText(const std::string& text, LoggedTrack& track);

@@ -35,10 +35,16 @@ const char* DecodedRun::signatureMismatch() {
            "damaged)";
 }
 
-bool DecodedRun::read(uint32_t* frames, size_t capacity, size_t& got) {
+Outcome DecodedRun::read(uint32_t* frames, size_t capacity, size_t& got) {
     got = 0;
-    if (!error_.empty())
-        return false;
+    if (!error_.empty() || !readOn(frames, capacity, got)) {
+        got = 0;
+        return Outcome::failure(error_);
+    }
+    return Outcome::success();
+}
+
+bool DecodedRun::readOn(uint32_t* frames, size_t capacity, size_t& got) {
     if (!started_) {
         started_ = true;
         if (!start())
@@ -59,10 +65,8 @@ bool DecodedRun::read(uint32_t* frames, size_t capacity, size_t& got) {
     // The last frames are given only once the checks at the end have passed.
     if (position_ == endFrame_ && !finished_) {
         finished_ = true;
-        if (!finish(signatureChecked_)) {
-            got = 0;
+        if (!finish(signatureChecked_))
             return false;
-        }
     }
     return true;
 }

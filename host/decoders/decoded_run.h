@@ -8,6 +8,8 @@
 // ever passed on as good.
 #pragma once
 
+#include "core/outcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,10 +23,9 @@ class DecodedRun {
     DecodedRun& operator=(const DecodedRun&) = delete;
 
     // Up to `capacity` frames (left sample in the low 16 bits) into `frames`;
-    // 0 at the end of the run. False, with error() saying what and where,
-    // when the audio cannot be given as it was encoded.
-    bool read(uint32_t* frames, size_t capacity, size_t& got);
-    const std::string& error() const { return error_; }
+    // 0 at the end of the run. Fails, saying what and where, when the audio
+    // cannot be given as it was encoded (and every read after that).
+    Outcome read(uint32_t* frames, size_t capacity, size_t& got);
 
     // Whether the MD5 signature was checked (the whole file, to its end).
     bool signatureChecked() const { return signatureChecked_; }
@@ -59,6 +60,9 @@ class DecodedRun {
     bool fitsIn(uint64_t fileFrames);
 
   private:
+    // read(), false once error_ says why.
+    bool readOn(uint32_t* frames, size_t capacity, size_t& got);
+
     std::string path_;
     uint64_t firstFrame_;
     uint64_t endFrame_;

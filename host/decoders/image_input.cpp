@@ -1,26 +1,20 @@
 #include "decoders/image_input.h"
 
+#include "decoders/flac_metadata_reader.h"
+#include "decoders/stream_file.h"
+#include "decoders/wavpack_file.h"
 #include "formats/conversion_commands.h"
-#include "decoders/wavpack_pcm_reader.h"
-#include "platform/file_io.h"
-#include "platform/unicode_text.h"
-#include "sheets/ape_tag.h"
 #include "naming/file_paths.h"
-#include "sheets/flac_metadata.h"
+#include "platform/unicode_text.h"
 #include "sheets/image_tags.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
-// Enough for the metadata of most files; more is read when it is larger
-// (cover art before the tags).
-constexpr size_t kFirstReadBytes = 64 * 1024;
-// Beyond this the metadata is not a FLAC file's but a damaged one's.
-constexpr uint64_t kMaxMetadataBytes = 256ull << 20;
-
 constexpr char kWavPackSignature[] = {'w', 'v', 'p', 'k'};
+constexpr char kFlacSignature[] = {'f', 'L', 'a', 'C'};
+constexpr size_t kId3HeaderBytes = 10;
 
 std::string nameOf(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
@@ -32,27 +26,47 @@ void takeWarnings(const std::string& path, const Outcome& read, Outcome& opened)
         opened.warnings.push_back(path + ": " + warning);
 }
 
-Outcome readFlacFile(const std::string& path, FlacMetadata& metadata) {
-    std::vector<uint8_t> head;
-    uint64_t fileSize = 0;
-    std::string error;
-    size_t wanted = kFirstReadBytes;
-    for (;;) {
-        if (!readFileHead(path, wanted, head, fileSize, error))
-            return Outcome::failure(error);
-        const Outcome read = readFlacMetadata(head.data(), head.size(), fileSize, metadata);
-        if (!read.ok || metadata.neededBytes == 0)
-            return read;
-        if (metadata.neededBytes > kMaxMetadataBytes)
-            return Outcome::failure("its metadata runs past " +
-                                    std::to_string(kMaxMetadataBytes >> 20) + " MB");
-        wanted = static_cast<size_t>(metadata.neededBytes);
-    }
+// Up to `count` bytes from `offset` on; fewer at the end of the file.
+bool readAt(StreamFile& file, uint64_t offset, uint8_t* bytes, size_t count, size_t& got) {
+    got = 0;
+    if (offset >= file.size())
+        return true;
+    return file.seek(offset) && file.read(bytes, count, got);
 }
 
-Outcome openFlac(const std::string& path, ImageInput& input) {
+// The format by the first bytes: WavPack's signature, or FLAC's at the start
+// or after an ID3v2 tag (as some taggers put one before it), whose size its
+// header gives in four bytes of seven bits each, with its footer when the
+// header says there is one.
+bool formatOfStart(StreamFile& file, ImageFormat& format, uint64_t& flacSignatureAt) {
+    format = ImageFormat::None;
+    uint8_t head[kId3HeaderBytes] = {};
+    size_t got = 0;
+    if (!readAt(file, 0, head, sizeof head, got))
+        return false;
+    if (got >= 4 && std::memcmp(head, kWavPackSignature, 4) == 0) {
+        format = ImageFormat::WavPack;
+        return true;
+    }
+    flacSignatureAt = 0;
+    if (got == kId3HeaderBytes && head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
+        uint64_t body = 0;
+        for (size_t i = 6; i < kId3HeaderBytes; ++i)
+            body = body << 7 | (head[i] & 0x7F);
+        const bool footer = (head[5] & 0x10) != 0;
+        flacSignatureAt = kId3HeaderBytes + body + (footer ? kId3HeaderBytes : 0);
+        if (!readAt(file, flacSignatureAt, head, 4, got))
+            return false;
+    }
+    if (got >= 4 && std::memcmp(head, kFlacSignature, 4) == 0)
+        format = ImageFormat::Flac;
+    return true;
+}
+
+Outcome openFlac(StreamFile& file, uint64_t signatureAt, ImageInput& input) {
+    const std::string& path = input.path;
     FlacMetadata metadata;
-    const Outcome read = readFlacFile(path, metadata);
+    const Outcome read = readFlacMetadata(file, signatureAt, metadata);
     if (!read.ok)
         return Outcome::failure(path + " cannot be read as FLAC: " + read.error);
     const FlacStreamInfo& info = metadata.streamInfo;
@@ -68,37 +82,23 @@ Outcome openFlac(const std::string& path, ImageInput& input) {
                                 "them: flac -o counted.flac \"" +
                                 path + "\"");
     input.frames = info.totalSamples;
-    input.hasSignature = info.hasMd5();
-    input.tags = metadata.comment.fields;
+    input.hasSignature = info.hasMd5;
+    input.tags = metadata.comment;
     input.hasCueSheetBlock = metadata.hasCueSheet;
     input.cueSheetBlock = metadata.cueSheet;
+    input.pictures = std::move(metadata.pictures);
     Outcome opened = Outcome::success();
     takeWarnings(path, read, opened);
     return opened;
 }
 
-Outcome readApeFile(const std::string& path, ApeTag& tag) {
-    uint64_t fileSize = 0;
-    std::string error;
-    if (!fileSizeOf(path, fileSize, error))
-        return Outcome::failure(error);
-    uint64_t tail = fileSize < kFirstReadBytes ? fileSize : kFirstReadBytes;
-    for (;;) {
-        std::vector<uint8_t> bytes;
-        if (!readFileAt(path, fileSize - tail, static_cast<size_t>(tail), bytes, error))
-            return Outcome::failure(error);
-        const Outcome read = readApeTag(bytes.data(), bytes.size(), fileSize, tag);
-        if (!read.ok || tag.neededBytes == 0)
-            return read;
-        tail = tag.neededBytes;
-    }
-}
-
-Outcome openWavPack(const std::string& path, ImageInput& input) {
-    WavPackFormat format;
-    std::string error;
-    if (!readWavPackFormat(path, format, error))
-        return Outcome::failure(error);
+Outcome openWavPack(StreamFile& file, ImageInput& input) {
+    const std::string& path = input.path;
+    WavPackFile wavpack;
+    const Outcome read = wavpack.open(file, path, true);
+    if (!read.ok)
+        return read;
+    const WavPackFormat& format = wavpack.format();
     if (format.hybrid && !format.lossless)
         return Outcome::failure(
             path + " is lossy WavPack (a hybrid file without its correction file " +
@@ -113,17 +113,11 @@ Outcome openWavPack(const std::string& path, ImageInput& input) {
     if (format.frames == 0)
         return Outcome::failure(path + " does not say how long its audio is; encode it again "
                                        "with wavpack, which counts it");
-    ApeTag tag;
-    const Outcome read = readApeFile(path, tag);
-    if (!read.ok)
-        return Outcome::failure(path + ": " + read.error);
     input.frames = format.frames;
     input.hasSignature = format.hasSignature;
     input.correctionPath = format.correctionPath;
-    input.tags = tag.items;
-    Outcome opened = Outcome::success();
-    takeWarnings(path, read, opened);
-    return opened;
+    input.tags = wavpack.apeItems();
+    return Outcome::success();
 }
 
 // A sheet kept as text may be in the ANSI code page, as a sheet beside the
@@ -143,36 +137,24 @@ void sheetTextsToUtf8(CueSheet& sheet) {
 
 } // namespace
 
-ImageFormat imageFormatOf(const std::string& path) {
-    std::vector<uint8_t> head;
-    uint64_t fileSize = 0;
-    std::string error;
-    if (!readFileHead(path, kFirstReadBytes, head, fileSize, error))
-        return ImageFormat::None;
-    if (head.size() >= 4 && std::memcmp(head.data(), kWavPackSignature, 4) == 0)
-        return ImageFormat::WavPack;
-    FlacMetadata metadata;
-    readFlacMetadata(head.data(), head.size(), fileSize, metadata);
-    return metadata.signatureFound ? ImageFormat::Flac : ImageFormat::None;
-}
-
 Outcome openImageInput(const std::string& path, ImageInput& input) {
     input = ImageInput{};
     input.path = path;
-    input.format = imageFormatOf(path);
-    switch (input.format) {
+    StreamFile file;
+    ImageFormat format = ImageFormat::None;
+    uint64_t flacSignatureAt = 0;
+    if (!file.openInput(path) || !formatOfStart(file, format, flacSignatureAt))
+        return Outcome::failure(file.error());
+    input.readable = true;
+    input.format = format;
+    switch (format) {
     case ImageFormat::Flac:
-        return openFlac(path, input);
+        return openFlac(file, flacSignatureAt, input);
     case ImageFormat::WavPack:
-        return openWavPack(path, input);
+        return openWavPack(file, input);
     case ImageFormat::None:
         break;
     }
-    std::vector<uint8_t> head;
-    uint64_t fileSize = 0;
-    std::string error;
-    if (!readFileHead(path, 0, head, fileSize, error))
-        return Outcome::failure(error);
     return Outcome::failure(path + " is neither a FLAC nor a WavPack file");
 }
 

@@ -1,5 +1,6 @@
 #include "decoders/stream_file.h"
 
+#include "platform/file_io.h"
 #include "platform/system_path.h"
 #include "platform/windows_error.h"
 
@@ -17,10 +18,20 @@ bool StreamFile::open(const std::string& path) {
     if (handle == INVALID_HANDLE_VALUE)
         return fail("open");
     handle_.reset(handle);
+    return measure();
+}
+
+bool StreamFile::openInput(const std::string& path) {
+    path_ = path;
+    return openFileToRead(path, handle_, error_) && measure();
+}
+
+bool StreamFile::measure() {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle, &size))
+    if (!GetFileSizeEx(handle_.get(), &size))
         return fail("read");
     size_ = static_cast<uint64_t>(size.QuadPart);
+    position_ = 0;
     return true;
 }
 

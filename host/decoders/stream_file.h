@@ -16,6 +16,9 @@ class StreamFile {
     StreamFile& operator=(const StreamFile&) = delete;
 
     bool open(const std::string& path);
+    // A file the user named as input: a failure is worded as the host's
+    // other reads of inputs word it ("cannot read PATH: ...").
+    bool openInput(const std::string& path);
     bool isOpen() const { return handle_.valid(); }
     // Up to `count` bytes; `got` is 0 at the end of the file.
     bool read(void* bytes, size_t count, size_t& got);
@@ -26,6 +29,7 @@ class StreamFile {
 
   private:
     bool fail(const char* what);
+    bool measure();
 
     OwnedHandle handle_;
     std::string path_;

@@ -10,28 +10,10 @@
 #pragma once
 
 #include "decoders/decoded_run.h"
+#include "decoders/wavpack_file.h"
 
 #include <memory>
 #include <string>
-
-// What the file holds, as libwavpack reads it.
-struct WavPackFormat {
-    uint32_t sampleRate = 0;
-    uint32_t channels = 0;
-    uint32_t bitsPerSample = 0;
-    bool floatingPoint = false;
-    bool lossless = false; // true for a hybrid file read with its correction file
-    bool hybrid = false;
-    uint64_t frames = 0; // 0 when the file does not say
-    bool hasSignature = false;
-    std::string correctionPath; // the .wvc used; "" when none is used
-
-    bool isCdAudio() const;
-    std::string describe() const; // "24-bit mono at 48000 Hz", "32-bit floating-point ..."
-};
-
-// False, with the reason, when the file cannot be read as WavPack.
-bool readWavPackFormat(const std::string& path, WavPackFormat& format, std::string& error);
 
 class WavPackPcmReader : public DecodedRun {
   public:

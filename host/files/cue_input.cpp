@@ -21,12 +21,19 @@ std::string factsOf(const PcmSource& source, uint64_t imageBytes) {
     FileIdentity identity;
     identifyFile(source.path, identity);
     std::string facts;
-    for (const uint64_t value :
-         {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh},
-          uint64_t{identity.indexLow}, source.dataOffset, source.frameCount,
-          uint64_t{source.bigEndian}, static_cast<uint64_t>(source.image), imageBytes})
+    for (const uint64_t value : {uint64_t{identity.volumeSerial}, uint64_t{identity.indexHigh},
+                                 uint64_t{identity.indexLow}, source.dataOffset, source.frameCount,
+                                 uint64_t{source.bigEndian}, static_cast<uint64_t>(source.image),
+                                 imageBytes, source.stamp.size, source.stamp.lastWrite})
         facts += std::to_string(value) + " ";
     return facts + "\n";
+}
+
+// The file's stamp as it was before anything was read of it: a rewrite
+// while it is measured shows as well as one while it is ripped.
+void stampBefore(const std::string& path, bool& stamped, FileStamp& stamp) {
+    FileIdentity identity;
+    stamped = identifyFile(path, identity, stamp);
 }
 
 std::string digestText(std::string_view bytes) {
@@ -34,18 +41,6 @@ std::string digestText(std::string_view bytes) {
     for (const uint8_t byte : sha1(bytes))
         text += upperHex(byte, 2);
     return text;
-}
-
-// A FLAC or WavPack file, whatever the sheet calls it: its decoded audio.
-Outcome measureImage(const std::string& path, PcmSource& source, uint64_t& bytes) {
-    ImageInput image;
-    const Outcome opened = openImageInput(path, image);
-    if (!opened.ok)
-        return opened;
-    source.image = image.format;
-    source.frameCount = image.frames;
-    bytes = image.frames * kBytesPerFrame;
-    return opened;
 }
 
 // The bytes of image data in one of the sheet's files (of decoded audio,
@@ -61,9 +56,21 @@ Outcome measureFile(const CueFile& file, const std::string& path, PcmSource& sou
         source.bigEndian = file.type == "MOTOROLA";
         return Outcome::success();
     }
-    // Rippers write WAVE for the FLAC files beside their sheets as often as FLAC.
-    if ((file.type == "WAVE" || file.type == "FLAC") && imageFormatOf(path) != ImageFormat::None)
-        return measureImage(path, source, bytes);
+    // Rippers write WAVE for the FLAC files beside their sheets as often as
+    // FLAC: a FLAC or WavPack file, whatever the sheet calls it, gives its
+    // decoded audio.
+    if (file.type == "WAVE" || file.type == "FLAC") {
+        ImageInput image;
+        const Outcome opened = openImageInput(path, image);
+        if (!image.readable)
+            return opened;
+        if (image.format != ImageFormat::None) {
+            source.image = image.format;
+            source.frameCount = image.frames;
+            bytes = image.frames * kBytesPerFrame;
+            return opened;
+        }
+    }
     if (file.type == "FLAC")
         return Outcome::failure("line " + std::to_string(file.line) + ": the file " + path +
                                 " is of type FLAC, but it is neither a FLAC nor a WavPack file");
@@ -111,9 +118,10 @@ std::string sheetKindNote(const std::string& path, EmbeddedSheetKind kind) {
     return path + " keeps no cue sheet: it is ripped as one track";
 }
 
-Outcome openImageRip(const std::string& path, CueInput& input) {
-    ImageInput image;
-    Outcome opened = openImageInput(path, image);
+// `image` as openImageInput opened it, with what that said; `source` holds
+// the file's stamp from before it was opened.
+Outcome openImageRip(const std::string& path, const ImageInput& image, Outcome opened,
+                     PcmSource source, CueInput& input) {
     if (!opened.ok)
         return opened;
     EmbeddedSheetKind kind = EmbeddedSheetKind::None;
@@ -122,7 +130,6 @@ Outcome openImageRip(const std::string& path, CueInput& input) {
         return made;
     opened.addNotices(made);
     opened.notes.push_back(sheetKindNote(path, kind));
-    PcmSource source;
     source.path = path;
     source.image = image.format;
     source.frameCount = image.frames;
@@ -139,8 +146,14 @@ Outcome openImageRip(const std::string& path, CueInput& input) {
 
 Outcome openRipInput(const std::string& path, CueInput& input) {
     input = CueInput{};
-    if (imageFormatOf(path) != ImageFormat::None)
-        return openImageRip(path, input);
+    PcmSource stamped;
+    stampBefore(path, stamped.stamped, stamped.stamp);
+    ImageInput image;
+    const Outcome opened = openImageInput(path, image);
+    if (!image.readable)
+        return opened;
+    if (image.format != ImageFormat::None)
+        return openImageRip(path, image, opened, stamped, input);
     return openCueInput(path, input);
 }
 
@@ -187,9 +200,14 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
         if (!read[i]) {
             source.path = path;
         } else {
+            bool stamped = false;
+            FileStamp stamp;
+            stampBefore(path, stamped, stamp);
             const Outcome measured = measureFile(file, path, source, imageBytes);
             if (!measured.ok)
                 return Outcome::failure(cuePath + ": " + measured.error);
+            source.stamped = stamped;
+            source.stamp = stamp;
             opened.addNotices(measured);
             digested += factsOf(source, imageBytes);
         }

@@ -85,9 +85,9 @@ void DiscSearch::walk(const std::string& folder, const std::string& below,
         }
     }
     std::vector<FolderEntry> entries;
-    std::string error;
-    if (!listFolder(folder, entries, error)) {
-        error = "the folder " + folder + " cannot be listed: " + error;
+    const Outcome listed = listFolder(folder, entries);
+    if (!listed.ok) {
+        const std::string error = "the folder " + folder + " cannot be listed: " + listed.error;
         if (!isBelow)
             outcome = Outcome::failure(error);
         else

@@ -17,9 +17,8 @@ constexpr size_t kMostLogBytes = 4 << 20;
 // The .log files in the folder.
 std::vector<std::string> logsIn(const std::string& folder) {
     std::vector<FolderEntry> entries;
-    std::string error;
     std::vector<std::string> logs;
-    if (listFolder(folder, entries, error))
+    if (listFolder(folder, entries).ok)
         for (const FolderEntry& entry : entries)
             if (!entry.isFolder && hasExtension(entry.path, ".log") &&
                 !hasExtension(entry.path, kRipLogSuffix))

@@ -9,6 +9,14 @@ bool identifyFile(const std::string& path, FileIdentity& identity) {
 }
 
 bool identifyFile(const std::string& path, FileIdentity& identity, uint64_t& size) {
+    FileStamp stamp;
+    if (!identifyFile(path, identity, stamp))
+        return false;
+    size = stamp.size;
+    return true;
+}
+
+bool identifyFile(const std::string& path, FileIdentity& identity, FileStamp& stamp) {
     // No access asked for: works on files held open by others, never blocks
     // them; backup semantics let folders be opened too.
     const OwnedHandle file(CreateFileW(
@@ -20,7 +28,9 @@ bool identifyFile(const std::string& path, FileIdentity& identity, uint64_t& siz
     identity.volumeSerial = information.dwVolumeSerialNumber;
     identity.indexHigh = information.nFileIndexHigh;
     identity.indexLow = information.nFileIndexLow;
-    size = (uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    stamp.size = (uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    stamp.lastWrite = (uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                      information.ftLastWriteTime.dwLowDateTime;
     return true;
 }
 

@@ -27,10 +27,22 @@ struct FileIdentity {
     }
 };
 
+// What a file rewritten in place (the same file, perhaps the same size) does
+// not keep: its size and the time of its last write.
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t lastWrite = 0; // FILETIME's 100 ns units
+
+    bool operator==(const FileStamp& other) const {
+        return size == other.size && lastWrite == other.lastWrite;
+    }
+};
+
 // False when nothing can be opened at the path (it does not exist, say).
 bool identifyFile(const std::string& path, FileIdentity& identity);
-// The same, with the file's size.
+// The same, with the file's size; with its stamp.
 bool identifyFile(const std::string& path, FileIdentity& identity, uint64_t& size);
+bool identifyFile(const std::string& path, FileIdentity& identity, FileStamp& stamp);
 
 // The files a command reads, taken when the command starts, so that no
 // output can be one of them.

@@ -9,14 +9,12 @@
 
 #include <cctype>
 
-bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error) {
+Outcome listFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
     entries.clear();
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(systemPath(joinPath(folder, "*")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        error = windowsErrorText(GetLastError());
-        return false;
-    }
+    if (search == INVALID_HANDLE_VALUE)
+        return Outcome::failure(windowsErrorText(GetLastError()));
     do {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..")
@@ -28,7 +26,7 @@ bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, st
         entries.push_back(entry);
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    return true;
+    return Outcome::success();
 }
 
 bool hasExtension(const std::string& path, const std::string& extension) {

@@ -2,6 +2,8 @@
 // that pick from it.
 #pragma once
 
+#include "core/outcome.h"
+
 #include <string>
 #include <vector>
 
@@ -11,9 +13,9 @@ struct FolderEntry {
     bool isLink = false; // a reparse point: a link or a junction
 };
 
-// Every entry but "." and "..", in the system's order. False with the
+// Every entry but "." and "..", in the system's order. Fails with the
 // system's reason when the folder cannot be listed.
-bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error);
+Outcome listFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
 // The name ends in `extension` (".log"), in any case of ASCII letters. The
 // system's pattern "*.log" is no test: it also matches longer extensions

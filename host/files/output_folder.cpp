@@ -16,31 +16,30 @@ bool isFolder(const std::string& path) {
 
 } // namespace
 
-bool prepareOutputFolder(const std::string& folder, std::string& error) {
+Outcome prepareOutputFolder(const std::string& folder) {
     if (isFolder(folder))
-        return true;
-    if (GetFileAttributesW(systemPath(folder).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        error = "the output folder " + folder + " is a file";
-        return false;
-    }
+        return Outcome::success();
+    if (GetFileAttributesW(systemPath(folder).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Outcome::failure("the output folder " + folder + " is a file");
     if (!CreateDirectoryW(systemPath(folder).c_str(), nullptr)) {
         const DWORD code = GetLastError();
         if (code == ERROR_ALREADY_EXISTS && isFolder(folder))
-            return true; // made meanwhile by another of this batch's workers
-        error = "cannot create the output folder " + folder + ": " + windowsErrorText(code);
-        return false;
+            return Outcome::success(); // made meanwhile by another of this batch's workers
+        return Outcome::failure("cannot create the output folder " + folder + ": " +
+                                windowsErrorText(code));
     }
-    return true;
+    return Outcome::success();
 }
 
-bool prepareFoldersBelow(const std::string& folder, const std::string& relativePath,
-                         std::string& error) {
+Outcome prepareFoldersBelow(const std::string& folder, const std::string& relativePath) {
     for (size_t slash = relativePath.find('\\'); slash != std::string::npos;
          slash = relativePath.find('\\', slash + 1)) {
-        if (!prepareOutputFolder(joinPath(folder, relativePath.substr(0, slash)), error))
-            return false;
+        const Outcome prepared =
+            prepareOutputFolder(joinPath(folder, relativePath.substr(0, slash)));
+        if (!prepared.ok)
+            return prepared;
     }
-    return true;
+    return Outcome::success();
 }
 
 namespace {

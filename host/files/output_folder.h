@@ -3,17 +3,17 @@
 // apart.
 #pragma once
 
+#include "core/outcome.h"
+
 #include <string>
 
-// The folder, created when missing; false with the reason when it cannot be
-// (or is a file).
-bool prepareOutputFolder(const std::string& folder, std::string& error);
+// The folder, created when missing; fails when it cannot be (or is a file).
+Outcome prepareOutputFolder(const std::string& folder);
 
 // The folders between `folder` (already there) and the file at `relativePath`
 // below it, each created when missing (another process may create one at the
-// same time); false with the reason when one cannot be (or is a file).
-bool prepareFoldersBelow(const std::string& folder, const std::string& relativePath,
-                         std::string& error);
+// same time); fails when one cannot be (or is a file).
+Outcome prepareFoldersBelow(const std::string& folder, const std::string& relativePath);
 
 // The same text for two spellings of one path: made absolute and its case
 // folded as Windows folds it in names (a NameKey of output_collisions.h).

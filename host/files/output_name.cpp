@@ -46,34 +46,32 @@ AtName whatIsAt(const std::wstring& path) {
 
 } // namespace
 
-bool checkOutputPath(const std::string& outputPath, std::string& error) {
+Outcome checkOutputPath(const std::string& outputPath) {
     if (!pathNamesDevice(outputPath))
-        return true;
-    error = "the output " + outputPath + " names a device of Windows, not a file (" +
-            deviceNamesText() + " are devices): choose another name";
-    return false;
+        return Outcome::success();
+    return Outcome::failure("the output " + outputPath +
+                            " names a device of Windows, not a file (" + deviceNamesText() +
+                            " are devices): choose another name");
 }
 
-bool checkOutputFree(const std::string& outputPath, bool overwrite, std::string& error) {
+Outcome checkOutputFree(const std::string& outputPath, bool overwrite) {
     switch (whatIsAt(systemPath(outputPath))) {
     case AtName::Nothing:
-        return true;
+        return Outcome::success();
     case AtName::Folder:
-        error = "cannot write " + outputPath + ": it is a folder";
-        return false;
+        return Outcome::failure("cannot write " + outputPath + ": it is a folder");
     case AtName::FolderLink:
         // Removing or replacing the link can reach its folder (under Wine
         // every call that would do it acts on the folder), so it is left to
         // the user.
-        error = "cannot write " + outputPath +
-                ": it is a link to a folder, which is left as it is: remove the link to write "
-                "there";
-        return false;
+        return Outcome::failure(
+            "cannot write " + outputPath +
+            ": it is a link to a folder, which is left as it is: remove the link to write there");
     case AtName::Entry:
         break;
     }
     if (overwrite)
-        return true;
-    error = outputPath + " already exists and was left as it is: give --overwrite to replace it";
-    return false;
+        return Outcome::success();
+    return Outcome::failure(
+        outputPath + " already exists and was left as it is: give --overwrite to replace it");
 }

@@ -5,11 +5,13 @@
 // replaces; a folder, and a link to one, are never replaced.
 #pragma once
 
+#include "core/outcome.h"
+
 #include <string>
 
-// False, with the reason, for a path Windows opens as a device.
-bool checkOutputPath(const std::string& outputPath, std::string& error);
+// Fails for a path Windows opens as a device.
+Outcome checkOutputPath(const std::string& outputPath);
 
-// False, with the reason, when a folder or a link to one is at the output's
-// name, or (unless `overwrite`) anything else.
-bool checkOutputFree(const std::string& outputPath, bool overwrite, std::string& error);
+// Fails when a folder or a link to one is at the output's name, or (unless
+// `overwrite`) anything else.
+Outcome checkOutputFree(const std::string& outputPath, bool overwrite);

@@ -3,7 +3,9 @@
 // as they lie in the file, or decoded from a FLAC or WavPack image.
 #pragma once
 
+#include "core/outcome.h"
 #include "decoders/decoded_run.h"
+#include "files/file_identity.h"
 #include "formats/image_format.h"
 #include "platform/owned_handle.h"
 
@@ -23,6 +25,10 @@ struct PcmSource {
     // A compressed image: decoded, frame 0 its first (dataOffset counts
     // bytes of decoded audio, 4 a frame).
     ImageFormat image = ImageFormat::None;
+    // A rip's file as its fingerprint holds it: read only while it is still
+    // so, and checked again once its run is read (no check when unstamped).
+    bool stamped = false;
+    FileStamp stamp;
 };
 
 uint64_t totalFrames(const std::vector<PcmSource>& sources);
@@ -32,14 +38,16 @@ class PcmReader {
     explicit PcmReader(std::vector<PcmSource> sources);
     ~PcmReader();
 
-    // Up to `capacity` frames into `frames`; 0 at the end. False on a read
-    // error or a file shorter than expected, with `error` saying which.
-    bool read(uint32_t* frames, size_t capacity, size_t& got, std::string& error);
+    // Up to `capacity` frames into `frames`; 0 at the end. Fails on a read
+    // error or a file shorter than expected, or a stamped file that is not
+    // as stamped when its run starts or ends, saying which.
+    Outcome read(uint32_t* frames, size_t capacity, size_t& got);
 
   private:
-    bool openCurrent(std::string& error);
+    Outcome openCurrent();
+    Outcome checkStamp(const char* when) const;
     void closeCurrent();
-    bool readDecoded(uint32_t* frames, size_t wanted, size_t& got, std::string& error);
+    Outcome readDecoded(uint32_t* frames, size_t wanted, size_t& got);
 
     std::vector<PcmSource> sources_;
     size_t current_ = 0;

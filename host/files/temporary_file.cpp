@@ -84,7 +84,7 @@ TemporaryFile::~TemporaryFile() {
     remove();
 }
 
-bool TemporaryFile::create(const std::string& finalPath, std::string& error) {
+Outcome TemporaryFile::create(const std::string& finalPath) {
     const std::string folderPart = folderOf(finalPath);
     std::wstring folder = fullPath(systemPath(folderPart.empty() ? "." : folderPart));
     if (!folder.empty() && folder.back() != L'\\')
@@ -101,36 +101,33 @@ bool TemporaryFile::create(const std::string& finalPath, std::string& error) {
             path_ = path;
             reservation_.reset(file);
             liveTemporaries().add(path_);
-            return true;
+            return Outcome::success();
         }
         const DWORD code = GetLastError();
-        if (!nameTaken(code)) {
-            error = "cannot write " + finalPath + ": " + windowsErrorText(code) +
-                    " (check that its folder exists and is writable)";
-            return false;
-        }
+        if (!nameTaken(code))
+            return Outcome::failure("cannot write " + finalPath + ": " + windowsErrorText(code) +
+                                    " (check that its folder exists and is writable)");
     }
-    error = "cannot write " + finalPath + ": every temporary name tried in its folder is taken";
-    return false;
+    return Outcome::failure("cannot write " + finalPath +
+                            ": every temporary name tried in its folder is taken");
 }
 
-bool TemporaryFile::plugInPath(std::string& path, std::string& error) const {
+Outcome TemporaryFile::plugInPath(std::string& path) const {
     if (path_.size() < MAX_PATH && fitsAnsi(path_)) {
         path = utf8ToAnsi(utf8Of(path_));
-        return true;
+        return Outcome::success();
     }
     wchar_t shortPath[MAX_PATH];
     const DWORD length = GetShortPathNameW(path_.c_str(), shortPath, MAX_PATH);
     if (length > 0 && length < MAX_PATH && fitsAnsi(shortPath)) {
         path = utf8ToAnsi(utf8Of(shortPath));
-        return true;
+        return Outcome::success();
     }
-    error = "the folder " + utf8Of(path_.substr(0, path_.find_last_of(L'\\'))) +
-            " cannot be handed to the plug-in (its path is longer than " +
-            std::to_string(MAX_PATH) +
-            " characters or holds characters outside the ANSI code page, and it has no short "
-            "name): write into another folder";
-    return false;
+    return Outcome::failure(
+        "the folder " + utf8Of(path_.substr(0, path_.find_last_of(L'\\'))) +
+        " cannot be handed to the plug-in (its path is longer than " + std::to_string(MAX_PATH) +
+        " characters or holds characters outside the ANSI code page, and it has no short name): "
+        "write into another folder");
 }
 
 uint64_t TemporaryFile::size() const {
@@ -140,14 +137,13 @@ uint64_t TemporaryFile::size() const {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
-bool TemporaryFile::write(const std::vector<uint8_t>& bytes, std::string& error) {
+Outcome TemporaryFile::write(const std::vector<uint8_t>& bytes) {
     // A short count is caught by the check on disk before the rename.
     DWORD written = 0;
     if (WriteFile(reservation_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                   nullptr))
-        return true;
-    error = windowsErrorText(GetLastError());
-    return false;
+        return Outcome::success();
+    return Outcome::failure(windowsErrorText(GetLastError()));
 }
 
 namespace {
@@ -167,17 +163,38 @@ bool readEnd(HANDLE file, uint64_t size, std::vector<uint8_t>& bytes) {
            got == bytes.size();
 }
 
+// The last part of a path as the system compares names: either case, and
+// without the trailing dots and blanks that a plain path drops.
+std::wstring comparableName(const std::wstring& path) {
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' '))
+        name.pop_back();
+    if (!name.empty())
+        CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+    return name;
+}
+
+// The name the file at `path` has in its folder's listing; "" when the
+// listing shows none.
+std::wstring nameInListing(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(path.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return L"";
+    FindClose(search);
+    return entry.cFileName;
+}
+
 } // namespace
 
-bool TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent& meant,
-                                CompleteFile& done, std::string& error) {
+Outcome TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent& meant,
+                                   CompleteFile& done) {
     LARGE_INTEGER size;
     BY_HANDLE_FILE_INFORMATION information;
     if (!FlushFileBuffers(reservation_.get()) || !GetFileSizeEx(reservation_.get(), &size) ||
-        !GetFileInformationByHandle(reservation_.get(), &information)) {
-        error = "cannot write " + finalPath + ": " + windowsErrorText(GetLastError());
-        return false;
-    }
+        !GetFileInformationByHandle(reservation_.get(), &information))
+        return Outcome::failure("cannot write " + finalPath + ": " +
+                                windowsErrorText(GetLastError()));
     done.bytes = static_cast<uint64_t>(size.QuadPart);
     done.identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
                      information.nFileIndexLow};
@@ -191,39 +208,63 @@ bool TemporaryFile::checkOnDisk(const std::string& finalPath, const MeantContent
         fault = "the file on disk does not end with the " + std::to_string(ending.size()) +
                 " bytes written last (is the disk full?)";
     if (fault.empty())
-        return true;
-    error = "a write failed: " + fault;
-    return false;
+        return Outcome::success();
+    return Outcome::failure("a write failed: " + fault);
 }
 
-bool TemporaryFile::putInPlace(const std::string& finalPath, bool replace,
-                               const MeantContent& meant, CompleteFile& done, std::string& error) {
-    if (!checkOnDisk(finalPath, meant, done, error)) {
+Outcome TemporaryFile::putInPlace(const std::string& finalPath, bool replace,
+                                  const MeantContent& meant, CompleteFile& done) {
+    const Outcome checked = checkOnDisk(finalPath, meant, done);
+    if (!checked.ok) {
         remove();
-        return false;
+        return checked;
     }
     reservation_.reset();
     // The rename below refuses a file that is there; this sees links that
     // lead nowhere too, which a rename without replacing may take over.
-    if (!replace && !checkOutputFree(finalPath, false, error)) {
-        remove();
-        return false;
+    if (!replace) {
+        const Outcome free = checkOutputFree(finalPath, false);
+        if (!free.ok) {
+            remove();
+            return free;
+        }
     }
     if (!MoveFileExW(path_.c_str(), systemPath(finalPath).c_str(),
                      replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
         const DWORD code = GetLastError();
-        if (!replace && nameTaken(code))
-            error = finalPath + " already exists (written meanwhile by someone else); it was left "
-                                "as it is: give --overwrite to replace it";
-        else
-            error = "cannot put the finished file in place as " + finalPath + ": " +
-                    windowsErrorText(code);
         remove();
-        return false;
+        if (!replace && nameTaken(code))
+            return Outcome::failure(finalPath + " already exists (written meanwhile by someone "
+                                                "else); it was left as it is: give --overwrite "
+                                                "to replace it");
+        return Outcome::failure("cannot put the finished file in place as " + finalPath + ": " +
+                                windowsErrorText(code));
     }
-    liveTemporaries().drop(path_);
-    path_.clear();
-    return true;
+    return checkNameTaken(finalPath);
+}
+
+// A system may keep less of a name than it was given, and say nothing (Wine
+// keeps 255 bytes of a UTF-8 name): the file then sits under a name no one
+// meant, perhaps over another output. It is taken back and removed, and the
+// output fails.
+Outcome TemporaryFile::checkNameTaken(const std::string& finalPath) {
+    const std::wstring meant = systemPath(finalPath);
+    const std::wstring taken = nameInListing(meant);
+    if (!taken.empty() && comparableName(taken) == comparableName(meant)) {
+        liveTemporaries().drop(path_);
+        path_.clear();
+        return Outcome::success();
+    }
+    std::string error = "cannot put the finished file in place as " + finalPath + ": the system ";
+    if (taken.empty()) {
+        error += "shows no file under that name after the rename";
+    } else {
+        error += "kept its name as " + utf8Of(taken) + " (is the name too long for it?)";
+        const std::wstring folder = meant.substr(0, meant.find_last_of(L"\\/") + 1);
+        MoveFileExW((folder + taken).c_str(), path_.c_str(), 0);
+    }
+    remove();
+    return Outcome::failure(error);
 }
 
 void TemporaryFile::remove() {

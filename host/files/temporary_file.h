@@ -5,6 +5,7 @@
 // run is known by that name and is never taken for output.
 #pragma once
 
+#include "core/outcome.h"
 #include "files/file_identity.h"
 #include "platform/owned_handle.h"
 
@@ -45,12 +46,12 @@ class TemporaryFile {
 
     // Creates the file beside `finalPath` (UTF-8). It stays open, with
     // others barred from deleting or renaming it, until put in place.
-    bool create(const std::string& finalPath, std::string& error);
+    Outcome create(const std::string& finalPath);
 
     // The path in the ANSI code page for the plug-in, which opens the file
     // again: the temporary's name is ASCII, and the folder's path is given as
     // it is when the code page holds it, else in its short form.
-    bool plugInPath(std::string& path, std::string& error) const;
+    Outcome plugInPath(std::string& path) const;
 
     const std::wstring& path() const { return path_; }
 
@@ -58,22 +59,24 @@ class TemporaryFile {
     uint64_t size() const;
 
     // Writes bytes through the run's own handle, after those it wrote before.
-    bool write(const std::vector<uint8_t>& bytes, std::string& error);
+    Outcome write(const std::vector<uint8_t>& bytes);
 
     // Flushes the file to disk, checks it against `meant` through the run's
     // own handle, and renames it to finalPath; `done` then says what was put
     // in place. A file that is not what was meant fails as a write error and
     // is removed. Without `replace` anything already at finalPath (even what
-    // another run put there meanwhile) makes this fail.
-    bool putInPlace(const std::string& finalPath, bool replace, const MeantContent& meant,
-                    CompleteFile& done, std::string& error);
+    // another run put there meanwhile) makes this fail; so does a name on
+    // disk other than finalPath's (the system kept less of it).
+    Outcome putInPlace(const std::string& finalPath, bool replace, const MeantContent& meant,
+                       CompleteFile& done);
 
     // Deletes the file now.
     void remove();
 
   private:
-    bool checkOnDisk(const std::string& finalPath, const MeantContent& meant, CompleteFile& done,
-                     std::string& error);
+    Outcome checkNameTaken(const std::string& finalPath);
+    Outcome checkOnDisk(const std::string& finalPath, const MeantContent& meant,
+                        CompleteFile& done);
 
     std::wstring path_; // absolute, as the wide calls take it
     OwnedHandle reservation_;

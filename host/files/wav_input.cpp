@@ -54,6 +54,9 @@ Outcome openWavInput(const std::string& path, WavInput& input) {
     Outcome opened = Outcome::success();
     if (!parsed.warnings.empty())
         opened.warnings.push_back(path + ": " + parsed.warningText());
-    input.source = PcmSource{path, info.dataOffset, 0, info.dataBytes / kBytesPerFrame, false};
+    input.source = PcmSource{};
+    input.source.path = path;
+    input.source.dataOffset = info.dataOffset;
+    input.source.frameCount = info.dataBytes / kBytesPerFrame;
     return opened;
 }

@@ -3,11 +3,17 @@
 #include "files/output_name.h"
 #include "files/temporary_file.h"
 
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool replace,
-                    std::string& error) {
+Outcome writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool replace) {
     TemporaryFile temporary;
+    Outcome written = checkOutputPath(path);
+    if (written.ok)
+        written = checkOutputFree(path, replace);
+    if (written.ok)
+        written = temporary.create(path);
+    if (written.ok)
+        written = temporary.write(bytes);
     CompleteFile done;
-    return checkOutputPath(path, error) && checkOutputFree(path, replace, error) &&
-           temporary.create(path, error) && temporary.write(bytes, error) &&
-           temporary.putInPlace(path, replace, MeantContent::exactly(bytes.size()), done, error);
+    if (written.ok)
+        written = temporary.putInPlace(path, replace, MeantContent::exactly(bytes.size()), done);
+    return written;
 }

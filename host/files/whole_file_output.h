@@ -4,10 +4,11 @@
 // over anything at the name unless `replace`, never over a folder.
 #pragma once
 
+#include "core/outcome.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// False with the reason, the file not written, on any failure.
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool replace,
-                    std::string& error);
+// Fails, the file not written, on any failure.
+Outcome writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool replace);

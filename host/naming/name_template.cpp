@@ -129,7 +129,7 @@ std::vector<std::string> expandFolders(const std::string& folders) {
             ++end;
         if (end > start) {
             const std::string name =
-                safeFileNamePart(folders.substr(start, end - start), kMaxNamePart);
+                safeFileNamePart(folders.substr(start, end - start), kMaxNamePart, kMaxNameBytes);
             names.push_back(name.empty() ? "_" : name);
         }
         start = end + 1;
@@ -137,7 +137,8 @@ std::vector<std::string> expandFolders(const std::string& folders) {
     return names;
 }
 
-std::string expandPart(const std::vector<NamePiece>& part, const NameFields& fields) {
+std::string expandPart(const std::vector<NamePiece>& part, const NameFields& fields,
+                       size_t maxBytes) {
     std::vector<bool> leftOut;
     const std::vector<std::string> texts = pieceTexts(part, fields, leftOut);
     leaveOutJoiningText(part, leftOut);
@@ -145,7 +146,7 @@ std::string expandPart(const std::vector<NamePiece>& part, const NameFields& fie
     for (size_t i = 0; i < part.size(); ++i)
         if (!leftOut[i])
             joined += texts[i];
-    std::string name = safeFileNamePart(joined, kMaxNamePart);
+    std::string name = safeFileNamePart(joined, kMaxNamePart, maxBytes);
     if (name.empty())
         name = safeFileNamePart(fields[NameField::track]);
     return name.empty() ? "_" : name;
@@ -214,13 +215,15 @@ Outcome parseNameTemplate(std::string_view text, NameTemplate& parsed) {
 
 std::string expandNameTemplate(const NameTemplate& parsed, const NameFields& fields) {
     std::vector<std::string> names;
-    for (const std::vector<NamePiece>& part : parsed.parts) {
-        if (!isFoldersPart(part)) {
-            names.push_back(expandPart(part, fields));
+    for (size_t i = 0; i < parsed.parts.size(); ++i) {
+        if (isFoldersPart(parsed.parts[i])) {
+            const std::vector<std::string> folders = expandFolders(fields[NameField::folder]);
+            names.insert(names.end(), folders.begin(), folders.end());
             continue;
         }
-        const std::vector<std::string> folders = expandFolders(fields[NameField::folder]);
-        names.insert(names.end(), folders.begin(), folders.end());
+        const bool fileName = i + 1 == parsed.parts.size();
+        const size_t maxBytes = kMaxNameBytes - (fileName ? std::strlen(kOutputExtension) : 0);
+        names.push_back(expandPart(parsed.parts[i], fields, maxBytes));
     }
     std::string path;
     for (const std::string& name : names)

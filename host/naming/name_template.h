@@ -49,9 +49,9 @@ constexpr size_t kNameFieldCount = sizeof kNameFieldNames / sizeof kNameFieldNam
 
 constexpr const char* kDefaultNameTemplate = "%track% - %title%";
 constexpr const char* kOutputExtension = ".mp3";
-// One folder or file name of an expanded template, in characters. Windows
-// allows 255 UTF-16 units a name; this leaves room for the extension and for
-// characters that take two units.
+// One folder or file name of an expanded template, in characters; each is
+// cut shorter still where its UTF-8 bytes would pass kMaxNameBytes, a file
+// name before its extension.
 constexpr size_t kMaxNamePart = 240;
 
 // One track's texts in UTF-8, unsafe as they come; `track` is its number,
@@ -83,7 +83,9 @@ struct NameTemplate {
 Outcome parseNameTemplate(std::string_view text, NameTemplate& parsed);
 
 // The output's path below the output folder, folders split by '\', with
-// the extension; never empty, never absolute, no part "." or "..".
+// the extension; never empty, never absolute, no part "." or "..", every
+// part within kMaxNameBytes (safe_file_name.h): the names as they will be
+// on disk.
 std::string expandNameTemplate(const NameTemplate& parsed, const NameFields& fields);
 
 // "%artist%, %album%, ..." for a usage text or an error.

@@ -2,6 +2,7 @@
 
 #include "naming/device_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -25,9 +26,25 @@ size_t utf8PrefixBytes(const std::string& text, size_t characters) {
     return bytes;
 }
 
+// The bytes of the longest run of whole UTF-8 characters within maxBytes.
+size_t utf8WholeBytes(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text.size();
+    size_t bytes = maxBytes;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return bytes;
+}
+
+void cutName(std::string& name, size_t maxLength, size_t maxBytes) {
+    name.resize(std::min(utf8PrefixBytes(name, maxLength), utf8WholeBytes(name, maxBytes)));
+    while (!name.empty() && trailingJunk(name.back()))
+        name.pop_back();
+}
+
 } // namespace
 
-std::string safeFileNamePart(const std::string& text, size_t maxLength) {
+std::string safeFileNamePart(const std::string& text, size_t maxLength, size_t maxBytes) {
     std::string name;
     for (char c : text)
         name += reserved(static_cast<unsigned char>(c)) ? '_' : c;
@@ -35,10 +52,18 @@ std::string safeFileNamePart(const std::string& text, size_t maxLength) {
     while (first < name.size() && name[first] == ' ')
         ++first;
     name.erase(0, first);
-    name.resize(utf8PrefixBytes(name, maxLength));
-    while (!name.empty() && trailingJunk(name.back()))
-        name.pop_back();
-    if (isDeviceName(name))
+    cutName(name, maxLength, maxBytes);
+    if (isDeviceName(name)) {
+        cutName(name, maxLength, maxBytes - 1); // room for the '_'
         name.insert(0, "_");
+    }
     return name;
+}
+
+std::string nameWithin(const std::string& stem, const std::string& ending) {
+    if (stem.size() + ending.size() <= kMaxNameBytes)
+        return stem + ending;
+    std::string cut = stem;
+    cutName(cut, SIZE_MAX, ending.size() < kMaxNameBytes ? kMaxNameBytes - ending.size() : 0);
+    return cut + ending;
 }

@@ -65,6 +65,11 @@ bool fileSizeOf(const std::string& path, uint64_t& size, std::string& error) {
     return readFileHead(path, 0, none, size, error);
 }
 
+bool openFileToRead(const std::string& path, OwnedHandle& file, std::string& error) {
+    file.reset(openToRead(path, FILE_ATTRIBUTE_NORMAL));
+    return file.valid() || openFailed(path, error);
+}
+
 bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes,
                 std::string& error) {
     const OwnedHandle file(openToRead(path, FILE_ATTRIBUTE_NORMAL));

@@ -13,6 +13,10 @@ bool readFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>
 
 bool fileSizeOf(const std::string& path, uint64_t& size, std::string& error);
 
+// The file opened for reading (shared for reading only), for a reader of its
+// own; false with the reason, worded as the reads above word it.
+bool openFileToRead(const std::string& path, OwnedHandle& file, std::string& error);
+
 // Up to `count` bytes from `offset` on (fewer at the end of the file).
 bool readFileAt(const std::string& path, uint64_t offset, size_t count, std::vector<uint8_t>& bytes,
                 std::string& error);

@@ -7,9 +7,13 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// How often a request's caller is asked whether to stop.
+constexpr DWORD kStopPollMs = 50;
 
 // The WinINet calls made here, each one Windows XP's WinINet has.
 #define VANTREL_WININET_CALLS(X)                                                                   \
@@ -120,9 +124,10 @@ void takeBody(Request& request, HINTERNET answer) {
     const std::string tooLarge =
         "the server's answer is larger than " + std::to_string(request.mostBytes) + " bytes";
     DWORD announced = 0, size = sizeof announced;
-    if (winInet.HttpQueryInfoW(answer, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
-                               &announced, &size, nullptr) &&
-        announced > request.mostBytes) {
+    const bool lengthKnown =
+        winInet.HttpQueryInfoW(answer, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                               &announced, &size, nullptr) != 0;
+    if (lengthKnown && announced > request.mostBytes) {
         file.what = tooLarge;
         return;
     }
@@ -142,6 +147,13 @@ void takeBody(Request& request, HINTERNET answer) {
             return;
         }
         file.bytes.insert(file.bytes.end(), block, block + got);
+    }
+    // WinINet ends a body at the connection's close, wherever that comes.
+    if (lengthKnown && file.bytes.size() != announced) {
+        file.what = "the server's answer was cut short: " + std::to_string(file.bytes.size()) +
+                    " of the " + std::to_string(announced) + " bytes it announced";
+        file.bytes.clear();
+        return;
     }
     file.answer = HttpFile::Answer::Fetched;
 }
@@ -164,6 +176,8 @@ HINTERNET fetch(Request& request) {
     if (!winInet.HttpQueryInfoW(answer, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
                                 &size, nullptr))
         file.what = "the server's answer has no HTTP status";
+    else if (status == 0) // WinINet's word for a connection reset before the status line
+        file.what = failureText(ERROR_INTERNET_CONNECTION_RESET);
     else if (status == 404)
         file.answer = HttpFile::Answer::NotFound;
     else if (status != 200)
@@ -191,9 +205,30 @@ HttpFile unreached(std::string what) {
     return file;
 }
 
+// Waits for the request's thread until the time limit passes or the caller
+// asks to stop; true when the thread ended.
+bool waitForRequest(HANDLE thread, unsigned timeLimitMilliseconds, HttpStopAsked stopAsked,
+                    bool& stopped) {
+    const DWORD started = GetTickCount();
+    for (;;) {
+        const DWORD waited = GetTickCount() - started;
+        if (waited >= timeLimitMilliseconds)
+            return false;
+        const DWORD slice = std::min<DWORD>(timeLimitMilliseconds - waited, kStopPollMs);
+        if (WaitForSingleObject(thread, stopAsked ? slice : timeLimitMilliseconds - waited) ==
+            WAIT_OBJECT_0)
+            return true;
+        if (stopAsked != nullptr && stopAsked()) {
+            stopped = true;
+            return false;
+        }
+    }
+}
+
 } // namespace
 
-HttpFile httpGet(const std::string& url, size_t mostBytes, unsigned timeLimitMilliseconds) {
+HttpFile httpGet(const std::string& url, size_t mostBytes, unsigned timeLimitMilliseconds,
+                 HttpStopAsked stopAsked) {
     const auto request = std::make_shared<Request>();
     std::string error;
     if (!request->winInet.load(error))
@@ -219,10 +254,17 @@ HttpFile httpGet(const std::string& url, size_t mostBytes, unsigned timeLimitMil
         request->closeSession();
         return unreached("the request could not be started");
     }
-    if (WaitForSingleObject(thread.get(), timeLimitMilliseconds) != WAIT_OBJECT_0) {
+    bool stopped = false;
+    if (!waitForRequest(thread.get(), timeLimitMilliseconds, stopAsked, stopped)) {
         // Closing the session ends what WinINet is waiting for; a request
         // that does not end even then is left to itself with its share.
         request->closeSession();
+        if (stopped) {
+            HttpFile file;
+            file.answer = HttpFile::Answer::Cancelled;
+            file.what = "the request was cancelled";
+            return file;
+        }
         WaitForSingleObject(thread.get(), 1000);
     }
     if (InterlockedCompareExchange(&request->decided, 1, 1) == 0)

@@ -18,7 +18,9 @@ struct HttpFile {
         Fetched,   // bytes holds the body of a 200 answer
         NotFound,  // the server answered 404
         Unreached, // no file: no network, no answer in time, a proxy error,
-                   // another status, a body too large; `what` says which
+                   // another status, a body too large or cut short, the
+                   // connection broken off; `what` says which
+        Cancelled, // the caller asked to stop before the answer was in
     };
     Answer answer = Answer::Unreached;
     std::vector<uint8_t> bytes;
@@ -27,7 +29,13 @@ struct HttpFile {
 
 constexpr unsigned kHttpTimeLimitMilliseconds = 10000;
 
+// The caller's question, asked every few tens of milliseconds while the
+// request runs: true closes the request and answers Cancelled at once.
+using HttpStopAsked = bool (*)();
+
 // url: "http://..." or "https://..." (the caller checks the scheme). A body
-// of more than mostBytes is not taken.
+// of more than mostBytes is not taken, nor one shorter than the length the
+// server announced.
 HttpFile httpGet(const std::string& url, size_t mostBytes,
-                 unsigned timeLimitMilliseconds = kHttpTimeLimitMilliseconds);
+                 unsigned timeLimitMilliseconds = kHttpTimeLimitMilliseconds,
+                 HttpStopAsked stopAsked = nullptr);

@@ -13,7 +13,8 @@ AccurateRipMatch matchAccurateRipTrack(const std::vector<AccurateRipPressing>& p
         const int version = entry.checksum == track.accurateRipV2   ? 2
                             : entry.checksum == track.accurateRipV1 ? 1
                                                                     : 0;
-        if (version == 0)
+        // An entry no rip stands behind vouches for nothing.
+        if (version == 0 || entry.confidence == 0)
             continue;
         // The most rips that agree; at a tie, the newer checksum.
         if (!match.accurate || entry.confidence > match.confidence ||

@@ -76,14 +76,16 @@ size_t firstDataSessionTrack(const CueSheet& sheet) {
     return lastAudio + 1;
 }
 
-bool placeable(const CueTrack& track, std::string& why) {
+// Fails, saying why, for a track whose place on the disc is not known.
+Outcome placeable(const CueTrack& track) {
     if (!track.gapFault.empty())
-        why = track.gapFault;
-    else if (!track.ignoredFault.empty())
-        why = trackName(track) + " has a broken INDEX line (" + track.ignoredFault + ")";
-    else if (startIndex(track) == nullptr)
-        why = trackName(track) + " has no INDEX line";
-    return why.empty();
+        return Outcome::failure(track.gapFault);
+    if (!track.ignoredFault.empty())
+        return Outcome::failure(trackName(track) + " has a broken INDEX line (" +
+                                track.ignoredFault + ")");
+    if (startIndex(track) == nullptr)
+        return Outcome::failure(trackName(track) + " has no INDEX line");
+    return Outcome::success();
 }
 
 constexpr uint64_t kMostSectors = UINT32_MAX;
@@ -102,9 +104,9 @@ Outcome discTocFromSheet(const CueSheet& sheet, const std::vector<uint64_t>& fil
     uint64_t moved = 0; // sectors on the disc before here that the files do not hold
     for (size_t t = 0; t < sheet.tracks.size(); ++t) {
         const CueTrack& track = sheet.tracks[t];
-        std::string why;
-        if (!placeable(track, why))
-            return Outcome::failure("where the tracks lie on the disc is not known: " + why);
+        const Outcome placed = placeable(track);
+        if (!placed.ok)
+            return placed.within("where the tracks lie on the disc is not known: ");
         const CueIndex& at = *startIndex(track);
         TocTrack entry{track.number, 0, track.audio, t >= dataSession ? 2 : 1};
         if (!files.known(at.fileIndex)) {

@@ -20,25 +20,43 @@ double secondsSince(const LARGE_INTEGER& start) {
            static_cast<double>(frequency.QuadPart);
 }
 
+// The plug-in's result of a call, as the host's answer.
+Outcome plugInOutcome(const char* call, int32_t result) {
+    if (result == Ok)
+        return Outcome::success();
+    return Outcome::failure(std::string(call) + " failed: " + describeResult(result));
+}
+
 // Feeds every frame of the job to an open stream, its checksums worked out
-// on the way when the job asks; false with `error` set.
-bool feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob& job,
-                ProgressBar& progress, EncodeOutcome& outcome, std::string& error) {
-    const PcmBlockSink toPlugIn = [&](const uint32_t* frames, size_t count, std::string& why) {
-        const int32_t result = api.writeBuffer(&stream, static_cast<int32_t>(count), frames);
-        if (result == Ok)
-            return true;
-        why = "MVR_WriteBuffer failed: " + describeResult(result);
-        return false;
+// on the way when the job asks.
+Outcome feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJob& job,
+                   ProgressBar& progress, EncodeOutcome& outcome) {
+    const PcmBlockSink toPlugIn = [&](const uint32_t* frames, size_t count) {
+        return plugInOutcome("MVR_WriteBuffer",
+                             api.writeBuffer(&stream, static_cast<int32_t>(count), frames));
     };
     if (!job.checksumEdges)
-        return passPcm(job.sources, nullptr, toPlugIn, progress, outcome.frames, error);
+        return passPcm(job.sources, nullptr, toPlugIn, progress, outcome.frames);
     TrackChecksummer checksummer(totalFrames(job.sources), *job.checksumEdges);
-    if (!passPcm(job.sources, &checksummer, toPlugIn, progress, outcome.frames, error))
-        return false;
+    const Outcome passed = passPcm(job.sources, &checksummer, toPlugIn, progress, outcome.frames);
+    if (!passed.ok)
+        return passed;
     outcome.checksums = checksummer.result();
     reportWorkerChecksums(*outcome.checksums);
-    return !job.approve || job.approve(checksummer.result(), error);
+    return job.approve ? job.approve(checksummer.result()) : Outcome::success();
+}
+
+// Nothing in the way at the output's name, and a temporary of this run's
+// own beside it, under a path the plug-in can open.
+Outcome prepareOutput(const EncodeJob& job, TemporaryFile& temporary, std::string& plugInPath) {
+    Outcome prepared = checkOutputPath(job.outputPath);
+    if (prepared.ok)
+        prepared = checkOutputFree(job.outputPath, job.overwrite);
+    if (prepared.ok)
+        prepared = temporary.create(job.outputPath);
+    if (prepared.ok)
+        prepared = temporary.plugInPath(plugInPath);
+    return prepared;
 }
 
 } // namespace
@@ -53,10 +71,8 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     }
     TemporaryFile temporary;
     std::string plugInPath;
-    if (!checkOutputPath(job.outputPath, result.error) ||
-        !checkOutputFree(job.outputPath, job.overwrite, result.error) ||
-        !temporary.create(job.outputPath, result.error) ||
-        !temporary.plugInPath(plugInPath, result.error))
+    result = prepareOutput(job, temporary, plugInPath);
+    if (!result.ok)
         return outcome;
     reportWorkerTemporary(temporary.path());
 
@@ -65,32 +81,28 @@ EncodeOutcome encodeToFile(const PlugInExports& api, HKEY settingsKey, const Enc
     StreamHandle stream = nullptr;
     const int32_t opened =
         api.initStream(plugInPath.c_str(), 0, job.formatIndex, settingsKey, &job.tags, &stream);
-    if (opened != Ok) {
-        result.error = "MVR_InitStream failed: " + describeResult(opened);
+    result = plugInOutcome("MVR_InitStream", opened);
+    if (!result.ok)
         return outcome;
-    }
 
     {
         ProgressBar progress(progressLabel, totalFrames(job.sources));
-        result.ok = feedFrames(api, stream, job, progress, outcome, result.error);
+        result = feedFrames(api, stream, job, progress, outcome);
     }
     // The stream is closed whatever happened: that releases the plug-in's
     // encoder stream and closes its file so the temporary can go. The close
     // adds the last frames and the tag to what is on disk already.
     const uint64_t beforeClose = temporary.size();
     const int32_t closed = api.closeStream(&stream);
-    if (result.ok && closed != Ok) {
-        result.ok = false;
-        result.error = "MVR_CloseStream failed: " + describeResult(closed);
-    }
+    if (result.ok)
+        result = plugInOutcome("MVR_CloseStream", closed);
     const Id3v1Tag tag = tagOf(job.tags);
     const auto* tagBytes = reinterpret_cast<const uint8_t*>(&tag);
     const MeantContent meant = MeantContent::endingWith(
         std::vector<uint8_t>(tagBytes, tagBytes + sizeof tag), beforeClose + sizeof tag);
     CompleteFile done;
-    if (result.ok &&
-        !temporary.putInPlace(job.outputPath, job.overwrite, meant, done, result.error))
-        result.ok = false;
+    if (result.ok)
+        result = temporary.putInPlace(job.outputPath, job.overwrite, meant, done);
     outcome.bytes = done.bytes;
     outcome.identity = done.identity;
     // A worker's parent counts the file only on this report.

@@ -35,9 +35,9 @@ struct EncodeJob {
     // Set for a CD track: its checksums are worked out as it is encoded.
     std::optional<DiscEdges> checksumEdges;
     // Asked, when set, once every frame is encoded and before the file takes
-    // its name: false with `why` set keeps the file out (a track whose bytes
-    // are not the ones its extraction log vouches for).
-    std::function<bool(const TrackChecksums& sums, std::string& why)> approve;
+    // its name: a failure keeps the file out (a track whose bytes are not the
+    // ones its extraction log vouches for).
+    std::function<Outcome(const TrackChecksums& sums)> approve;
 };
 
 // Whether the file was written (if not, why), and what was written.

@@ -19,8 +19,7 @@ constexpr size_t kSectorsPerCheck = 64;
 struct Block {
     std::vector<uint32_t> frames = std::vector<uint32_t>(kFramesPerSector * kSectorsPerBlock);
     size_t got = 0;
-    bool ok = true;
-    std::string error;
+    Outcome read = Outcome::success();
 };
 
 // The track read (decoded, for a FLAC or WavPack image) and checksummed, a
@@ -38,15 +37,14 @@ class BlockReader {
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
-    bool readAhead(std::string& error) {
+    Outcome readAhead() {
         free_.reset(CreateSemaphoreW(nullptr, 2, 3, nullptr));
         filled_.reset(CreateSemaphoreW(nullptr, 0, 2, nullptr));
         if (free_.valid() && filled_.valid())
             thread_.reset(CreateThread(nullptr, 0, readingThread, this, 0, nullptr));
         if (thread_.valid())
-            return true;
-        error = "the audio cannot be read: " + windowsErrorText(GetLastError());
-        return false;
+            return Outcome::success();
+        return Outcome::failure("the audio cannot be read: " + windowsErrorText(GetLastError()));
     }
 
     // The next block in order; the one given before goes back to the reader.
@@ -66,8 +64,8 @@ class BlockReader {
   private:
     void fill(Block& block) {
         block.got = 0;
-        block.ok = reader_.read(block.frames.data(), block.frames.size(), block.got, block.error);
-        if (block.ok && checksummer_ != nullptr)
+        block.read = reader_.read(block.frames.data(), block.frames.size(), block.got);
+        if (block.read.ok && checksummer_ != nullptr)
             checksummer_->add(reinterpret_cast<const uint8_t*>(block.frames.data()),
                               block.got * kBytesPerFrame);
     }
@@ -85,7 +83,7 @@ class BlockReader {
             Block& block = blocks_[at];
             fill(block);
             ReleaseSemaphore(filled_.get(), 1, nullptr);
-            if (!block.ok || block.got == 0)
+            if (!block.read.ok || block.got == 0)
                 return;
         }
     }
@@ -111,29 +109,30 @@ class BlockReader {
 
 } // namespace
 
-bool passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
-             const PcmBlockSink& sink, ProgressBar& progress, uint64_t& framesDone,
-             std::string& error) {
+Outcome passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
+                const PcmBlockSink& sink, ProgressBar& progress, uint64_t& framesDone) {
     BlockReader reader(sources, checksummer);
-    if (sink && !reader.readAhead(error))
-        return false;
+    if (sink) {
+        const Outcome reading = reader.readAhead();
+        if (!reading.ok)
+            return reading;
+    }
     for (;;) {
         const Block& block = reader.next();
-        if (!block.ok) {
-            error = block.error;
-            return false;
-        }
+        if (!block.read.ok)
+            return block.read;
         if (block.got == 0)
-            return true;
+            return Outcome::success();
         for (size_t offset = 0; offset < block.got; offset += kFramesPerSector) {
-            if (offset % (kSectorsPerCheck * kFramesPerSector) == 0 && interrupted()) {
-                error = "interrupted";
-                return false;
-            }
+            if (offset % (kSectorsPerCheck * kFramesPerSector) == 0 && interrupted())
+                return Outcome::failure("interrupted");
             const size_t left = block.got - offset;
             const size_t count = left < kFramesPerSector ? left : kFramesPerSector;
-            if (sink && !sink(block.frames.data() + offset, count, error))
-                return false;
+            if (sink) {
+                const Outcome taken = sink(block.frames.data() + offset, count);
+                if (!taken.ok)
+                    return taken;
+            }
             framesDone += count;
             progress.update(framesDone);
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "console/progress_bar.h"
+#include "core/outcome.h"
 #include "files/pcm_source.h"
 #include "proof/track_checksums.h"
 
@@ -14,14 +15,12 @@
 #include <string>
 #include <vector>
 
-// Takes one block of at most a sector's frames; false with `error` set stops the pass.
-using PcmBlockSink = std::function<bool(const uint32_t* frames, size_t count, std::string& error)>;
+// Takes one block of at most a sector's frames; a failure stops the pass.
+using PcmBlockSink = std::function<Outcome(const uint32_t* frames, size_t count)>;
 
 // Every frame of `sources` through `checksummer` and then `sink` (either may
-// be empty), `framesDone` counted on and shown on `progress`. False with
-// `error` set on a read error, an interruption or a refusing sink. The
-// checksummer may be worked on by a reading thread, which has ended by the
-// time this returns.
-bool passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
-             const PcmBlockSink& sink, ProgressBar& progress, uint64_t& framesDone,
-             std::string& error);
+// be empty), `framesDone` counted on and shown on `progress`. Fails on a
+// read error, an interruption or a refusing sink. The checksummer may be
+// worked on by a reading thread, which has ended by the time this returns.
+Outcome passPcm(const std::vector<PcmSource>& sources, TrackChecksummer* checksummer,
+                const PcmBlockSink& sink, ProgressBar& progress, uint64_t& framesDone);

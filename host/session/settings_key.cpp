@@ -14,14 +14,13 @@ HostSettingsKey::~HostSettingsKey() {
         RegCloseKey(key_);
 }
 
-bool HostSettingsKey::open(std::string& error) {
+Outcome HostSettingsKey::open() {
     const LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0,
                                         KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
     if (result != ERROR_SUCCESS) {
         key_ = nullptr;
-        error = "cannot open the settings key " + displayName() + ": " +
-                windowsErrorText(static_cast<DWORD>(result));
-        return false;
+        return Outcome::failure("cannot open the settings key " + displayName() + ": " +
+                                windowsErrorText(static_cast<DWORD>(result)));
     }
-    return true;
+    return Outcome::success();
 }

@@ -4,6 +4,8 @@
 // (the tests use it to keep their settings apart).
 #pragma once
 
+#include "core/outcome.h"
+
 #include <windows.h>
 
 #include <string>
@@ -18,7 +20,7 @@ class HostSettingsKey {
     HostSettingsKey& operator=(const HostSettingsKey&) = delete;
 
     // Opens (creating it if need be) with the right to read and write values.
-    bool open(std::string& error);
+    Outcome open();
     HKEY get() const { return key_; }
     // "HKEY_CURRENT_USER\Software\Vantrel Host"
     std::string displayName() const { return "HKEY_CURRENT_USER\\" + path_; }

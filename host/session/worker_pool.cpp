@@ -20,6 +20,9 @@
 namespace {
 
 constexpr DWORD kPollMs = 100;
+// A worker asked to stop closes its file within a block or two; one that has
+// not ended after this is held still (stopped, hung) and is ended by force.
+constexpr DWORD kStopGraceMs = 2000;
 
 // Quoted as the C runtime splits a command line: backslashes count only
 // before a quote, where each is doubled.
@@ -58,6 +61,7 @@ struct Run {
     bool reportedSucceeded = false;
     bool started = false;
     bool finishedRunning = false;
+    bool forcedToEnd = false; // after a stop it did not heed
     bool ok = false;
 };
 
@@ -151,7 +155,7 @@ class Pool {
          const std::string& groupNoun)
         : tasks_(tasks), runs_(tasks.size()), noun_(noun), groupNoun_(groupNoun) {}
 
-    bool prepare(std::string& error) {
+    Outcome prepare() {
         // First: whatever this process holds now stays out of the workers.
         stopInheritingHandles();
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
@@ -159,14 +163,13 @@ class Pool {
         HANDLE parent = nullptr;
         if (stop_.get() == nullptr ||
             !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &parent,
-                             SYNCHRONIZE, TRUE, 0)) {
-            error = "cannot prepare the worker processes: " + windowsErrorText(GetLastError());
-            return false;
-        }
+                             SYNCHRONIZE, TRUE, 0))
+            return Outcome::failure("cannot prepare the worker processes: " +
+                                    windowsErrorText(GetLastError()));
         parent_.reset(parent);
         nul_.reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                OPEN_EXISTING, 0, nullptr));
-        return true;
+        return Outcome::success();
     }
 
     // Starts the longest files first, at most `parallel` at a time, and
@@ -178,15 +181,19 @@ class Pool {
             progress.countGroups(groupNoun_, groupCount());
         size_t nextToStart = 0, printed = 0;
         bool stopping = false;
+        DWORD stopAskedAt = 0;
         while (printed < tasks_.size()) {
             if (!stopping && interrupted()) {
                 stopping = true;
+                stopAskedAt = GetTickCount();
                 SetEvent(stop_.get());
             }
             if (!stopping)
                 startUpTo(static_cast<size_t>(parallel), order, nextToStart);
             if (stopping && running_ == 0)
                 break;
+            if (stopping && GetTickCount() - stopAskedAt >= kStopGraceMs)
+                endThoseStillRunning();
             waitForAny();
             const Finished finished = collectFinished();
             printed = printInOrder(printed, progress);
@@ -342,6 +349,25 @@ class Pool {
         run.errors.reset();
     }
 
+    // Each worker still running after a stop's grace, ended by force; its
+    // task fails (and its temporary goes) when its end is collected.
+    void endThoseStillRunning() {
+        for (size_t i = 0; i < runs_.size(); ++i) {
+            Run& run = runs_[i];
+            if (!run.started || run.finishedRunning || run.forcedToEnd)
+                continue;
+            TerminateProcess(run.process.get(), kExitFailed);
+            run.forcedToEnd = true;
+            run.errorText += "vantrel-host: the worker for " + tasks_[i].subject +
+                             " did not stop within " + std::to_string(kStopGraceMs / 1000) +
+                             " s of being asked and was ended" +
+                             (tasks_[i].writesFile && !run.reportedFinished
+                                  ? "; " + tasks_[i].name + " was not written"
+                                  : "") +
+                             "\n";
+        }
+    }
+
     void waitForAny() {
         std::vector<HANDLE> handles;
         for (const Run& run : runs_)
@@ -396,9 +422,9 @@ class Pool {
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
                         const std::string& groupNoun, std::vector<WorkerReport>* reports) {
     Pool pool(tasks, noun, groupNoun);
-    std::string error;
-    if (!pool.prepare(error)) {
-        printError(error);
+    const Outcome prepared = pool.prepare();
+    if (!prepared.ok) {
+        printError(prepared.error);
         BatchCount count;
         count.files = count.failed = tasks.size();
         if (reports != nullptr)

@@ -43,7 +43,9 @@ struct WorkerReport {
 // only when the worker reported it finished and the file at its name is the
 // one reported; a worker that ends otherwise fails its task, and its
 // temporary is removed. Ctrl+C stops every worker, each closing its file and
-// removing its temporary; tasks not yet started are not. `reports`, when
+// removing its temporary (one that has not ended two seconds later, held
+// still or hung, is ended by force and its task fails); tasks not yet
+// started are not. `reports`, when
 // given, gets one a task, in task order.
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
                         const std::string& groupNoun = "",

@@ -53,23 +53,19 @@ bool parseNumber(std::string_view digits, uint32_t limit, uint32_t& value) {
 }
 
 // mm:ss:ff, where ff counts 1/75 s; minutes may pass 99 in long images.
-bool parseTime(std::string_view text, uint32_t& sector, std::string& why) {
+Outcome parseTime(std::string_view text, uint32_t& sector) {
     const size_t first = text.find(':');
     const size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
     uint32_t minutes = 0, seconds = 0, frames = 0;
     if (second == std::string_view::npos || !parseNumber(text.substr(0, first), 9999, minutes) ||
         !parseNumber(text.substr(first + 1, second - first - 1), 999, seconds) ||
-        !parseNumber(text.substr(second + 1), 999, frames)) {
-        why = "the time '" + std::string(text) + "' is not mm:ss:ff";
-        return false;
-    }
-    if (seconds >= 60 || frames >= kSectorsPerSecond) {
-        why = "the time '" + std::string(text) +
-              "' is out of range (seconds must be below 60, frames below 75)";
-        return false;
-    }
+        !parseNumber(text.substr(second + 1), 999, frames))
+        return Outcome::failure("the time '" + std::string(text) + "' is not mm:ss:ff");
+    if (seconds >= 60 || frames >= kSectorsPerSecond)
+        return Outcome::failure("the time '" + std::string(text) +
+                                "' is out of range (seconds must be below 60, frames below 75)");
     sector = (minutes * 60 + seconds) * kSectorsPerSecond + frames;
-    return true;
+    return Outcome::success();
 }
 
 class CueParser {
@@ -157,12 +153,13 @@ bool CueParser::line(std::string_view text) {
         return true;
     }
     if ((keyword == "PREGAP" || keyword == "POSTGAP") && current != nullptr) {
-        std::string why;
         uint32_t length = 0;
-        if (parseTime(nextWord(rest), length, why))
+        const Outcome time = parseTime(nextWord(rest), length);
+        if (time.ok)
             (keyword == "PREGAP" ? current->pregap : current->postgap) = length;
         else if (current->gapFault.empty())
-            current->gapFault = "line " + std::to_string(lineNumber_) + ": " + keyword + ": " + why;
+            current->gapFault =
+                "line " + std::to_string(lineNumber_) + ": " + keyword + ": " + time.error;
         return true;
     }
     // CATALOG, ISRC, FLAGS, SONGWRITER, CDTEXTFILE and the like change no
@@ -241,9 +238,9 @@ bool CueParser::index(std::string_view rest) {
     entry.number = static_cast<int>(number);
     entry.fileIndex = sheet_.files.size() - 1;
     entry.line = lineNumber_;
-    std::string why;
-    if (!parseTime(nextWord(rest), entry.sector, why))
-        return indexFault(current, why);
+    const Outcome time = parseTime(nextWord(rest), entry.sector);
+    if (!time.ok)
+        return indexFault(current, time.error);
     if (!current.indexes.empty()) {
         const CueIndex& previous = current.indexes.back();
         if (entry.number <= previous.number)

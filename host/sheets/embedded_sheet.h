@@ -3,15 +3,42 @@
 // tags (a CUESHEET Vorbis comment, WavPack's Cuesheet item). Either becomes
 // the sheets room's CueSheet with the file itself as its one FILE, so that the rip
 // plan splits it as it splits any image. A file with neither is one track.
-// No Windows calls.
+// Takes what libFLAC and libwavpack read, as plain structures; no Windows
+// calls.
 #pragma once
 
 #include "sheets/cue_sheet.h"
-#include "sheets/flac_cue_sheet.h"
 #include "core/outcome.h"
 #include "sheets/tag_fields.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// FLAC's CUESHEET block as libFLAC reads it: the tracks with their offsets
+// in samples from the start of the stream, each with its index points
+// (offsets from the track's own), and the lead-out as the last track.
+struct FlacCueIndex {
+    uint64_t offset = 0; // samples from the track's offset
+    int number = 0;
+};
+
+struct FlacCueTrack {
+    uint64_t offset = 0; // samples from the start of the stream
+    int number = 0;      // 170 (CD) or 255: the lead-out
+    std::string isrc;
+    bool audio = true;
+    bool preEmphasis = false;
+    std::vector<FlacCueIndex> indexes;
+};
+
+struct FlacCueSheet {
+    std::string catalog;
+    uint64_t leadInSamples = 0;
+    bool isCd = false;
+    std::vector<FlacCueTrack> tracks; // the lead-out last
+};
 
 // From the CUESHEET block. Fails for what leaves a track's place uncertain:
 // no lead-out last, track numbers out of 1 to 99 or out of order, starts out

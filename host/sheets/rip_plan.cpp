@@ -94,12 +94,11 @@ class Planner {
     // The spans of the audio tracks (indexed like sheet.tracks; data tracks'
     // left empty). Warns where a data track leaves the end of one in doubt.
     Outcome spans(std::vector<AudioSpan>& spans) const;
-    bool offsetIn(size_t file, uint32_t sector, uint64_t& offset, std::string& error,
-                  int line) const;
+    Outcome offsetIn(size_t file, uint32_t sector, uint64_t& offset, int line) const;
     const FileLayout& layout(size_t file) const { return layouts_[file]; }
 
   private:
-    bool regionsInOrder(std::string& error) const;
+    Outcome regionsInOrder() const;
     Outcome span(size_t t, AudioSpan& span) const;
     Outcome spanEnd(size_t t, AudioSpan& span) const;
     std::string startsTooEarly(const RegionStart& start) const;
@@ -115,31 +114,27 @@ std::string Planner::startsTooEarly(const RegionStart& start) const {
 
 // Regions out of order in a file leave the places of the audio regions from
 // there on uncertain; those after the last audio region harm no audio.
-bool Planner::regionsInOrder(std::string& error) const {
+Outcome Planner::regionsInOrder() const {
     for (const FileLayout& layout : layouts_) {
         size_t audioRegions = 0; // up to and including the last audio region
         for (size_t i = 0; i < layout.starts.size(); ++i)
             if (sheet_.tracks[layout.starts[i].track].audio)
                 audioRegions = i + 1;
         for (size_t i = 1; i < layout.starts.size() && i <= audioRegions; ++i)
-            if (layout.starts[i].sector < layout.starts[i - 1].sector) {
-                error = startsTooEarly(layout.starts[i]);
-                return false;
-            }
+            if (layout.starts[i].sector < layout.starts[i - 1].sector)
+                return Outcome::failure(startsTooEarly(layout.starts[i]));
     }
-    return true;
+    return Outcome::success();
 }
 
-bool Planner::offsetIn(size_t file, uint32_t sector, uint64_t& offset, std::string& error,
-                       int line) const {
+Outcome Planner::offsetIn(size_t file, uint32_t sector, uint64_t& offset, int line) const {
     size_t unknown = 0;
     if (byteOffset(sheet_, layouts_[file], sector, offset, unknown))
-        return true;
+        return Outcome::success();
     const CueTrack& track = sheet_.tracks[unknown];
-    error = atLine(line) + "the audio's place in " + sheet_.files[file].name +
-            " is not known: " + trackName(track) + " before it is of the mode " + track.mode +
-            ", whose sector size is not known";
-    return false;
+    return Outcome::failure(atLine(line) + "the audio's place in " + sheet_.files[file].name +
+                            " is not known: " + trackName(track) + " before it is of the mode " +
+                            track.mode + ", whose sector size is not known");
 }
 
 // Where audio track t starts: its INDEX 01, whose place in its file must be known.
@@ -153,10 +148,8 @@ Outcome Planner::span(size_t t, AudioSpan& span) const {
     if (next < layout.starts.size() && layout.starts[next].sector <= span.start->sector)
         return Outcome::failure(startsTooEarly(layout.starts[next]));
     uint64_t ignored = 0;
-    std::string error;
-    if (!offsetIn(file, span.start->sector, ignored, error, span.start->line))
-        return Outcome::failure(error);
-    return spanEnd(t, span);
+    const Outcome placed = offsetIn(file, span.start->sector, ignored, span.start->line);
+    return placed.ok ? spanEnd(t, span) : placed;
 }
 
 // Where audio track t ends: at the next audio track's INDEX 01, before the
@@ -200,10 +193,9 @@ Outcome Planner::spanEnd(size_t t, AudioSpan& span) const {
 
 Outcome Planner::spans(std::vector<AudioSpan>& spans) const {
     spans.assign(sheet_.tracks.size(), AudioSpan{});
-    std::string error;
-    if (!regionsInOrder(error))
-        return Outcome::failure(error);
-    Outcome found = Outcome::success();
+    Outcome found = regionsInOrder();
+    if (!found.ok)
+        return found;
     bool anyAudio = false;
     for (size_t t = 0; t < sheet_.tracks.size(); ++t) {
         if (!sheet_.tracks[t].audio)
@@ -243,8 +235,7 @@ class PlanMaker {
 
   private:
     Outcome addTrack(size_t t, const AudioSpan& span);
-    bool findStartByte(const CueTrack& track, const AudioSpan& span, uint64_t& startByte,
-                       std::string& error) const;
+    Outcome findStartByte(const CueTrack& track, const AudioSpan& span, uint64_t& startByte) const;
     Outcome addSegments(const AudioSpan& span, uint64_t startByte, PlannedTrack& planned);
     Outcome addOwnPregap(size_t t, const AudioSpan& span, uint64_t startByte);
 
@@ -279,9 +270,9 @@ Outcome PlanMaker::make() {
 Outcome PlanMaker::addTrack(size_t t, const AudioSpan& span) {
     const CueTrack& track = sheet_.tracks[t];
     uint64_t startByte = 0;
-    std::string error;
-    if (!findStartByte(track, span, startByte, error))
-        return Outcome::failure(error);
+    const Outcome found = findStartByte(track, span, startByte);
+    if (!found.ok)
+        return found;
     PlannedTrack planned;
     planned.track = &track;
     Outcome added = addSegments(span, startByte, planned);
@@ -298,17 +289,16 @@ Outcome PlanMaker::addTrack(size_t t, const AudioSpan& span) {
 }
 
 // The byte of the track's INDEX 01 in its file, which must hold a frame from there.
-bool PlanMaker::findStartByte(const CueTrack& track, const AudioSpan& span, uint64_t& startByte,
-                              std::string& error) const {
+Outcome PlanMaker::findStartByte(const CueTrack& track, const AudioSpan& span,
+                                 uint64_t& startByte) const {
     const size_t file = span.start->fileIndex;
-    if (!planner_.offsetIn(file, span.start->sector, startByte, error, span.start->line))
-        return false;
-    if (startByte / kBytesPerFrame >= fileBytes_[file] / kBytesPerFrame) {
-        error = atLine(span.start->line) + trackName(track) + " starts at or after the end of " +
-                sheet_.files[file].name;
-        return false;
-    }
-    return true;
+    const Outcome placed = planner_.offsetIn(file, span.start->sector, startByte, span.start->line);
+    if (!placed.ok)
+        return placed;
+    if (startByte / kBytesPerFrame >= fileBytes_[file] / kBytesPerFrame)
+        return Outcome::failure(atLine(span.start->line) + trackName(track) +
+                                " starts at or after the end of " + sheet_.files[file].name);
+    return Outcome::success();
 }
 
 // The track's whole frames in each file of its span; warns once of a file
@@ -321,9 +311,9 @@ Outcome PlanMaker::addSegments(const AudioSpan& span, uint64_t startByte, Planne
         uint64_t to = fileBytes_[f];
         if (f == span.endFile && span.endsInFile) {
             uint64_t end = 0;
-            std::string error;
-            if (!planner_.offsetIn(f, span.endSector, end, error, span.start->line))
-                return Outcome::failure(error);
+            const Outcome placed = planner_.offsetIn(f, span.endSector, end, span.start->line);
+            if (!placed.ok)
+                return placed;
             to = end < to ? end : to;
         }
         if (to == fileBytes_[f] && to > from && (to - from) % kBytesPerFrame != 0 &&
@@ -349,11 +339,13 @@ Outcome PlanMaker::addOwnPregap(size_t t, const AudioSpan& span, uint64_t startB
     const CueTrack& track = sheet_.tracks[t];
     const size_t startFile = span.start->fileIndex;
     uint64_t regionStart = 0;
-    std::string error;
-    if (span.startRegion > 0 &&
-        !planner_.offsetIn(startFile, planner_.layout(startFile).starts[span.startRegion].sector,
-                           regionStart, error, span.start->line))
-        return Outcome::failure(error);
+    if (span.startRegion > 0) {
+        const Outcome placed =
+            planner_.offsetIn(startFile, planner_.layout(startFile).starts[span.startRegion].sector,
+                              regionStart, span.start->line);
+        if (!placed.ok)
+            return placed;
+    }
     const uint64_t frames = (startByte - regionStart) / kBytesPerFrame;
     if (t == 0)
         plan_.hiddenPregapFrames = frames;

@@ -397,6 +397,10 @@ TEST(RipCommand, RefusesBrokenSheetsAndImagesWithAReason) {
          "only BINARY, MOTOROLA, WAVE and FLAC"},
         {"FLAC type of a BIN", "FILE d.bin FLAC\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
          Bytes(4 * kSector), "is of type FLAC, but it is neither a FLAC nor a WavPack file"},
+        {"missing FLAC image",
+         "FILE gone.flac FLAC\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         {},
+         "disc.cue: cannot read gone.flac"},
         {"48 kHz WAVE", "FILE d.bin WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
          WavBuilder().fmt(1, 2, 48000, 16).data(Bytes(400)).bytes(), "48000 Hz"},
     };

@@ -3,6 +3,9 @@
 // program opens a console of its own, which the host's runs share.
 #include "host/expected_output.h"
 #include "host/host_install.h"
+#include "host/three_track_disc.h"
+#include "host/worker_processes.h"
+#include "support/environment.h"
 #include "support/wav_builder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <thread>
 
 namespace {
 
@@ -206,6 +210,114 @@ TEST(Interrupt, CtrlCStopsEveryWorkerAndTheCountAddsUp) {
     EXPECT_EQ(6u, of);
     EXPECT_LE(1u, notStarted) << "files were started after the Ctrl+C";
     EXPECT_EQ(6u, failed + notStarted + left.size()) << screen.substr(line);
+}
+
+size_t occurrences(const std::wstring& text, const std::wstring& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Ctrl+C once every track is done, while the database is asked about the
+// first of two discs (by a server that never answers): the question is
+// cancelled, neither disc is proved nor given its log (each keeps the log of
+// its begun rip), and the run says it was interrupted.
+TEST(Interrupt, CtrlCWhileTheDatabaseIsAskedEndsTheRun) {
+    const std::string server = fromEnvironment("VANTREL_HTTP_URL");
+    ASSERT_FALSE(server.empty()) << "run by with_http_server.py";
+    HostInstall host;
+    OwnConsole console;
+    ASSERT_TRUE(console.made());
+    writeThreeTrackDisc(host);
+    const Bytes sheet = readFileBytes(host.file("disc.cue"));
+    writeFileBytes(host.file("second.cue"), textBytes("TITLE \"Second\"\r\n") + sheet);
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const std::string out = std::string("out") + jobs;
+        RunOptions options;
+        options.onConsole = true;
+        const size_t summariesBefore = occurrences(console.text(), L"  Copy CRC ");
+        bool asked = false;
+        options.whileRunning = [&] {
+            if (occurrences(console.text(), L"  Copy CRC ") < summariesBefore + 6)
+                return false;
+            Sleep(300); // the question on its way
+            asked = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+            return true;
+        };
+        const HostRun run = host.run({"rip", "disc.cue", "second.cue", "--output-dir", out,
+                                      "--name", "%album%/%track%", "-j", jobs, "--accuraterip",
+                                      "--accuraterip-url", server + "/silent"},
+                                     options);
+        ASSERT_TRUE(asked) << narrow(console.text());
+        EXPECT_EQ(1u, run.exitCode) << narrow(console.text());
+        // Each disc keeps the log of its begun rip, not complete: the next run rips it again.
+        for (const auto& [folder, log] :
+             {std::pair<std::string, std::string>{"Unknown Album", "disc"}, {"Second", "second"}}) {
+            const std::string logName = log + ".vantrel.log";
+            EXPECT_EQ((std::vector<std::string>{"01.mp3", "02.mp3", "03.mp3", logName}),
+                      filesIn(host.file(out + "\\" + folder)));
+            const Bytes logBytes = readFileBytes(host.file(out + "\\" + folder + "\\" + logName));
+            const std::string logText(logBytes.begin(), logBytes.end());
+            EXPECT_TRUE(contains(logText, "as the rip of the disc began: it has not finished"))
+                << "no log of a disc not proved: " << logText;
+            EXPECT_TRUE(contains(logText, "Complete:          no\r\n")) << logText;
+        }
+        EXPECT_TRUE(shows(console.text(), L"interrupted: ")) << narrow(console.text());
+    }
+}
+
+// A worker held still from Linux (SIGSTOP: Wine cannot see it) does not
+// heed the stop: it is ended by force, its track fails, and Ctrl+C ends the
+// run all the same. Left stopped, the run would wait for it for good: it is
+// let go after a while, so that a run that waits fails rather than hangs.
+TEST(Interrupt, CtrlCEndsAWorkerThatIsHeldStill) {
+    HostInstall host;
+    OwnConsole console;
+    ASSERT_TRUE(console.made());
+    ASSERT_TRUE(writeSilentWav(host.file("long.wav"), 200u << 20));
+    writeFileBytes(
+        host.file("long.cue"),
+        textBytes("FILE \"long.wav\" WAVE\n" + cueTrack(1, "One", 0) + cueTrack(2, "Two", 45000)));
+    const std::string program = host.file("vantrel-host.exe");
+    const std::vector<std::string> worker = {"--track", "1", "--output-dir", "out"};
+    RunOptions options;
+    options.onConsole = true;
+    bool stopped = false;
+    const HANDLE runOver = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread release;
+    options.whileRunning = [&] {
+        bool temporarySeen = false;
+        for (const std::string& name : filesIn(host.file("out")))
+            temporarySeen |= name.compare(0, 14, ".vantrel-host-") == 0;
+        if (!temporarySeen || !signalFromLinux(program, worker, kSigStop))
+            return false;
+        stopped = true;
+        release = std::thread([&] {
+            WaitForSingleObject(runOver, 20000);
+            signalFromLinux(program, worker, kSigCont);
+        });
+        Sleep(200);
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        return true;
+    };
+    const ULONGLONG start = GetTickCount64();
+    const HostRun run = host.run({"rip", "long.cue", "--output-dir", "out", "-j", "2"}, options);
+    const ULONGLONG took = GetTickCount64() - start;
+    SetEvent(runOver);
+    if (release.joinable())
+        release.join();
+    CloseHandle(runOver);
+    endLeftoversFromLinux(program);
+    ASSERT_TRUE(stopped) << narrow(console.text());
+    EXPECT_EQ(1u, run.exitCode);
+    const std::string screen = narrow(console.text());
+    EXPECT_TRUE(shows(console.text(), L"the worker for track 1 did not stop within 2 s")) << screen;
+    EXPECT_TRUE(shows(console.text(), L"interrupted: ")) << screen;
+    EXPECT_LT(took, 20000u) << "the run waited for the stopped worker: " << screen;
+    for (const std::string& name : filesIn(host.file("out")))
+        EXPECT_EQ(std::string::npos, name.find(".partial")) << "a temporary is left: " << name;
 }
 
 } // namespace

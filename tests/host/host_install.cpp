@@ -258,6 +258,26 @@ constexpr long kDetach = 2; // MNT_DETACH: even while files on it are open
 
 } // namespace
 
+bool rewriteFromLinux(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string name = unixPath(path);
+    const long file = name.empty() ? -1
+                                   : linuxCall(kLinuxOpen, name.c_str(),
+                                               reinterpret_cast<const void*>(kLinuxWriteOnly));
+    if (file < 0)
+        return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const long wrote =
+            linuxCall(kLinuxWrite, reinterpret_cast<const void*>(file), bytes.data() + written,
+                      reinterpret_cast<const void*>(bytes.size() - written));
+        if (wrote <= 0)
+            break;
+        written += static_cast<size_t>(wrote);
+    }
+    linuxCall(kLinuxClose, reinterpret_cast<const void*>(file), nullptr);
+    return written == bytes.size();
+}
+
 SymbolicLink::SymbolicLink(const std::string& target, const std::string& link)
     : link_(link), made_(false) {
     const std::string name = unixPath(link);

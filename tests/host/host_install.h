@@ -63,6 +63,12 @@ class HostInstall {
 // The file names in a folder (not "." and ".."), sorted, in UTF-8.
 std::vector<std::string> filesIn(const std::string& folder);
 
+// The file at `path` written over from the Linux side, from its first byte,
+// as `cp` over it or a ripper extracting again to its name write it: the
+// same file, whatever share modes its Windows readers hold. False if it
+// could not be.
+bool rewriteFromLinux(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // A symbolic link made on the Unix side (Wine's CreateSymbolicLinkW makes
 // none): `link` (a Windows path) then points at `target`, as written
 // (relative to the link's folder). Whatever is at the link's name when the

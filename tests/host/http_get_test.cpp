@@ -108,4 +108,69 @@ TEST_F(HttpGetTest, ARefusedConnectIsNoFileAtOnce) {
     EXPECT_LT(timed.milliseconds, kHttpTimeLimitMilliseconds);
 }
 
+// What broke an answer is said as it is: a body cut short of its length, a
+// connection reset (before the answer or in its body), each at once.
+TEST_F(HttpGetTest, ABrokenAnswerIsNoFileWithWhatHappened) {
+    const struct {
+        const char* path;
+        const char* said;
+    } cases[] = {
+        {"/short/90/40/disc.bin", "cut short: 40 of the 90 bytes it announced"},
+        {"/short/90/0/disc.bin", "cut short: 0 of the 90 bytes it announced"},
+        {"/reset/disc.bin", "the connection was broken off"},
+        {"/reset-head/disc.bin", "the connection was broken off"},
+        // WinINet ends the body at the reset as at a close.
+        {"/reset-body/disc.bin", "cut short: 10 of the 1000 bytes it announced"},
+    };
+    for (const auto& c : cases) {
+        const Timed timed = timedGet(server_ + c.path);
+        EXPECT_EQ(timed.file.answer, HttpFile::Answer::Unreached) << c.path;
+        EXPECT_NE(timed.file.what.find(c.said), std::string::npos)
+            << c.path << ": " << timed.file.what;
+        EXPECT_TRUE(timed.file.bytes.empty()) << c.path;
+        EXPECT_LT(timed.milliseconds, 5000u) << c.path;
+    }
+}
+
+volatile LONG gStopAsked = 0;
+bool stopAsked() {
+    return InterlockedCompareExchange(&gStopAsked, 0, 0) != 0;
+}
+
+// Asks the stop 500 ms after it is made, as a Ctrl+C would; waited for when
+// it goes.
+class OwnedStop {
+  public:
+    OwnedStop() {
+        InterlockedExchange(&gStopAsked, 0);
+        thread_ = CreateThread(nullptr, 0, later, nullptr, 0, nullptr);
+    }
+    ~OwnedStop() {
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    OwnedStop(const OwnedStop&) = delete;
+    OwnedStop& operator=(const OwnedStop&) = delete;
+
+  private:
+    static DWORD WINAPI later(void*) {
+        Sleep(500);
+        InterlockedExchange(&gStopAsked, 1);
+        return 0;
+    }
+    HANDLE thread_ = nullptr;
+};
+
+// The caller's stop ends a request that is still waiting, at once.
+TEST_F(HttpGetTest, AStopAskedEndsTheRequestAtOnce) {
+    const OwnedStop stop;
+    const ULONGLONG start = GetTickCount64();
+    const HttpFile file =
+        httpGet(server_ + "/silent/disc.bin", 1 << 20, kHttpTimeLimitMilliseconds, stopAsked);
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_EQ(file.answer, HttpFile::Answer::Cancelled) << file.what;
+    EXPECT_GE(took, 400u);
+    EXPECT_LT(took, 1500u) << "asked to stop after 500 ms";
+}
+
 } // namespace

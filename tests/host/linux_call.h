@@ -13,9 +13,13 @@ inline long linuxCall(long number, const void* first, const void* second,
     return result;
 }
 
+constexpr long kLinuxWrite = 4;
+constexpr long kLinuxOpen = 5;
+constexpr long kLinuxClose = 6;
 constexpr long kLinuxUnlink = 10;
 constexpr long kLinuxMount = 21;
 constexpr long kLinuxKill = 37;
 constexpr long kLinuxUmount2 = 52;
 constexpr long kLinuxSymlink = 83;
 constexpr long kLinuxReadlink = 85;
+constexpr long kLinuxWriteOnly = 1; // O_WRONLY

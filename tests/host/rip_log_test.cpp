@@ -72,6 +72,14 @@ TEST_F(RipLogTest, TheDatabasesWordOnEachTrackAfterTheRip) {
           "1 of 3 tracks are not accurate by the AccurateRip database (their files are in place)"},
          3},
         {"not-in-database", {}, 0, {"Track  3  AccurateRip: disc not in the database"}, 3},
+        // An entry no rip stands behind (confidence 0) is no match.
+        {"confidence-0",
+         accurateRipRecord({{0, tracks_[0].sums.v2}, {6, tracks_[1].sums.v2}, {9, 0x33333333}}),
+         1,
+         {"Track  1  AccurateRip: not accurate: ",
+          "the database has " + hex(tracks_[0].sums.v2, false) + " (confidence 0)",
+          "2 of 3 tracks are not accurate by the AccurateRip database"},
+         3},
     };
     for (const char* jobs : {"1", "3"})
         for (const Case& c : cases) {
@@ -87,6 +95,26 @@ TEST_F(RipLogTest, TheDatabasesWordOnEachTrackAfterTheRip) {
             EXPECT_EQ((std::vector<std::string>{"01.mp3", "02.mp3", "03.mp3", "disc.vantrel.log"}),
                       filesIn(host_.file("out")));
         }
+}
+
+// An answer that is not whole is no answer, and the note says what broke it.
+TEST_F(RipLogTest, ABrokenAnswerIsANoteThatSaysWhatHappened) {
+    const struct {
+        const char* path;
+        const char* said;
+    } cases[] = {
+        {"/short/90/40", "the server's answer was cut short: 40 of the 90 bytes it announced"},
+        {"/reset", "the connection was broken off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const HostRun run = rip({"--accuraterip-url", server_ + c.path});
+        EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(
+            run.out, std::string("note: the AccurateRip database was not asked: ") + c.said))
+            << run.out;
+        EXPECT_EQ(0u, occurrences(run.out, "AccurateRip: ")) << run.out;
+    }
 }
 
 TEST_F(RipLogTest, ADatabaseNotReachedIsANoteAndTheRipGoesOn) {

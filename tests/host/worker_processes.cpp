@@ -86,14 +86,19 @@ std::vector<DWORD> childProcesses(DWORD parentId) {
     return children;
 }
 
-bool killFromLinux(const std::string& program, const std::vector<std::string>& words) {
+bool signalFromLinux(const std::string& program, const std::vector<std::string>& words,
+                     long signal) {
     std::vector<long> matching;
     for (const LinuxProcess& process : linuxProcesses())
         if (!process.args.empty() && sameText(process.args[0], program) &&
             holdsInARow(process.args, words))
             matching.push_back(process.id);
     return matching.size() == 1 &&
-           linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(kSigKill)) == 0;
+           linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(signal)) == 0;
+}
+
+bool killFromLinux(const std::string& program, const std::vector<std::string>& words) {
+    return signalFromLinux(program, words, kSigKill);
 }
 
 HeldProcess::HeldProcess(const std::vector<DWORD>& processIds) {

@@ -19,6 +19,14 @@ std::vector<DWORD> childProcesses(DWORD parentId);
 // apart).
 bool killFromLinux(const std::string& program, const std::vector<std::string>& words);
 
+// The same process sent another signal: SIGSTOP holds it still as a
+// debugger or `kill -STOP` does, where Windows and Wine cannot see it;
+// SIGCONT lets it go on.
+constexpr long kSigStop = 19;
+constexpr long kSigCont = 18;
+bool signalFromLinux(const std::string& program, const std::vector<std::string>& words,
+                     long signal);
+
 // Every thread of the processes held still while the object lives: each
 // stopped for certain before the constructor returns (SuspendThread alone
 // only asks for it), so that what is seen of them meanwhile stays so.

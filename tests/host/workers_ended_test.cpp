@@ -5,6 +5,7 @@
 // scratch install, with the echoing encoder double.
 #include "host/expected_output.h"
 #include "host/host_install.h"
+#include "host/paced_encoder.h"
 #include "host/worker_processes.h"
 #include "support/wav_builder.h"
 
@@ -30,18 +31,6 @@ constexpr size_t kTracks = 4;
 constexpr uint64_t kMidway = 1 << 19; // bytes of a temporary
 // The bound within which every process of a run must have ended.
 constexpr DWORD kEndBoundMs = 5000;
-
-// The encoder double's pace for every process the test starts meanwhile.
-class PacedEncoder {
-  public:
-    PacedEncoder() { SetEnvironmentVariableA(kPaceVariable, kChunkPaceMs); }
-    ~PacedEncoder() { SetEnvironmentVariableA(kPaceVariable, nullptr); }
-    PacedEncoder(const PacedEncoder&) = delete;
-    PacedEncoder& operator=(const PacedEncoder&) = delete;
-
-  private:
-    static constexpr char kPaceVariable[] = "VANTREL_FAKE_ENCODER_MS_PER_CHUNK";
-};
 
 std::string trackName(size_t i) {
     return "0" + std::to_string(i + 1) + " - Long " + std::to_string(i + 1) + ".mp3";
@@ -184,7 +173,7 @@ struct WorkerKill {
 // fails, its temporary goes, the others are written, and the count says so.
 TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
     HostInstall host;
-    const PacedEncoder pace;
+    const PacedEncoder pace(kChunkPaceMs);
     const std::vector<Bytes> expected = writeLongDisc(host);
     std::vector<std::string> names;
     for (size_t i = 0; i < kTracks; ++i)
@@ -243,7 +232,7 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
 // The same for encode: the message names the input.
 TEST(WorkerEnded, AnEncodeWorkerNamesItsInput) {
     HostInstall host;
-    const PacedEncoder pace;
+    const PacedEncoder pace(kChunkPaceMs);
     std::vector<Bytes> expected;
     std::vector<std::string> args = {"encode"}, names;
     for (int i = 0; i < 3; ++i) {
@@ -407,7 +396,7 @@ TEST(ParentEnded, InItsCallersJobTheRunIsWhole) {
 // its own start, the parent held still for that look.
 TEST(ParentEnded, NoWorkerOutlivesIt) {
     HostInstall host;
-    const PacedEncoder pace;
+    const PacedEncoder pace(kChunkPaceMs);
     const std::vector<Bytes> expected = writeLongDisc(host);
     const std::string program = host.file("vantrel-host.exe");
     std::vector<ParentKill> kills;

@@ -77,7 +77,9 @@ std::string checkMatch(const std::vector<AccurateRipPressing>& pressings,
         int best = -1;
         for (const AccurateRipPressing& pressing : pressings) {
             const AccurateRipEntry& entry = pressing.tracks[t];
-            if (entry.checksum == rip[t].accurateRipV1 || entry.checksum == rip[t].accurateRipV2)
+            // An entry of confidence 0 has no rip behind it and matches nothing.
+            if (entry.confidence > 0 &&
+                (entry.checksum == rip[t].accurateRipV1 || entry.checksum == rip[t].accurateRipV2))
                 best = std::max(best, static_cast<int>(entry.confidence));
         }
         if (match.accurate != (best >= 0) || (match.accurate && match.confidence != best))

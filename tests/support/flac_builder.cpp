@@ -66,6 +66,22 @@ FlacBuilder& FlacBuilder::vorbisComment(const std::vector<std::string>& fields,
     return block(4, body);
 }
 
+FlacBuilder& FlacBuilder::picture(uint32_t type, const std::string& mimeType,
+                                  const std::string& description,
+                                  const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> body;
+    putBig(body, type, 4);
+    putBig(body, mimeType.size(), 4);
+    putText(body, mimeType, mimeType.size());
+    putBig(body, description.size(), 4);
+    putText(body, description, description.size());
+    for (uint32_t value : {300u, 300u, 24u, 0u}) // width, height, depth, colours
+        putBig(body, value, 4);
+    putBig(body, data.size(), 4);
+    body.insert(body.end(), data.begin(), data.end());
+    return block(6, body);
+}
+
 std::vector<uint8_t> FlacBuilder::bytes(const std::vector<uint8_t>& audio) const {
     std::vector<uint8_t> out = {'f', 'L', 'a', 'C'};
     for (size_t i = 0; i < blocks_.size(); ++i) {

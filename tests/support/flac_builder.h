@@ -1,6 +1,7 @@
-// Builds the metadata of FLAC files byte by byte, and APEv2 tags, for the
-// reader tests and the fuzzer: every block and field in any shape, lengths
-// that lie included.
+// Builds FLAC files byte by byte, for libFLAC to read through the host's
+// opener, and APEv2 tags to append to WavPack files, for the reader tests
+// and the fuzzer: every block and field in any shape, lengths that lie
+// included.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ class FlacBuilder {
     FlacBuilder& block(uint8_t type, const std::vector<uint8_t>& body, int64_t declaredLength = -1);
     FlacBuilder& vorbisComment(const std::vector<std::string>& fields,
                                const std::string& vendor = "builder");
+    FlacBuilder& picture(uint32_t type, const std::string& mimeType, const std::string& description,
+                         const std::vector<uint8_t>& data);
     // The blocks behind the signature (the last one flagged), then `audio`.
     std::vector<uint8_t> bytes(const std::vector<uint8_t>& audio = {}) const;
 

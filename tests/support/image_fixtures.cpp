@@ -77,6 +77,7 @@ const std::vector<Command>& recipe() {
          "disc.wv"},
         {"wavpack", "-q", "-y", "-m", "-b256", "-c", "disc.wav", "-o", "hybrid.wv"},
         {"wavpack", "-q", "-y", "-m", "-b256", "disc.wav", "-o", "lossy.wv"},
+        {"wavpack", "-q", "-y", "single.wav", "-o", "single.wv"},
         {"wavpack", "-q", "-y", "-w", "Cuesheet=@ansi.cue", "-w",
          "Album=\xC3\x9C"
          "ber",

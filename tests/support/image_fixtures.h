@@ -44,6 +44,7 @@ void cutLate(std::vector<uint8_t>& bytes);
 //                 "WV Artist", Album "WV Album", Year "2002", Title[2] "Two From APE"
 //   hybrid.wv with hybrid.wvc, lossy.wv   the disc at 256 kbit/s with its
 //                 MD5, with and without its correction file
+//   single.wv     one second (seed 5), lossless, no tag
 //   ansi.wv       one second (seed 5); APEv2 Cuesheet in Windows-1252 (one
 //                 track, TITLE "Caf\xE9"), Album "\xC3\x9C" "ber" (UTF-8, as APEv2 is)
 //   track1.flac, track2.flac, track3.flac   the disc cut at each INDEX 01,

@@ -13,6 +13,10 @@ answers, by the path asked for:
     /endless/...      200 without a length, then bytes until the client stops
                       reading (at most 16 MB)
     /huge/...         200 announcing 1 GB, then the same bytes
+    /short/N/M/...    200 announcing N bytes, then only M of them and the close
+    /reset/...        reads the request and resets the connection (no answer)
+    /reset-head/...   half a status line, then a reset
+    /reset-body/...   200 announcing 1000 bytes, 10 of them, then a reset
 
 The program is told, in its environment:
     VANTREL_HTTP_URL         http://127.0.0.1:PORT
@@ -30,6 +34,7 @@ import http.server
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -68,8 +73,35 @@ def handler_for(folder, lifetime):
                     self.close_connection = True
                 self.end_headers()
                 self.stream()
+            elif kind == "short" and len(parts) > 2 and parts[1].isdigit() and parts[2].isdigit():
+                self.send_response(200)
+                self.send_header("Content-Length", parts[1])
+                self.end_headers()
+                self.wfile.write(bytes(range(256))[: int(parts[2])])
+                self.wfile.flush()
+                self.close_connection = True
+            elif kind == "reset":
+                self.reset()
+            elif kind == "reset-head":
+                self.wfile.write(b"HTTP/1.1 200")
+                self.wfile.flush()
+                self.reset()
+            elif kind == "reset-body":
+                self.send_response(200)
+                self.send_header("Content-Length", "1000")
+                self.end_headers()
+                self.wfile.write(bytes(10))
+                self.wfile.flush()
+                self.reset()
             else:
                 self.send_body(400, b"no such kind of answer\n")
+
+        def reset(self):
+            # A close with no lingering sends RST, not FIN.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                       struct.pack("ii", 1, 0))
+            self.connection.close()
+            self.close_connection = True
 
         def send_file(self, names):
             if not names or any(name in ("", ".", "..") for name in names):

@@ -32,8 +32,9 @@ Decoded decode(const std::string& path, uint64_t first, uint64_t count, size_t c
     std::vector<uint32_t> frames(capacity);
     for (;;) {
         size_t got = 0;
-        if (!reader.read(frames.data(), frames.size(), got)) {
-            run.error = reader.error();
+        const Outcome read = reader.read(frames.data(), frames.size(), got);
+        if (!read.ok) {
+            run.error = read.error;
             return run;
         }
         if (got == 0)
@@ -82,11 +83,10 @@ TEST(FlacDecoding, EachTrackOfAnImageIsExactWhereverItStarts) {
 TEST(WavPackDecoding, EachTrackOfAnImageIsExactAlsoWithItsCorrectionFile) {
     for (const char* name : {"disc.wv", "hybrid.wv"})
         expectTracksExact<WavPackPcmReader>(imageFixturePath(name), 588);
-    WavPackFormat format;
-    std::string error;
-    ASSERT_TRUE(readWavPackFormat(imageFixturePath("hybrid.wv"), format, error)) << error;
-    EXPECT_TRUE(format.hybrid && format.lossless);
-    EXPECT_EQ(imageFixturePath("hybrid.wvc"), format.correctionPath);
+    ImageInput input;
+    const Outcome opened = openImageInput(imageFixturePath("hybrid.wv"), input);
+    ASSERT_TRUE(opened.ok) << "lossless with its correction file: " << opened.error;
+    EXPECT_EQ(imageFixturePath("hybrid.wvc"), input.correctionPath);
 }
 
 // A copy of a fixture in the scratch folder, changed by `damage`.
@@ -157,10 +157,27 @@ TEST(ImageInput, ToldByTheirBytesAndRefusedForWhatTheyAre) {
     ScratchFolder scratch;
     const std::string flacNamedWav = scratch.file("flac named.wav");
     writeFileBytes(flacNamedWav, readFileBytes(imageFixturePath("plain.flac")));
-    EXPECT_EQ(ImageFormat::Flac, imageFormatOf(flacNamedWav));
-    EXPECT_EQ(ImageFormat::WavPack, imageFormatOf(imageFixturePath("disc.wv")));
-    EXPECT_EQ(ImageFormat::None, imageFormatOf(imageFixturePath("disc.wav")));
-    EXPECT_EQ(ImageFormat::None, imageFormatOf(scratch.file("missing.flac")));
+    const struct {
+        std::string path;
+        ImageFormat format;
+    } formats[] = {
+        {flacNamedWav, ImageFormat::Flac},
+        {imageFixturePath("disc.wv"), ImageFormat::WavPack},
+        {imageFixturePath("disc.wav"), ImageFormat::None},
+        {scratch.file("missing.flac"), ImageFormat::None},
+    };
+    for (const auto& c : formats) {
+        ImageInput input;
+        openImageInput(c.path, input);
+        EXPECT_EQ(c.format, input.format) << c.path;
+    }
+    // A file that cannot be read is not one of neither format: it says why.
+    ImageInput missing;
+    const Outcome unread = openImageInput(scratch.file("missing.flac"), missing);
+    EXPECT_FALSE(unread.ok);
+    EXPECT_FALSE(missing.readable);
+    EXPECT_EQ(0u, unread.error.find("cannot read " + scratch.file("missing.flac") + ": "))
+        << unread.error;
 
     const struct {
         const char* name;

@@ -1,16 +1,18 @@
-// The readers of FLAC and WavPack images' metadata and tags on files built
-// byte by byte: the block walk, the CUESHEET block and a sheet's text turned
-// into the sheet the rip plan splits, the tags that fill its texts, APEv2;
-// and the MD5 their audio signatures are.
+// The opener of FLAC images on files built byte by byte, their metadata read
+// by libFLAC: the blocks taken and the ones refused, saying where; the
+// CUESHEET block and a sheet's text turned into the sheet the rip plan
+// splits, and the tags that fill its texts (pure, on plain structures); and
+// the MD5 their audio signatures are.
 // (image_readers_test reads files made by the real programs.)
-#include "sheets/ape_tag.h"
-#include "sheets/embedded_sheet.h"
-#include "sheets/flac_metadata.h"
-#include "sheets/image_tags.h"
+#include "decoders/flac_metadata_reader.h"
+#include "decoders/image_input.h"
 #include "decoders/md5.h"
+#include "sheets/embedded_sheet.h"
+#include "sheets/image_tags.h"
 #include "sheets/rip_plan.h"
 #include "support/flac_builder.h"
 #include "support/hex_text.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,114 +25,191 @@ const std::vector<BuiltCueTrack> kThreeTracks = {
     {308700, 170, true, {}},
 };
 
+const std::vector<uint8_t> kCover = {0x89, 'P', 'N', 'G', 0, 1, 2};
+
 std::vector<uint8_t> fullFlac() {
+    std::vector<BuiltCueTrack> tracks = kThreeTracks;
+    tracks.insert(tracks.end() - 1, BuiltCueTrack{264600, 4, false, {{0, 1}}});
     return FlacBuilder()
         .streamInfo(44100, 2, 16, 308700)
         .block(1, std::vector<uint8_t>(100))
-        .vorbisComment({"ARTIST=Band", "novalue", "TITLE[2]=Two"})
+        .vorbisComment({"ARTIST=Band", "novalue", "=nameless", "TITLE[2]=Two"})
         .block(3, std::vector<uint8_t>(18))
-        .block(5, flacCueSheetBody(kThreeTracks))
+        .block(5, flacCueSheetBody(tracks, true, "0123456789012"))
+        .picture(3, "image/png", "Front", kCover)
+        .block(2, {'a', 'p', 'p', 'l', 1, 2})
         .bytes({0xFF, 0xF8, 1, 2, 3});
 }
 
-Outcome readAll(const std::vector<uint8_t>& file, FlacMetadata& metadata) {
-    return readFlacMetadata(file.data(), file.size(), file.size(), metadata);
+struct Opened {
+    Outcome outcome;
+    ImageInput input;
+};
+
+// The bytes as a file of the scratch folder, opened as rip opens an image.
+Opened openBuilt(const std::vector<uint8_t>& bytes) {
+    const ScratchFolder scratch;
+    const std::string path = scratch.file("built.flac");
+    writeFileBytes(path, bytes);
+    Opened opened;
+    opened.outcome = openImageInput(path, opened.input);
+    return opened;
 }
 
-TEST(FlacMetadata, ReadsTheBlocksItNeedsAndWhereTheAudioBegins) {
-    const std::vector<uint8_t> file = fullFlac();
-    FlacMetadata metadata;
-    const Outcome read = readAll(file, metadata);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(0u, metadata.neededBytes);
-    EXPECT_TRUE(metadata.streamInfo.isCdAudio());
-    EXPECT_EQ(308700u, metadata.streamInfo.totalSamples);
-    EXPECT_TRUE(metadata.streamInfo.hasMd5());
-    EXPECT_TRUE(metadata.hasSeekTable);
-    ASSERT_TRUE(metadata.hasComment);
-    ASSERT_EQ(2u, metadata.comment.fields.size()) << "a field without '=' is left out";
-    EXPECT_EQ("ARTIST", metadata.comment.fields[0].name);
-    EXPECT_EQ("Two", metadata.comment.fields[1].value);
-    ASSERT_TRUE(metadata.hasCueSheet);
-    ASSERT_EQ(4u, metadata.cueSheet.tracks.size());
-    EXPECT_EQ(21756u, metadata.cueSheet.tracks[1].indexes[1].offset);
-    EXPECT_EQ(file.size() - 5, metadata.audioOffset);
+TEST(FlacMetadata, LibFlacGivesTheBlocksTheOpenerTakes) {
+    const Opened opened = openBuilt(fullFlac());
+    ASSERT_TRUE(opened.outcome.ok) << opened.outcome.error;
+    EXPECT_TRUE(opened.outcome.warnings.empty()) << opened.outcome.warningText();
+    const ImageInput& input = opened.input;
+    EXPECT_EQ(ImageFormat::Flac, input.format);
+    EXPECT_EQ(308700u, input.frames);
+    EXPECT_TRUE(input.hasSignature);
+    ASSERT_EQ(2u, input.tags.size()) << "a field without '=' or a name is left out";
+    EXPECT_EQ("ARTIST", input.tags[0].name);
+    EXPECT_EQ("Two", input.tags[1].value);
+    ASSERT_TRUE(input.hasCueSheetBlock);
+    const FlacCueSheet& sheet = input.cueSheetBlock;
+    EXPECT_TRUE(sheet.isCd);
+    EXPECT_EQ("0123456789012", sheet.catalog);
+    EXPECT_EQ(88200u, sheet.leadInSamples);
+    ASSERT_EQ(5u, sheet.tracks.size());
+    EXPECT_EQ(88200u, sheet.tracks[1].offset);
+    ASSERT_EQ(2u, sheet.tracks[1].indexes.size());
+    EXPECT_EQ(21756u, sheet.tracks[1].indexes[1].offset);
+    EXPECT_EQ(1, sheet.tracks[1].indexes[1].number);
+    EXPECT_FALSE(sheet.tracks[3].audio);
+    EXPECT_EQ(170, sheet.tracks[4].number);
+    ASSERT_EQ(1u, input.pictures.size());
+    EXPECT_EQ(3u, input.pictures[0].type);
+    EXPECT_EQ("image/png", input.pictures[0].mimeType);
+    EXPECT_EQ("Front", input.pictures[0].description);
+    EXPECT_EQ(kCover, input.pictures[0].data);
 }
 
-TEST(FlacMetadata, AHeadThatEndsInsideTheMetadataAsksForMore) {
-    const std::vector<uint8_t> file = fullFlac();
-    FlacMetadata whole;
-    ASSERT_TRUE(readAll(file, whole).ok);
-    for (size_t size = 0; size <= file.size(); ++size) {
-        FlacMetadata metadata;
-        Outcome read = readFlacMetadata(file.data(), size, file.size(), metadata);
-        int rounds = 0;
-        while (read.ok && metadata.neededBytes != 0) {
-            ASSERT_GT(metadata.neededBytes, size) << "head of " << size;
-            ASSERT_LE(metadata.neededBytes, file.size()) << "head of " << size;
-            const size_t more = static_cast<size_t>(metadata.neededBytes);
-            read = readFlacMetadata(file.data(), more, file.size(), metadata);
-            ASSERT_LT(++rounds, 10);
+// Of any size (more than a first read would take); libFLAC looks for the
+// signature right after the tag's size, so a tag with a footer is refused.
+TEST(FlacMetadata, StepsOverAnId3v2TagBeforeTheSignature) {
+    const std::vector<uint8_t> flac = fullFlac();
+    for (const bool footer : {false, true}) {
+        std::vector<uint8_t> file = {'I', 'D', '3', 4, 0, 0, 0, 6, 0x0D, 0x20}; // 100000 bytes
+        file[5] = footer ? 0x10 : 0;
+        file.resize(10 + 100000 + (footer ? 10 : 0), 'i');
+        file.insert(file.end(), flac.begin(), flac.end());
+        const Opened opened = openBuilt(file);
+        EXPECT_EQ(ImageFormat::Flac, opened.input.format);
+        if (footer) {
+            EXPECT_FALSE(opened.outcome.ok);
+            EXPECT_NE(std::string::npos,
+                      opened.outcome.error.find(
+                          "its ID3v2 tag is not followed by the FLAC signature \"fLaC\""))
+                << opened.outcome.error;
+            continue;
         }
-        ASSERT_TRUE(read.ok) << "head of " << size << ": " << read.error;
-        EXPECT_EQ(whole.audioOffset, metadata.audioOffset) << "head of " << size;
-        EXPECT_EQ(whole.comment.fields.size(), metadata.comment.fields.size());
+        ASSERT_TRUE(opened.outcome.ok) << opened.outcome.error;
+        EXPECT_EQ(308700u, opened.input.frames);
+        EXPECT_EQ(2u, opened.input.tags.size());
     }
 }
 
-TEST(FlacMetadata, StepsOverAnId3v2TagBeforeTheSignature) {
-    std::vector<uint8_t> file = {'I', 'D', '3', 3, 0, 0, 0, 0, 1, 0}; // 128 bytes of tag
-    file.resize(10 + 128, 0);
-    const std::vector<uint8_t> flac = fullFlac();
-    file.insert(file.end(), flac.begin(), flac.end());
-    FlacMetadata metadata;
-    const Outcome read = readAll(file, metadata);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(138u, metadata.signatureOffset);
-    EXPECT_EQ(file.size() - 5, metadata.audioOffset);
-}
-
-TEST(FlacMetadata, RefusesMetadataThatCannotBeTrusted) {
+TEST(FlacMetadata, RefusesMetadataThatCannotBeTrustedSayingWhere) {
     const std::vector<uint8_t> info34 = FlacBuilder().streamInfo(44100, 2, 16, 1).bytes();
     const std::vector<uint8_t> info(info34.begin() + 8, info34.end()); // the 34-byte body
     std::vector<uint8_t> rateZero = info;
     rateZero[10] = rateZero[11] = 0;
     rateZero[12] &= 0x0F;
+    std::vector<uint8_t> blocksOf8 = info;
+    blocksOf8[0] = 0;
+    blocksOf8[1] = 8;
+    std::vector<uint8_t> longInfo = info;
+    longInfo.insert(longInfo.end(), {0, 0});
     std::vector<uint8_t> cutCueSheet = flacCueSheetBody(kThreeTracks);
     cutCueSheet.resize(cutCueSheet.size() - 1);
+    std::vector<uint8_t> longCueSheet = flacCueSheetBody(kThreeTracks);
+    longCueSheet.insert(longCueSheet.end(), {0, 0, 0});
+    const std::vector<uint8_t> audio = {0xFF, 0xF8, 0x69, 0x08, 0, 0, 0, 0};
     const struct {
         const char* what;
         std::vector<uint8_t> file;
         const char* errorPart;
     } cases[] = {
-        {"a WAV file", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, "\"fLaC\""},
         {"the signature alone", {'f', 'L', 'a', 'C'}, "ends inside its metadata, at byte 4"},
+        {"a header cut short",
+         {'f', 'L', 'a', 'C', 0x80, 0},
+         "ends inside its metadata, at byte 4"},
         {"PADDING first", FlacBuilder().block(1, {0, 0}).block(0, info).bytes(),
          "first metadata block is not STREAMINFO"},
-        {"a short STREAMINFO", FlacBuilder().block(0, {info.begin(), info.end() - 1}).bytes(),
-         "33 bytes long instead of 34"},
+        {"a short STREAMINFO", FlacBuilder().block(0, {info.begin(), info.end() - 1}).bytes(audio),
+         "its STREAMINFO block is shorter than 34 bytes"},
+        {"a long STREAMINFO", FlacBuilder().block(0, longInfo).bytes(audio),
+         "its STREAMINFO block is 36 bytes long instead of 34"},
         {"two STREAMINFO", FlacBuilder().block(0, info).block(0, info).bytes(),
          "block at byte 42 is a second STREAMINFO"},
         {"a rate of 0", FlacBuilder().block(0, rateZero).bytes(), "sample rate of 0"},
+        {"blocks of 8", FlacBuilder().block(0, blocksOf8).bytes(), "blocks of 8 to 4096 samples"},
         {"a block past the end", FlacBuilder().block(0, info).block(1, {0}, 500).bytes(),
          "block at byte 42 runs past the end of the file"},
         {"type 127", FlacBuilder().block(0, info).block(127, {}).bytes(), "invalid type 127"},
         {"two VORBIS_COMMENT",
          FlacBuilder().block(0, info).vorbisComment({}).vorbisComment({}).bytes(),
-         "second VORBIS_COMMENT"},
-        {"a cut CUESHEET", FlacBuilder().block(0, info).block(5, cutCueSheet).bytes(),
-         "CUESHEET block ends inside its track 4 of 4"},
+         "block at byte 61 is a second VORBIS_COMMENT"},
+        {"two CUESHEET",
+         FlacBuilder()
+             .block(0, info)
+             .block(5, flacCueSheetBody(kThreeTracks))
+             .block(5, flacCueSheetBody(kThreeTracks))
+             .bytes(),
+         "is a second CUESHEET"},
+        {"a cut CUESHEET", FlacBuilder().block(0, info).block(5, cutCueSheet).bytes(audio),
+         "block at byte 42 is damaged: what it holds does not fit its length"},
+        {"bytes after a CUESHEET's tracks",
+         FlacBuilder().block(0, info).block(5, longCueSheet).bytes(audio),
+         "block at byte 42 is damaged"},
+        {"a PICTURE longer than its block",
+         FlacBuilder().block(0, info).block(6, {0, 0, 0, 3, 0, 0, 0, 9, 'i'}).bytes(audio),
+         "block at byte 42 is damaged"},
         {"a vendor text past its block",
-         FlacBuilder().block(0, info).block(4, {9, 0, 0, 0, 'a'}).bytes(),
+         FlacBuilder().block(0, info).block(4, {9, 0, 0, 0, 'a', 'b', 'c', 'd', 'e'}).bytes(),
+         "block at byte 42 is damaged"},
+        {"a comment shorter than its counts", FlacBuilder().block(0, info).block(4, {1}).bytes(),
          "VORBIS_COMMENT block ends inside its vendor text"},
-        {"an ID3v2 tag alone", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, "only an ID3v2 tag"},
     };
     for (const auto& c : cases) {
-        FlacMetadata metadata;
-        const Outcome read = readAll(c.file, metadata);
-        EXPECT_FALSE(read.ok) << c.what;
-        EXPECT_NE(std::string::npos, read.error.find(c.errorPart))
-            << c.what << ": the error was \"" << read.error << "\"";
+        const Opened opened = openBuilt(c.file);
+        EXPECT_FALSE(opened.outcome.ok) << c.what;
+        EXPECT_EQ(ImageFormat::Flac, opened.input.format) << c.what;
+        EXPECT_NE(std::string::npos, opened.outcome.error.find(" cannot be read as FLAC: "))
+            << c.what << ": " << opened.outcome.error;
+        EXPECT_NE(std::string::npos, opened.outcome.error.find(c.errorPart))
+            << c.what << ": the error was \"" << opened.outcome.error << "\"";
+    }
+}
+
+TEST(FlacMetadata, NeitherFormatIsSaidSo) {
+    for (const std::vector<uint8_t>& file :
+         {std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
+          std::vector<uint8_t>{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, std::vector<uint8_t>{}}) {
+        const Opened opened = openBuilt(file);
+        EXPECT_FALSE(opened.outcome.ok);
+        EXPECT_EQ(ImageFormat::None, opened.input.format);
+        EXPECT_NE(std::string::npos,
+                  opened.outcome.error.find(" is neither a FLAC nor a WavPack file"))
+            << opened.outcome.error;
+    }
+}
+
+// However the file is cut, libFLAC reads no further than it holds: a cut in
+// the metadata is refused with a message, one in the audio is no matter yet.
+TEST(FlacMetadata, EveryCutOfAFileIsRefusedOrReadWhole) {
+    const std::vector<uint8_t> file = fullFlac();
+    const size_t audioAt = file.size() - 5;
+    for (size_t size = 4; size <= file.size(); size += size < 200 ? 1 : 7) {
+        const Opened opened = openBuilt({file.begin(), file.begin() + static_cast<long>(size)});
+        EXPECT_EQ(size >= audioAt, opened.outcome.ok) << size << ": " << opened.outcome.error;
+        if (!opened.outcome.ok)
+            EXPECT_NE(std::string::npos, opened.outcome.error.find(" cannot be read as FLAC: "))
+                << size << ": " << opened.outcome.error;
+        else
+            EXPECT_EQ(1u, opened.input.pictures.size()) << size;
     }
 }
 
@@ -138,16 +217,15 @@ TEST(FlacMetadata, ACommentFieldPastItsBlockKeepsTheFieldsBefore) {
     std::vector<uint8_t> body = {1,   0, 0, 0, 'v', 3,   0,   0,   0,   // vendor, 3 fields
                                  5,   0, 0, 0, 'A', '=', 'a', 'b', 'c', // A=abc
                                  200, 0, 0, 0, 'B', '='};               // runs past
-    const std::vector<uint8_t> file =
-        FlacBuilder().streamInfo(44100, 2, 16, 0).block(4, body).bytes();
-    FlacMetadata metadata;
-    const Outcome read = readAll(file, metadata);
-    ASSERT_TRUE(read.ok) << read.error;
-    ASSERT_EQ(1u, metadata.comment.fields.size());
-    EXPECT_EQ("abc", metadata.comment.fields[0].value);
-    EXPECT_EQ("its VORBIS_COMMENT block ends inside its field 2 of 3; the fields from there on are "
-              "not read",
-              read.warningText());
+    const Opened opened =
+        openBuilt(FlacBuilder().streamInfo(44100, 2, 16, 10).block(4, body).bytes());
+    ASSERT_TRUE(opened.outcome.ok) << opened.outcome.error;
+    ASSERT_EQ(1u, opened.input.tags.size());
+    EXPECT_EQ("abc", opened.input.tags[0].value);
+    EXPECT_EQ(opened.input.path +
+                  ": its VORBIS_COMMENT block ends inside its field 2; the fields from there on "
+                  "are not read",
+              opened.outcome.warningText());
 }
 
 TEST(FlacMetadata, DescribesTheFormatsItIsNot) {
@@ -163,18 +241,27 @@ TEST(FlacMetadata, DescribesTheFormatsItIsNot) {
 
 const CueFile kContainer = {"Album.flac", "FLAC", 0};
 
+// The block as libFLAC gives it, in the sheets room's plain structures.
 FlacCueSheet cueSheetOf(const std::vector<BuiltCueTrack>& tracks, bool isCd = true) {
-    const std::vector<uint8_t> body = flacCueSheetBody(tracks, isCd);
     FlacCueSheet sheet;
-    EXPECT_TRUE(parseFlacCueSheetBlock(body.data(), body.size(), sheet).ok);
+    sheet.isCd = isCd;
+    for (const BuiltCueTrack& built : tracks) {
+        FlacCueTrack track;
+        track.offset = built.offset;
+        track.number = built.number;
+        track.audio = built.audio;
+        for (const BuiltCueIndex& index : built.indexes)
+            track.indexes.push_back(FlacCueIndex{index.offset, index.number});
+        sheet.tracks.push_back(track);
+    }
     return sheet;
 }
 
 TEST(EmbeddedSheet, ACueSheetBlockBecomesTracksOfTheFileInCdSectors) {
-    std::vector<BuiltCueTrack> tracks = kThreeTracks;
-    tracks.insert(tracks.end() - 1, BuiltCueTrack{264600, 4, false, {{0, 1}}});
+    const Opened opened = openBuilt(fullFlac());
+    ASSERT_TRUE(opened.outcome.ok) << opened.outcome.error;
     CueSheet sheet;
-    const Outcome made = sheetFromFlacCueSheet(cueSheetOf(tracks), kContainer, sheet);
+    const Outcome made = sheetFromFlacCueSheet(opened.input.cueSheetBlock, kContainer, sheet);
     ASSERT_TRUE(made.ok) << made.error;
     ASSERT_EQ(1u, sheet.files.size());
     EXPECT_EQ("Album.flac", sheet.files[0].name);
@@ -340,64 +427,6 @@ TEST(ImageTags, FillOnlyWhatTheSheetLeavesEmpty) {
     fillTrackTexts(imageTagsOf({{"TITLE", "Solo"}, {"ARTIST", "Player"}}), own);
     EXPECT_EQ("Solo", own.title);
     EXPECT_EQ("Player", own.performer);
-}
-
-// --- APEv2 ---
-
-Outcome readApe(const std::vector<uint8_t>& file, ApeTag& tag, size_t tail = SIZE_MAX) {
-    const size_t size = tail < file.size() ? tail : file.size();
-    return readApeTag(file.data() + file.size() - size, size, file.size(), tag);
-}
-
-TEST(ApeTag, ReadsTextItemsAtTheEndOrBeforeAnId3v1Tag) {
-    const std::vector<BuiltApeItem> items = {{"Cuesheet", "FILE a WAVE\n" + std::string(200, ' ')},
-                                             {"Cover Art (Front)", std::string("jpg\0\xFF", 5), 2},
-                                             {"Artist", std::string("One\0Two", 7)}};
-    for (bool header : {true, false})
-        for (bool id3v1 : {false, true}) {
-            std::vector<uint8_t> file(1000, 0x55);
-            const std::vector<uint8_t> tag = apeTag(items, header);
-            file.insert(file.end(), tag.begin(), tag.end());
-            if (id3v1) {
-                file.insert(file.end(), {'T', 'A', 'G'});
-                file.resize(file.size() + 125, 0);
-            }
-            ApeTag read;
-            const Outcome outcome = readApe(file, read);
-            ASSERT_TRUE(outcome.ok) << outcome.error;
-            ASSERT_TRUE(read.found) << "header " << header << ", ID3v1 " << id3v1;
-            EXPECT_EQ(1000u, read.offset);
-            ASSERT_EQ(2u, read.items.size()) << "the binary item is left out";
-            EXPECT_EQ("Cuesheet", read.items[0].name);
-            EXPECT_EQ("One", read.items[1].value) << "of several values the first";
-
-            ApeTag shortTail;
-            ASSERT_TRUE(readApe(file, shortTail, 200).ok);
-            EXPECT_EQ(file.size() - 1000, shortTail.neededBytes);
-        }
-}
-
-TEST(ApeTag, FilesWithoutOneAndBrokenOnes) {
-    ApeTag tag;
-    EXPECT_TRUE(readApe(std::vector<uint8_t>(500, 'A'), tag).ok);
-    EXPECT_FALSE(tag.found);
-    EXPECT_TRUE(readApe({}, tag).ok);
-
-    std::vector<uint8_t> tooLarge(100, 0);
-    std::vector<uint8_t> footer = apeTag({}, false);
-    footer[12] = 0xFF; // a size far past the start of the file
-    tooLarge.insert(tooLarge.end(), footer.begin(), footer.end());
-    const Outcome large = readApe(tooLarge, tag);
-    EXPECT_FALSE(large.ok);
-    EXPECT_NE(std::string::npos, large.error.find("does not fit")) << large.error;
-
-    std::vector<uint8_t> cut = apeTag({{"Artist", "A"}, {"Album", "B"}}, false);
-    cut[cut.size() - 32 + 16] = 3; // counts three items
-    const Outcome short3 = readApe(cut, tag);
-    ASSERT_TRUE(short3.ok) << short3.error;
-    EXPECT_EQ(2u, tag.items.size());
-    EXPECT_EQ("its APEv2 tag ends inside its item 3 of 3; the items from there on are not read",
-              short3.warningText());
 }
 
 // --- MD5 ---

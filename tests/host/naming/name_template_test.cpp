@@ -2,6 +2,7 @@
 // are distinct files.
 #include "naming/name_template.h"
 #include "naming/output_collisions.h"
+#include "naming/safe_file_name.h"
 
 #include <gtest/gtest.h>
 
@@ -123,13 +124,52 @@ TEST(NameTemplate, FolderIsWholeFoldersEachMadeSafe) {
     }
 }
 
+std::string repeated(const std::string& text, size_t times) {
+    std::string result;
+    for (size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Each part within 255 bytes of UTF-8 (what Linux, and so Wine, keeps of a
+// name), the file's before its extension, cut between characters and
+// cleaned again at its new end.
 TEST(NameTemplate, APartIsCutToWhatANameMayHold) {
-    const std::string title(200, 't');
-    const std::string path =
-        expand("%artist% %album% %title%", fields(1, title.c_str(), std::string(200, 'a').c_str(),
-                                                  std::string(200, 'b').c_str()));
-    EXPECT_EQ(kMaxNamePart + 4, path.size()) << "each field cut to 120, the part to 240";
-    EXPECT_EQ(std::string(120, 'a') + " " + std::string(119, 'b') + ".mp3", path);
+    const std::string night = "\xE5\xA4\x9C";    // three bytes, one UTF-16 unit
+    const std::string clef = "\xF0\x9D\x84\x9E"; // four bytes, two UTF-16 units
+    const std::string a(200, 'a'), b(200, 'b'), t(200, 't');
+    const struct {
+        const char* templateText;
+        NameFields values;
+        std::string path;
+    } cases[] = {
+        {"%artist% %album% %title%", fields(1, t.c_str(), a.c_str(), b.c_str()),
+         std::string(120, 'a') + " " + std::string(119, 'b') + ".mp3"},
+        // 85 characters and a letter: 256 bytes, and 5 more before them.
+        {"zz - %title%", fields(1, (repeated(night, 85) + "A").c_str()),
+         "zz - " + repeated(night, 82) + ".mp3"},
+        {kDefaultNameTemplate, fields(7, repeated(night, 84).c_str()),
+         "07 - " + repeated(night, 82) + ".mp3"},
+        {kDefaultNameTemplate, fields(7, repeated(clef, 70).c_str()),
+         "07 - " + repeated(clef, 61) + ".mp3"},
+        // A cut that ends in a blank or a dot drops it too.
+        {kDefaultNameTemplate, fields(2, (repeated(night, 81) + "xx. y").c_str()),
+         "02 - " + repeated(night, 81) + "xx.mp3"},
+        {"%album%/%title%", fields(3, "Song", "", repeated(night, 90).c_str()),
+         repeated(night, 85) + "\\Song.mp3"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = expand(c.templateText, c.values);
+        EXPECT_EQ(c.path, path) << c.templateText;
+        size_t start = 0;
+        for (size_t end = path.find('\\'); start <= path.size();
+             start = end + 1, end = path.find('\\', start)) {
+            const size_t bytes = (end == std::string::npos ? path.size() : end) - start;
+            EXPECT_LE(bytes, kMaxNameBytes) << path;
+            if (end == std::string::npos)
+                break;
+        }
+    }
 }
 
 TEST(NameTemplate, RefusesTemplatesThatCannotNameAFile) {

@@ -91,6 +91,18 @@ TEST(AccurateRipFile, AtEqualConfidenceTheV2MatchIsReported) {
     EXPECT_EQ(2, matchAccurateRip(pressings, kRip)[0].version);
 }
 
+// An entry of confidence 0 has no rip behind it: its checksum matches
+// nothing, and another pressing's entry still can.
+TEST(AccurateRipFile, AnEntryOfConfidenceZeroVouchesForNothing) {
+    const std::vector<uint8_t> bytes = record(kDisc, {{0, 0x21111111}, {0, 0x22222222}, {1, 0}}) +
+                                       record(kDisc, {{0, 0}, {5, 0x12222222}, {1, 0}});
+    std::vector<AccurateRipPressing> pressings;
+    ASSERT_TRUE(readAccurateRipFile(bytes.data(), bytes.size(), kDisc, pressings).ok);
+    const std::vector<AccurateRipMatch> matches = matchAccurateRip(pressings, kRip);
+    EXPECT_FALSE(matches[0].accurate) << accurateRipVerdictText(matches[0], kRip[0]);
+    EXPECT_EQ("accurately ripped (confidence 5, v1)", accurateRipVerdictText(matches[1], kRip[1]));
+}
+
 TEST(AccurateRipFile, AFileCutShortOrOfAnotherDiscIsRefused) {
     AccurateRipDiscId otherId2 = kDisc;
     otherId2.id2 += 1;
