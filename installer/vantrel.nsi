@@ -416,6 +416,7 @@ Section "$(kSectionCore)" SectionCore
   !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-LAME.txt"
   !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-FLAC.txt"
   !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-WavPack.txt"
+  !insertmacro INSTALL_FILE $VantrelDir "" "LICENSE-libyaml.txt"
   WriteUninstaller "$VantrelDir\uninstall.exe"
   !insertmacro RECORD_FILE "$VantrelDir\uninstall.exe"
 

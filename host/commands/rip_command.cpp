@@ -95,8 +95,8 @@ bool takeParentsLog(const ParsedArgs& parsed, RipProof& proof) {
 // The extraction log beside the sheet, as verify finds it, read once (with
 // what it is, to tell a change once the disc is done); a log that cannot be
 // read is a note, and the rip goes on without it.
-void findLog(const std::string& cuePath, RipProof& proof) {
-    const Outcome read = openLogBeside(cuePath, proof.log);
+void findLog(const std::string& cuePath, const CueInput& input, RipProof& proof) {
+    const Outcome read = openLogBeside(cuePath, input, proof.log);
     if (read.ok && !proof.log.path.empty())
         identifyFile(proof.log.path, proof.logIdentity, proof.logStamp);
     if (!read.ok) {
@@ -244,6 +244,9 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
             printFileSummary(job.outputPath, outcome.frames, outcome.bytes, outcome.elapsedSeconds);
             printOut("  %s\n", checksumsText(*outcome.checksums).c_str());
             printLogComparison(label, comparison);
+            if (comparison.valuesCompared == 0 && disc.proof.log.log.track(planned.track->number) &&
+                logGivesValues(disc.proof.log.log, disc.audioTracks))
+                printOut("  log: no value for this track\n");
             ++count.done;
         } else {
             for (const std::string& warning : comparison.warnings)
@@ -392,7 +395,7 @@ Outcome openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& path
         }
         proof.refuseDifferences = parsed.flags.count(kNoVerifyFlag) == 0;
         if (role == RipRole::WholeRun)
-            findLog(path, proof);
+            findLog(path, disc->input, proof);
         else if (!takeParentsLog(parsed, proof))
             return Outcome::usageError("rip: the worker's " + std::string(kLoggedTrackOption) +
                                        " does not parse");
@@ -437,7 +440,7 @@ void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs&
         printOut("Ripping %zu tracks of %zu discs at %s into %s\n", trackCount(discs), discs.size(),
                  format.c_str(), outputs.folder.c_str());
     for (const auto& disc : discs)
-        if (!disc->proof.log.path.empty())
+        if (!disc->proof.log.path.empty() && logGivesValues(disc->proof.log.log, disc->audioTracks))
             printOut("Each track of %s is checked against %s\n", disc->path.c_str(),
                      disc->proof.log.path.c_str());
 }

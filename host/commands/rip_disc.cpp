@@ -25,13 +25,16 @@ const char* formName(LogForm form) {
         return "image mode";
     case LogForm::Signatures:
         return "signatures";
+    case LogForm::Whipper:
+        return "whipper";
     }
     return "";
 }
 
 std::string extractionLogText(const RipProof& proof) {
     if (!proof.log.path.empty())
-        return proof.log.path + " (" + formName(proof.log.log.form) + ")";
+        return proof.log.path + " (" + formName(proof.log.log.form) +
+               (proof.log.whichRip.empty() ? "" : ", " + proof.log.whichRip) + ")";
     return proof.logNote.empty() ? "none beside the sheet" : "not read: " + proof.logNote;
 }
 

@@ -69,12 +69,20 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
     verdict.tracks = input.plan.tracks.size();
     printNotices(opened);
     LogInput log;
-    const Outcome logRead = openLogBeside(cuePath, log);
+    const Outcome logRead = openLogBeside(cuePath, input, log);
     if (!logRead.ok)
         printNote(logRead.error + "; verifying without it");
     else
         printNotices(logRead);
-    const bool withLog = logRead.ok && !log.path.empty();
+    std::vector<int> numbers;
+    for (const PlannedTrack& planned : input.plan.tracks)
+        numbers.push_back(planned.track->number);
+    // "against" only where something will be compared.
+    const bool withLog = logRead.ok && !log.path.empty() && logGivesValues(log.log, numbers);
+    if (logRead.ok && !log.path.empty() && !withLog)
+        printNote("the log " + log.path + " (" + logOriginText(log.log) +
+                  ") gives no CRC or AccurateRip checksum of this disc's tracks: nothing is held "
+                  "against it");
 
     printOut("Verifying %zu tracks of %s%s%s\n", verdict.tracks, cuePath.c_str(),
              withLog ? " against " : "", withLog ? log.path.c_str() : "");
@@ -99,9 +107,15 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
         printOut("Track %2d  %s  %s\n", number, formatDuration(track.frames).c_str(),
                  checksumsText(track).c_str());
         bool good = true;
-        if (const LoggedTrack* logged = withLog ? log.log.track(number) : nullptr)
-            good = printLogComparison("track " + std::to_string(number),
-                                      compareWithLog(*logged, track));
+        const LoggedTrack* logged = withLog ? log.log.track(number) : nullptr;
+        const LogComparison comparison =
+            logged != nullptr ? compareWithLog(*logged, track) : LogComparison{};
+        if (logged != nullptr)
+            good = printLogComparison("track " + std::to_string(number), comparison);
+        // An image rip's log vouches for the whole range instead.
+        if (withLog && comparison.valuesCompared == 0 &&
+            (logged != nullptr || (!log.log.rangeCrc && !log.log.rangeCrcWithoutNullSamples)))
+            printOut("  log: no value for this track\n");
         if (t < database.verdicts.size())
             printOut("  AccurateRip: %s\n", database.verdicts[t].c_str());
         verdict.failed += good ? 0 : 1;

@@ -29,11 +29,15 @@ std::vector<uint64_t> discFileBytes(const CueInput& input) {
 
 } // namespace
 
+Outcome sheetTocOfInput(const CueInput& input, DiscToc& toc) {
+    return discTocFromSheet(input.sheet, discFileBytes(input), toc);
+}
+
 Outcome discIdsOfInput(const CueInput& input, const LogInput& log, DiscIds& ids) {
     ids = DiscIds{};
     Outcome outcome = Outcome::success();
     DiscToc toc;
-    const Outcome laidOut = discTocFromSheet(input.sheet, discFileBytes(input), toc);
+    const Outcome laidOut = sheetTocOfInput(input, toc);
     if (!laidOut.ok) {
         ids.notes.push_back("the disc's IDs are not worked out: " + laidOut.error);
         outcome.notes = ids.notes;

@@ -9,6 +9,10 @@
 #include "proof/disc_ids.h"
 #include "core/outcome.h"
 
+// The table of contents laid out from the sheet and its files alone (as
+// discTocFromSheet lays it out).
+Outcome sheetTocOfInput(const CueInput& input, DiscToc& toc);
+
 // Always ok: an ID that cannot be worked out is left unknown, and a note
 // says why (so does ids.notes, which the notes include).
 Outcome discIdsOfInput(const CueInput& input, const LogInput& log, DiscIds& ids);

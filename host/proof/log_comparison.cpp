@@ -43,6 +43,17 @@ LogComparison compareWithLog(const LoggedTrack& logged, const TrackChecksums& co
     return comparison;
 }
 
+bool logGivesValues(const ExtractionLog& log, const std::vector<int>& tracks) {
+    if (log.rangeCrc || log.rangeCrcWithoutNullSamples)
+        return true;
+    for (int number : tracks)
+        if (const LoggedTrack* logged = log.track(number))
+            if (logged->copyCrc || logged->copyCrcWithoutNullSamples || logged->accurateRipV1 ||
+                logged->accurateRipV2)
+                return true;
+    return false;
+}
+
 RangeCrcs joinedRange(const std::vector<TrackChecksums>& tracks) {
     RangeCrcs range;
     for (const TrackChecksums& track : tracks) {

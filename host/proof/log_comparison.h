@@ -25,6 +25,10 @@ std::string comparisonText(const LogComparison& comparison);
 
 LogComparison compareWithLog(const LoggedTrack& logged, const TrackChecksums& computed);
 
+// The log gives a value that compareWithLog or compareRangeWithLog holds
+// against a rip of these tracks (or of the whole range).
+bool logGivesValues(const ExtractionLog& log, const std::vector<int>& tracks);
+
 // An image rip's log against the CRCs of the whole range the image holds
 // (its tracks' CRCs joined with crc32Combine).
 struct RangeCrcs {

@@ -5,6 +5,7 @@
 #include "host/served_disc_test.h"
 #include "support/environment.h"
 #include "support/hex_text.h"
+#include "support/sample_logs.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,34 @@ TEST_F(RipLogTest, TheWholeRangeOfAnImageRipsLog) {
                                                            << describeRun(run);
         EXPECT_TRUE(contains(ripLog(), c.inLog)) << ripLog();
     }
+}
+
+// A file of two rips: the one of this disc (the second) is held against
+// each track, and the rip's log says which it was.
+TEST_F(RipLogTest, OfALogFileOfTwoRipsTheOneOfTheDisc) {
+    writeFileBytes(
+        host_.file("disc.log"),
+        textBytes(kTrackModeLog + trackModeLog({tracks_[0].crc, tracks_[1].crc, tracks_[2].crc})));
+    const HostRun run = rip({"-j", "2"});
+    EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+    EXPECT_TRUE(contains(run.out, "note: the log's 2nd rip, 14. March 2021, is the one of this "
+                                  "disc (the file holds 2)"))
+        << run.out;
+    EXPECT_EQ(3u, occurrences(run.out, "  log: agrees (1 value)")) << run.out;
+    EXPECT_TRUE(
+        contains(ripLog(), field("Extraction log", "disc.log (track mode, the 2nd of 2 rips)")))
+        << ripLog();
+
+    // Neither of two others': a note, and nothing held against the tracks.
+    writeFileBytes(host_.file("disc.log"), textBytes(kTrackModeLog + kImageModeLog));
+    const HostRun none = rip({});
+    EXPECT_EQ(0u, none.exitCode) << describeRun(none);
+    EXPECT_TRUE(contains(none.out, "note: the log disc.log is not read: none of its 2 rips is of "
+                                   "this disc (3 audio tracks): the 1st: its track 1 is 9000 "
+                                   "sectors long, the disc's 20"))
+        << none.out;
+    EXPECT_FALSE(contains(none.out, "checked against")) << none.out;
+    EXPECT_EQ(0u, occurrences(none.out, "  log: ")) << none.out;
 }
 
 // A log a disc, beside its tracks, named for its sheet; the extraction log

@@ -194,7 +194,7 @@ def check_install_encode_reinstall_uninstall(prefix, setup, fake_library, checks
     checks.expect(os.path.exists(moved_aside) and sha256(moved_aside) == sha256(fake_library),
                   "install: the other BLADEENC.DLL was not moved aside intact")
     for name in ("uninstall.exe", "INSTALL.txt", "LICENSE-LAME.txt", "LICENSE-FLAC.txt",
-                 "LICENSE-WavPack.txt"):
+                 "LICENSE-WavPack.txt", "LICENSE-libyaml.txt"):
         checks.expect(os.path.exists(prefix.unix_path(VANTREL + "\\" + name)),
                       f"install: no {name} in Vantrel's folder")
     checks.expect(not os.path.exists(prefix.unix_path(VANTREL + "\\sources")),

@@ -16,7 +16,8 @@ only itself and the rooms that host/CMakeLists.txt lets it use
 (`vantrel_host_room(ROOM USES ...)`, and what those use in turn), which must
 make no cycle; host/main.cpp stands on them all. A room marked PURE there
 takes bytes and makes no Windows call: it includes no system header but the
-C++ standard library's (no <windows.h>, no <FLAC/...>). Inside host/ a room's
+C++ standard library's (no <windows.h>, no <FLAC/...>), and <yaml.h>, the
+header of libyaml, which includes only the C library's. Inside host/ a room's
 header is named by its room ("session/worker_pool.h"), as the build's one
 include root per room finds it.
 
@@ -46,6 +47,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
 # The C++ standard library's headers are bare names: <cstdint>, <string>.
 STANDARD_HEADER = re.compile(r"^[a-z_]+$")
+# C libraries whose headers include nothing but the C library's.
+PURE_LIBRARY_HEADERS = {"yaml.h"}
 ROOM = re.compile(r"vantrel_host_room\(\s*(\w+)([^)]*)\)", re.S)
 
 
@@ -140,7 +143,8 @@ def main():
                         system = SYSTEM_INCLUDE.match(line)
                         if system and source_floor[len("host/"):] in pure:
                             checked += 1
-                            if not STANDARD_HEADER.match(system.group(1)):
+                            if not (STANDARD_HEADER.match(system.group(1)) or
+                                    system.group(1) in PURE_LIBRARY_HEADERS):
                                 wrong.append(f"{path}:{number}: {source_floor}/ is pure and "
                                              f"includes <{system.group(1)}>")
                             continue

@@ -1,7 +1,7 @@
-// A seeded mutation fuzzer for the reader of extraction logs: the three
-// forms in UTF-8 and UTF-16, mutated as the other readers' inputs are. Every
-// case must be refused with a reason or read into results that hold
-// together; each input ends at a page that may not be read.
+// A seeded mutation fuzzer for the reader of extraction logs: the four
+// forms (and a file of two rips) in UTF-8 and UTF-16, mutated as the other readers' inputs are.
+// Every case must be refused with a reason or read into results that hold together; each input ends
+// at a page that may not be read.
 //
 //   VANTREL_FUZZ_SEED=n   the first seed (case i uses n + i)
 //   VANTREL_FUZZ_CASES=n  cases (default 100000; a million for the long run)
@@ -21,7 +21,9 @@ namespace {
 
 std::vector<std::vector<uint8_t>> logSeeds() {
     std::vector<std::vector<uint8_t>> seeds;
-    for (const std::string& log : {kTrackModeLog, kImageModeLog, kSignatureLog})
+    // Two rips in one file too, and whipper's YAML.
+    for (const std::string& log :
+         {kTrackModeLog, kImageModeLog, kSignatureLog, kImageModeLog + kTrackModeLog, kWhipperLog})
         for (const std::string& bytes : {log, utf16Bytes(log, false, true)})
             seeds.emplace_back(bytes.begin(), bytes.end());
     return seeds;

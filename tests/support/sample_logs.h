@@ -21,3 +21,8 @@ extern const std::string kImageModeLog;
 // track 2 CRC32 0BADF00D, skip zero 1CBE011E, v1 11223344, v2 55667788,
 // may not be accurate. LF line ends.
 extern const std::string kSignatureLog;
+// The same three tracks as kTrackModeLog, in whipper's YAML: Copy CRCs
+// 1A2B3C4D, 0BADF00D, CAFEBABE; track 1 exact by v1 (6F1A9E5B, 10) and v2
+// (88A6E4D0, 15); track 2's v2 11223344 no exact match (the database's
+// 55667788, confidence 3); track 3 not in the database. LF line ends.
+extern const std::string kWhipperLog;

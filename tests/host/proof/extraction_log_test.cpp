@@ -2,6 +2,8 @@
 // in both encodings: what it says of each track, of the whole range and of
 // the disc's table of contents.
 #include "support/sample_logs.h"
+#include "support/scratch_folder.h"
+#include "support/test_paths.h"
 #include "support/utf16_text.h"
 
 #include "proof/extraction_log.h"
@@ -86,6 +88,16 @@ TEST(ExtractionLog, CrcsWithoutNullSamplesWhenTheLogSaysSo) {
         replaced(kImageModeLog, "CRC calculations       : Yes", "CRC calculations       : No"));
     EXPECT_FALSE(image.rangeCrc);
     EXPECT_EQ(0x9E8D7C6Bu, image.rangeCrcWithoutNullSamples.value_or(0));
+
+    // In German, as the log's language says it.
+    const std::vector<uint8_t> german =
+        readFileBytes(testProgramFolder() + "translated-logs\\de-track-utf8.log");
+    const ExtractionLog nein =
+        readOk(replaced(std::string(german.begin(), german.end()), "Berechnungen ein       : Ja",
+                        "Berechnungen ein       : Nein"));
+    ASSERT_NE(nullptr, nein.track(3));
+    EXPECT_FALSE(nein.track(3)->copyCrc);
+    EXPECT_EQ(0x33333333u, nein.track(3)->copyCrcWithoutNullSamples.value_or(0));
 }
 
 TEST(ExtractionLog, AnImageModeLogGivesTheRangeCrcAndASummaryLineATrack) {
@@ -138,24 +150,115 @@ TEST(ExtractionLog, ASignatureLogGivesBothCrcsBothChecksumsAndTheDataSession) {
     }
 }
 
+// The English logs as make_translated_logs.py writes them in each language
+// (the ANSI ones need the system's code pages: verify reads those).
+TEST(ExtractionLog, EveryLanguagesLogIsReadToTheEnglishOnesValues) {
+    const std::string made = testProgramFolder() + "translated-logs\\";
+    const char* const languages[] = {"bg", "cs", "de", "es", "fr", "it", "jp", "ko",
+                                     "nl", "pl", "ru", "se", "sk", "sr", "zh"};
+    for (const char* form : {"track", "image"})
+        for (const char* encoding : {"utf16", "utf8", "utf8bom"}) {
+            const auto read = [&](const std::string& language) {
+                const std::vector<uint8_t> bytes =
+                    readFileBytes(made + language + "-" + form + "-" + encoding + ".log");
+                return readOk(std::string(bytes.begin(), bytes.end()));
+            };
+            const ExtractionLog english = read("en");
+            ASSERT_EQ(3u, english.tracks.size()) << form << encoding;
+            EXPECT_EQ("English", english.language);
+            EXPECT_EQ("Exact Audio Copy", english.ripper);
+            EXPECT_EQ("V1.0 beta 3", english.version);
+            EXPECT_EQ("14. March 2021", english.date);
+            EXPECT_EQ(std::string(form) == "track" ? 0x11111111u : 0u,
+                      english.tracks[0].copyCrc.value_or(0));
+            EXPECT_EQ(0x52222222u, english.tracks[1].accurateRipV2.value_or(0));
+            EXPECT_EQ(0x55667788u, english.tracks[1].accurateRip.databaseValue.value_or(0));
+            EXPECT_EQ(12, english.tracks[0].accurateRip.confidence.value_or(0));
+            for (const char* language : languages) {
+                SCOPED_TRACE(std::string(language) + "-" + form + "-" + encoding);
+                const ExtractionLog log = read(language);
+                EXPECT_EQ(english.form, log.form);
+                EXPECT_FALSE(log.language.empty());
+                EXPECT_NE("English", log.language);
+                EXPECT_EQ(english.ripper, log.ripper);
+                EXPECT_EQ(english.rangeCrc, log.rangeCrc);
+                EXPECT_EQ(english.toc.leadOut, log.toc.leadOut);
+                EXPECT_EQ(english.tocLengths, log.tocLengths);
+                ASSERT_EQ(english.tracks.size(), log.tracks.size());
+                for (size_t t = 0; t < log.tracks.size(); ++t) {
+                    const LoggedTrack &want = english.tracks[t], &got = log.tracks[t];
+                    EXPECT_EQ(want.number, got.number);
+                    EXPECT_EQ(want.copyCrc, got.copyCrc) << "track " << want.number;
+                    EXPECT_EQ(want.copyCrcWithoutNullSamples, got.copyCrcWithoutNullSamples);
+                    EXPECT_EQ(want.accurateRipV1, got.accurateRipV1) << "track " << want.number;
+                    EXPECT_EQ(want.accurateRipV2, got.accurateRipV2) << "track " << want.number;
+                    EXPECT_EQ(want.accurateRip.verdict, got.accurateRip.verdict)
+                        << "track " << want.number << ": " << got.accurateRip.line;
+                    EXPECT_EQ(want.accurateRip.confidence, got.accurateRip.confidence)
+                        << "track " << want.number << ": " << got.accurateRip.line;
+                    EXPECT_EQ(want.accurateRip.databaseValue, got.accurateRip.databaseValue)
+                        << "track " << want.number << ": " << got.accurateRip.line;
+                }
+            }
+        }
+}
+
+TEST(ExtractionLog, WhippersLogGivesItsTableCrcsAndAccurateRipResults) {
+    const ExtractionLog log = readOk(kWhipperLog);
+    EXPECT_EQ(LogForm::Whipper, log.form);
+    EXPECT_EQ("whipper", log.ripper);
+    EXPECT_EQ("0.9.0", log.version);
+    EXPECT_EQ("2019-03-03", log.date);
+    expectThreeTrackToc(log.toc);
+    ASSERT_EQ(3u, log.tracks.size());
+    const LoggedTrack& one = log.tracks[0];
+    EXPECT_EQ(0x1A2B3C4Du, one.copyCrc.value_or(0));
+    EXPECT_EQ(0x6F1A9E5Bu, one.accurateRipV1.value_or(0));
+    EXPECT_EQ(0x88A6E4D0u, one.accurateRipV2.value_or(0));
+    EXPECT_EQ(AccurateRipVerdict::Accurate, one.accurateRip.verdict);
+    EXPECT_EQ(15, one.accurateRip.confidence.value_or(0)) << "v2's";
+    const LoggedTrack& two = log.tracks[1];
+    EXPECT_EQ(AccurateRipVerdict::NotAccurate, two.accurateRip.verdict);
+    EXPECT_EQ(0x55667788u, two.accurateRip.databaseValue.value_or(0));
+    EXPECT_FALSE(two.accurateRipV1);
+    EXPECT_EQ("AccurateRip v2: Found, NO exact match", two.accurateRip.line);
+    EXPECT_EQ(AccurateRipVerdict::NotInDatabase, log.tracks[2].accurateRip.verdict);
+    EXPECT_EQ(0xCAFEBABEu, log.tracks[2].copyCrc.value_or(0));
+    EXPECT_FALSE(log.tracks[2].accurateRipV2);
+}
+
+TEST(ExtractionLog, AFileOfSeveralRipsGivesEachWithItsDate) {
+    std::vector<ExtractionLog> rips;
+    const Outcome read = readExtractionLogs(kImageModeLog + kTrackModeLog + kSignatureLog, rips);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(3u, rips.size());
+    EXPECT_EQ(LogForm::ImageMode, rips[0].form);
+    EXPECT_EQ("14. March 2021", rips[0].date);
+    EXPECT_EQ(0x9E8D7C6Bu, rips[0].rangeCrc.value_or(0));
+    EXPECT_EQ(LogForm::TrackMode, rips[1].form);
+    EXPECT_EQ(0xCAFEBABEu, rips[1].track(3)->copyCrc.value_or(0));
+    EXPECT_FALSE(rips[1].rangeCrc) << "nothing of the rip before";
+    EXPECT_EQ("X Lossless Decoder", rips[2].ripper);
+    EXPECT_EQ("20191004", rips[2].version);
+    EXPECT_EQ("2021-03-14", rips[2].date);
+}
+
 TEST(ExtractionLog, WhatIsNoLogOfTheseFormsIsNotReadAndSaysWhy) {
     const struct {
         const char* what;
         std::string bytes;
         const char* errorPart;
     } cases[] = {
-        {"nothing", "", "English"},
-        {"a log in German",
-         utf16Bytes(
-             "Exact Audio Copy V1.6 vom 23. November 2020\r\n\r\nEAC Auslesevorgang-"
-             "Logdatei vom 14. M\xE4rz 2021\r\n\r\nTitel  1\r\n\r\n     Kopie CRC 1A2B3C4D\r\n"
-             "     Genau gerippt (Sicherheit 12)  [5D3E2F1A]  (AR v2)\r\n",
-             false, true),
-         "English"},
+        {"nothing", "", "holds no CRC"},
         {"a cue sheet", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
-         "English"},
+         "holds no CRC"},
         {"UTF-32", std::string("\xFF\xFE\0\0T\0\0\0", 8), "UTF-32"},
-        {"bytes of no text", std::string("\x01\x80\xFF\x00\x7F", 5), "English"},
+        {"bytes of no text", std::string("\x01\x80\xFF\x00\x7F", 5), "holds no CRC"},
+        {"an EAC log of no language known, with nothing read",
+         "Exact Audio Copy V1.6 from 23. November 2020\r\n\r\nEAC Protokoll vom 1. Mai\r\n",
+         "it is Exact Audio Copy V1.6 (a language not known) and holds no CRC"},
+        {"whipper's log that is no YAML", "Log created by: whipper 0.9.0\n  : [\n",
+         "it is whipper 0.9.0's log, which is not YAML"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
