@@ -34,6 +34,7 @@
 #include "console/worker_link.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "files/folder_listing.h"
 #include "files/output_folder.h"
 #include "files/output_name.h"
 #include "naming/disc_shard.h"
@@ -473,9 +474,11 @@ std::string settingsDigest(const RipLogRun& run, const ParsedArgs& parsed,
 }
 
 // Each disc's record for this run, and the discs up to date taken out of
-// `discs` (said so, unless --force rips them again).
+// `discs` (said so, unless --force rips them again). Of a disc to rip, the
+// record claims each output that it may write: one that nothing is at yet,
+// or the disc's own, or any with --overwrite.
 Discs takeUpToDate(const ParsedArgs& parsed, const RipOutputs& outputs, const std::string& settings,
-                   Discs& discs) {
+                   bool overwrite, Discs& discs) {
     Discs upToDate, toRip;
     for (auto& disc : discs) {
         disc->record.inputs = inputsDigest(*disc);
@@ -492,6 +495,9 @@ Discs takeUpToDate(const ParsedArgs& parsed, const RipOutputs& outputs, const st
         }
         if (check)
             printNote(disc->path + " is ripped again: " + why);
+        for (RipLogRecord::Output& output : disc->record.outputs)
+            output.claimed = overwrite || disc->isOwnOutput(output.name) ||
+                             !isFile(joinPath(outputs.folder, output.name));
         toRip.push_back(std::move(disc));
     }
     discs.swap(toRip);
@@ -594,8 +600,8 @@ int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
     Discs upToDate;
     if (wholeRun) {
         run = ripLogRun(plugIn, settings, options);
-        upToDate =
-            takeUpToDate(parsed, outputs, settingsDigest(run, parsed, outputs, choice), discs);
+        upToDate = takeUpToDate(parsed, outputs, settingsDigest(run, parsed, outputs, choice),
+                                options.overwrite, discs);
     }
     if (!discs.empty()) {
         const Outcome ready = prepareOutputFolder(outputs.folder);

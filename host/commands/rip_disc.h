@@ -62,12 +62,13 @@ struct Disc {
     std::optional<RipLogRecord> earlier;
 
     // An output already there may be replaced as the disc is ripped again
-    // when it is the disc's own: one its earlier log names.
+    // when it is the disc's own: one its earlier log names as put in place,
+    // or as the disc's to write.
     bool isOwnOutput(const std::string& name) const {
         if (!earlier)
             return false;
         for (const RipLogRecord::Output& output : earlier->outputs)
-            if (output.name == name)
+            if (output.name == name && (output.known || output.claimed))
                 return true;
         return false;
     }

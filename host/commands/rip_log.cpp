@@ -28,6 +28,7 @@ constexpr char kSettingsLabel[] = "Settings";
 constexpr char kOutputLabel[] = "Output";
 constexpr char kCompleteLabel[] = "Complete";
 constexpr char kNotInPlace[] = "not put in place: ";
+constexpr char kNotClaimed[] = "not put in place, another file in the way: ";
 // A log is a few kilobytes a track; anything far larger is none of ours.
 constexpr size_t kMaxLogBytes = 1 << 20;
 
@@ -118,7 +119,7 @@ void writeTrack(LogText& log, const RippedTrack& track) {
 
 std::string outputText(const RipLogRecord::Output& output) {
     if (!output.known)
-        return kNotInPlace + output.name;
+        return (output.claimed ? kNotInPlace : kNotClaimed) + output.name;
     return std::to_string(output.bytes) + " bytes, CRC-32 " + upperHex(output.crc) + ": " +
            output.name;
 }
@@ -154,10 +155,13 @@ bool isDecimal(std::string_view text) {
 }
 
 bool parseOutput(std::string_view text, RipLogRecord::Output& output) {
-    const std::string_view notInPlace = kNotInPlace;
-    if (text.substr(0, notInPlace.size()) == notInPlace) {
-        output.name = std::string(text.substr(notInPlace.size()));
-        return !output.name.empty();
+    for (const char* form : {kNotInPlace, kNotClaimed}) {
+        const std::string_view start = form;
+        if (text.substr(0, start.size()) == start) {
+            output.claimed = form == kNotInPlace;
+            output.name = std::string(text.substr(start.size()));
+            return !output.name.empty();
+        }
     }
     const size_t bytesEnd = text.find(" bytes, CRC-32 ");
     if (bytesEnd == std::string_view::npos || !isDecimal(text.substr(0, bytesEnd)))

@@ -54,6 +54,10 @@ struct RipLogRecord {
     struct Output {
         std::string name;   // below the output folder, '\' between folders
         bool known = false; // its size and CRC are known: it was put in place
+        // Not put in place, but the disc's to write: nothing was at its name
+        // as the rip began, or the disc's own earlier file. False for another
+        // file in the way, which the disc may not replace.
+        bool claimed = true;
         uint64_t bytes = 0;
         uint32_t crc = 0; // CRC-32 of the whole file
     };

@@ -293,6 +293,29 @@ TEST(LibraryRip, ARunAgainDoesOnlyWhatChanged) {
             EXPECT_TRUE(mp3sOf(ripped) == mp3sOf(filesBelow(host.file("out"))));
         }
     }
+
+    // A log that names another file than the one there: the disc is ripped
+    // again, but the file it does not name is not its own, and stays.
+    std::string otherName = logText(host, kAlbumLog);
+    otherName.replace(otherName.rfind("Album\\01 - Song 1.mp3"), 21, "Album\\01 - Song X.mp3");
+    writeFileBytes(host.file(kAlbumLog), textBytes(otherName));
+    const std::string file = "out\\Rock\\Band\\Album\\01 - Song 1.mp3";
+    writeFileBytes(host.file(file), textBytes("not the disc's own"));
+    const HostRun refused = host.run(rip);
+    EXPECT_EQ(1u, refused.exitCode) << describeRun(refused);
+    EXPECT_TRUE(contains(refused.err, file)) << refused.err;
+    EXPECT_EQ(textBytes("not the disc's own"), readFileBytes(host.file(file)));
+    EXPECT_EQ(0u, closingLine(refused).find("Done: 0 discs ripped, 4 up to date, 1 failed"))
+        << refused.out;
+    // Still not the disc's own the next time: the log of the failed rip says
+    // it was in the way. --overwrite replaces it.
+    const HostRun stillRefused = host.run(rip);
+    EXPECT_EQ(1u, stillRefused.exitCode) << describeRun(stillRefused);
+    EXPECT_EQ(textBytes("not the disc's own"), readFileBytes(host.file(file)));
+    const HostRun overwritten = host.run(
+        {"rip", "--recurse", "lib", "--output-dir", "out", "--name", kMirror, "--overwrite"});
+    EXPECT_EQ(0u, overwritten.exitCode) << describeRun(overwritten);
+    EXPECT_TRUE(mp3sOf(ripped) == mp3sOf(filesBelow(host.file("out"))));
 }
 
 namespace {
