@@ -6,8 +6,9 @@
 // AccurateRip checksums, what the extraction log and the AccurateRip
 // database said of it, the MP3's size and frame count. UTF-8 with a
 // byte-order mark and CR LF line ends, as Windows' editors read it best;
-// written whole through a temporary, never over an existing log unless
-// --overwrite.
+// written whole through a temporary, never over another file than the
+// disc's own log unless --overwrite. It ends in the record a run again reads
+// back (RipLogRecord).
 #pragma once
 
 #include "core/outcome.h"
