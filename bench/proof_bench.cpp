@@ -3,14 +3,17 @@
 //
 //   proof_bench DISC.cue [--rounds R]
 //
-// Every track of the sheet, through the host's own code, four ways in turn:
+// Every track of the sheet, through the host's own code, five ways in turn:
 //   rip     encodeToFile with the track's checksums, as rip makes it
 //   plain   encodeToFile of the same job without them
 //   sums    passPcm with the checksums and nothing after (verify's pass)
+//   offsets the same pass keeping what v1 at other read offsets needs
+//           (verify --accuraterip's), and after the round every track's v1
+//           at every offset within 2939 frames worked out from it
 //   read    passPcm with neither: the reading alone
-// in an order that alternates from track to track (rip plain read sums, then
-// plain rip sums read), so that both sides of each pair meet the machine
-// alike. Each call is timed on its own, in wall time and in the process's CPU
+// in an order that alternates from track to track (rip plain read sums
+// offsets, then plain rip offsets sums read), so that both sides of each pair
+// meet the machine alike. Each call is timed on its own, in wall time and in the process's CPU
 // time. The checksums' cost is sums - read, put against plain's time: their
 // work, whichever thread does it (the PCM pass reads and checksums on a
 // thread of its own, beside the encode). Rip against plain shows the same on
@@ -19,6 +22,7 @@
 #include "bench_clock.h"
 #include "encode_paths.h"
 #include "files/cue_input.h"
+#include "proof/accuraterip_offsets.h"
 #include "session/encode_job.h"
 #include "session/pcm_pass.h"
 #include "session/plugin_library.h"
@@ -91,8 +95,11 @@ bool startPlugIn(PlugInLibrary& plugIn) {
 }
 
 struct Round {
-    Cost rip, plain, sums, read;
+    Cost rip, plain, sums, offsets, read;
 };
+
+// What a pass keeps.
+enum class Kept { Nothing, Sums, OffsetWindows };
 
 class TrackRuns {
   public:
@@ -119,18 +126,21 @@ class TrackRuns {
         return outcome.result.ok;
     }
 
-    static bool pass(const std::vector<PcmSource>& sources, DiscEdges edges, bool withSums,
-                     Cost& cost) {
-        TrackChecksummer checksummer(totalFrames(sources), edges);
+    static bool pass(const std::vector<PcmSource>& sources, DiscEdges edges, Kept kept, Cost& cost,
+                     TrackChecksums* sums = nullptr) {
+        TrackChecksummer checksummer(totalFrames(sources), edges, kept == Kept::OffsetWindows);
         ProgressBar progress("", totalFrames(sources));
         uint64_t done = 0;
         Outcome passed;
         if (timed(cost, [&] {
-                passed =
-                    passPcm(sources, withSums ? &checksummer : nullptr, nullptr, progress, done);
+                passed = passPcm(sources, kept == Kept::Nothing ? nullptr : &checksummer, nullptr,
+                                 progress, done);
                 return passed.ok;
-            }))
+            })) {
+            if (sums != nullptr)
+                *sums = checksummer.result();
             return true;
+        }
         std::fprintf(stderr, "proof_bench: %s\n", passed.error.c_str());
         return false;
     }
@@ -145,20 +155,41 @@ class TrackRuns {
     const ScratchFolder& out_;
 };
 
+// Every track's v1 at every offset, as verify works them out for tracks
+// that match nowhere at offset 0 (here all of them).
+bool shiftAll(const std::vector<TrackChecksums>& sums, Cost& cost) {
+    std::vector<const TrackChecksums*> disc;
+    for (const TrackChecksums& track : sums)
+        disc.push_back(&track);
+    return timed(cost, [&] {
+        size_t known = 0;
+        for (size_t t = 0; t < disc.size(); ++t)
+            for (const std::optional<uint32_t>& v1 : shiftedAccurateRipV1(disc, t))
+                known += v1 ? 1 : 0;
+        return known == disc.size() * (2 * kMostAccurateRipOffset + 1);
+    });
+}
+
 bool runRound(TrackRuns& runs, const Disc& disc, bool forwards, Round& round) {
     const size_t count = disc.tracks.size();
+    std::vector<TrackChecksums> kept(count);
     for (size_t t = 0; t < count; ++t) {
         const DiscEdges edges{t == 0, t + 1 == count};
         const std::vector<PcmSource>& sources = disc.tracks[t];
         const bool ripFirst = forwards == (t % 2 == 0);
+        const auto sums = [&] { return TrackRuns::pass(sources, edges, Kept::Sums, round.sums); };
+        const auto offsets = [&] {
+            return TrackRuns::pass(sources, edges, Kept::OffsetWindows, round.offsets, &kept[t]);
+        };
+        const auto read = [&] {
+            return TrackRuns::pass(sources, edges, Kept::Nothing, round.read);
+        };
         const bool ok = ripFirst ? runs.encode(sources, edges, true, round.rip) &&
-                                       runs.encode(sources, edges, false, round.plain) &&
-                                       TrackRuns::pass(sources, edges, false, round.read) &&
-                                       TrackRuns::pass(sources, edges, true, round.sums)
+                                       runs.encode(sources, edges, false, round.plain) && read() &&
+                                       sums() && offsets()
                                  : runs.encode(sources, edges, false, round.plain) &&
-                                       runs.encode(sources, edges, true, round.rip) &&
-                                       TrackRuns::pass(sources, edges, true, round.sums) &&
-                                       TrackRuns::pass(sources, edges, false, round.read);
+                                       runs.encode(sources, edges, true, round.rip) && offsets() &&
+                                       sums() && read();
         if (!ok)
             return false;
         if (!runs.sameFiles()) {
@@ -168,6 +199,10 @@ bool runRound(TrackRuns& runs, const Disc& disc, bool forwards, Round& round) {
                          t + 1);
             return false;
         }
+    }
+    if (!shiftAll(kept, round.offsets)) {
+        std::fputs("proof_bench: a track's v1 not known at every offset\n", stderr);
+        return false;
     }
     return true;
 }
@@ -183,6 +218,11 @@ void printRound(const char* name, const Round& round) {
                 "%6.3f s, (sums - read)/plain %.2f %%\n",
                 "", round.rip.cpu, round.plain.cpu, round.rip.cpu / round.plain.cpu, round.sums.cpu,
                 round.read.cpu, share(round.sums.cpu - round.read.cpu, round.plain.cpu));
+    std::printf("%-6s verify's pass with offset windows: wall %6.3f s against %6.3f s, "
+                "+%.2f %%; CPU %6.3f s against %6.3f s, +%.2f %%\n",
+                "", round.offsets.wall, round.sums.wall,
+                share(round.offsets.wall - round.sums.wall, round.sums.wall), round.offsets.cpu,
+                round.sums.cpu, share(round.offsets.cpu - round.sums.cpu, round.sums.cpu));
     std::fflush(stdout);
 }
 
@@ -220,6 +260,7 @@ int main(int argc, char** argv) {
         add(total.rip, round.rip);
         add(total.plain, round.plain);
         add(total.sums, round.sums);
+        add(total.offsets, round.offsets);
         add(total.read, round.read);
     }
     printRound("all", total);

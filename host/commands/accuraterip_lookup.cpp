@@ -1,10 +1,11 @@
 #include "commands/accuraterip_lookup.h"
 
 #include "console/interrupt.h"
+#include "files/shifted_track.h"
 #include "platform/http_get.h"
 
 AccurateRipLookup lookUpAccurateRip(const std::string& base, const AccurateRipDiscId& disc,
-                                    const DiscChecksums& tracks) {
+                                    const DiscChecksums& tracks, const ShiftedV2& shiftedV2) {
     AccurateRipLookup lookup;
     const std::string url = base + "/" + accurateRipFilePath(disc);
     // Ctrl+C cancels the question: the run ends without its answer.
@@ -25,26 +26,32 @@ AccurateRipLookup lookUpAccurateRip(const std::string& base, const AccurateRipDi
         return lookup;
     }
     std::vector<AccurateRipPressing> pressings;
-    const Outcome read = readAccurateRipFile(file.bytes.data(), file.bytes.size(), disc, pressings);
-    if (!read.ok) {
-        lookup.outcome.warnings.push_back(read.error + "; no track is checked against it (" + url +
-                                          ")");
+    const Outcome opened =
+        readAccurateRipFile(file.bytes.data(), file.bytes.size(), disc, pressings);
+    if (!opened.ok) {
+        lookup.outcome.warnings.push_back(opened.error + "; no track is checked against it (" +
+                                          url + ")");
         return lookup;
     }
+    std::vector<const TrackChecksums*> read;
+    for (const std::optional<TrackChecksums>& track : tracks)
+        read.push_back(track ? &*track : nullptr);
+    const AccurateRipDiscMatch match = matchAccurateRipDisc(pressings, read, shiftedV2);
     for (size_t t = 0; t < tracks.size(); ++t) {
         if (!tracks[t]) {
             lookup.verdicts.emplace_back();
             continue;
         }
-        const AccurateRipMatch match = matchAccurateRipTrack(pressings, t, *tracks[t]);
-        lookup.verdicts.push_back(accurateRipVerdictText(match, *tracks[t]));
-        lookup.notAccurate += match.accurate ? 0 : 1;
+        lookup.verdicts.push_back(accurateRipVerdictText(match.tracks[t], *tracks[t]));
+        lookup.notAccurate += match.tracks[t].accurate ? 0 : 1;
     }
+    for (const AccurateRipOffsetMatch& offset : match.offsets)
+        lookup.offsetLines.push_back(accurateRipOffsetText(offset, tracks.size()));
     return lookup;
 }
 
 AccurateRipLookup askAccurateRip(const AccurateRipChoice& choice, const DiscIds& ids,
-                                 const DiscChecksums& tracks) {
+                                 const DiscChecksums& tracks, const ShiftedV2& shiftedV2) {
     if (!choice.ask)
         return AccurateRipLookup{};
     if (!ids.accurateRipKnown) {
@@ -53,5 +60,14 @@ AccurateRipLookup askAccurateRip(const AccurateRipChoice& choice, const DiscIds&
                                        "AccurateRip ID is not known");
         return lookup;
     }
-    return lookUpAccurateRip(choice.base, ids.accurateRip, tracks);
+    return lookUpAccurateRip(choice.base, ids.accurateRip, tracks, shiftedV2);
+}
+
+ShiftedV2 rereadShiftedV2(const CueInput& input) {
+    return [&input](size_t index, int offset) -> std::optional<uint32_t> {
+        TrackChecksums sums;
+        if (!checksumShiftedTrack(input, index, offset, sums).ok)
+            return std::nullopt;
+        return sums.accurateRipV2;
+    };
 }

@@ -1,8 +1,8 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... | --recurse FOLDER ...
 //                 [--output-dir DIR] [--name TEMPLATE] [--format N | --bitrate K [--mono]]
 //                 [--shard K/N] [--force]
-//                 [--overwrite] [-j N] [--track N] [--no-verify] [--accuraterip]
-//                 [--accuraterip-url BASE]
+//                 [--overwrite] [-j N] [--track N] [--no-verify] [--no-hidden-track]
+//                 [--accuraterip] [--accuraterip-url BASE]
 //
 // A disc whose own log shows it ripped whole, from the same inputs with the
 // same settings, its files all in place as the log records them, is up to
@@ -68,6 +68,8 @@ constexpr char kForceFlag[] = "--force";
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
 constexpr char kNoVerifyFlag[] = "--no-verify";
+// The audio before the first track is not ripped as track 0.
+constexpr char kNoHiddenTrackFlag[] = "--no-hidden-track";
 // Given to a worker: the extraction log its parent read, and what it says
 // of the worker's track (worker_link.h).
 constexpr char kExtractionLogOption[] = "--extraction-log";
@@ -127,10 +129,6 @@ Outcome approveTrack(const RipProof& proof, const CueTrack& track, const TrackCh
 
 void printSheetNotes(const CueInput& input, const Outcome& opened) {
     printNotices(opened);
-    if (input.plan.hiddenPregapFrames > 0)
-        printNote("the " + formatDuration(input.plan.hiddenPregapFrames) + " before track " +
-                  std::to_string(input.plan.tracks.front().track->number) +
-                  " (a hidden pregap) belong to no track and are not ripped");
     for (const PregapAfterData& pregap : input.plan.pregapsAfterData)
         printNote("the " + formatDuration(pregap.frames) + " before track " +
                   std::to_string(pregap.trackNumber) +
@@ -178,6 +176,8 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         args.insert(args.end(), {kFoldersOption, disc.folders});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
+    if (disc.proof.offsetWindows) // the worker keeps them; its parent asks
+        args.push_back("--accuraterip");
     const bool logRead = !disc.proof.log.path.empty() && disc.proof.logNote.empty();
     if (logRead)
         args.insert(args.end(), {kExtractionLogOption, disc.proof.log.path});
@@ -223,6 +223,7 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         job.tags = makeTrackTagInfo(texts);
         job.sources = trackSources(input, planned);
         job.checksumEdges = disc.proof.edgesOf(*planned.track);
+        job.offsetWindows = disc.proof.offsetWindows;
         LogComparison comparison;
         job.approve = [&](const TrackChecksums& sums) {
             return approveTrack(disc.proof, *planned.track, sums, comparison);
@@ -309,7 +310,7 @@ Outcome readRipCommandLine(PlugInLibrary& plugIn, const Args& args, RipRole role
         ownValues.insert(
             {kSheetDigestOption, kExtractionLogOption, kLoggedTrackOption, kFoldersOption});
     std::set<std::string> ownFlags = kAccurateRipFlags;
-    ownFlags.insert({kNoVerifyFlag, kRecurseFlag, kForceFlag});
+    ownFlags.insert({kNoVerifyFlag, kNoHiddenTrackFlag, kRecurseFlag, kForceFlag});
     const Outcome parsedLine = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
     if (!parsedLine.ok)
         return parsedLine;
@@ -390,6 +391,14 @@ Outcome openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& path
         RipProof& proof = disc->proof;
         for (const PlannedTrack& planned : disc->input.plan.tracks)
             disc->audioTracks.push_back(planned.track->number);
+        // Looked at for a rip of the whole disc or of track 0 alone.
+        const std::string* only = parsed.value("--track");
+        if (only == nullptr || *only == "0") {
+            const std::string hidden =
+                takeHiddenTrack(*disc, parsed.flags.count(kNoHiddenTrackFlag) != 0);
+            if (!hidden.empty() && role == RipRole::WholeRun)
+                printNote(hidden);
+        }
         if (!disc->audioTracks.empty()) {
             proof.firstTrack = disc->audioTracks.front();
             proof.lastTrack = disc->audioTracks.back();
@@ -588,6 +597,8 @@ int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
         return exitAfter(opened);
     if (discs.empty()) // each said why
         return kExitFailed;
+    for (const auto& disc : discs)
+        disc->proof.offsetWindows = choice.ask;
     const Outcome checked = checkOutputs(parsed, outputs, options.overwrite, role, discs);
     if (!checked.ok)
         return exitAfter(checked);

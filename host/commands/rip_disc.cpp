@@ -6,6 +6,7 @@
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "files/disc_ids_of_input.h"
+#include "files/hidden_track.h"
 #include "files/output_folder.h"
 #include "proof/accuraterip_file.h"
 #include "proof/disc_ids_text.h"
@@ -84,7 +85,19 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
     for (const RippedTrack& track : disc.ripped)
         if (audioIndexOf(disc, track.number) < sums.size())
             sums[audioIndexOf(disc, track.number)] = track.sums;
-    const AccurateRipLookup lookup = askAccurateRip(choice, ids, sums);
+    // A track is read again at another offset only with its neighbours in
+    // the plan, which then holds the disc's audio tracks alone (no track 0).
+    CueInput audio = disc.input;
+    std::vector<PlannedTrack>& planned = audio.plan.tracks;
+    planned.erase(std::remove_if(planned.begin(), planned.end(),
+                                 [&](const PlannedTrack& track) {
+                                     return audioIndexOf(disc, track.track->number) >=
+                                            disc.audioTracks.size();
+                                 }),
+                  planned.end());
+    const bool wholeDisc = planned.size() == disc.audioTracks.size();
+    const AccurateRipLookup lookup =
+        askAccurateRip(choice, ids, sums, wholeDisc ? rereadShiftedV2(audio) : ShiftedV2());
     if (lookup.cancelled)
         return false;
     printNotices(lookup.outcome);
@@ -102,6 +115,10 @@ bool askDatabase(Disc& disc, const AccurateRipChoice& choice, const DiscIds& ids
         track.databaseVerdict = lookup.verdicts[index];
         printOut("Track %2d  AccurateRip: %s\n", track.number, track.databaseVerdict.c_str());
     }
+    for (const std::string& line : lookup.offsetLines) {
+        printOut("AccurateRip on the disc: %s\n", line.c_str());
+        record.database.push_back("the disc: " + line);
+    }
     if (lookup.notAccurate == 0)
         return true;
     printError(disc.path + ": " + std::to_string(lookup.notAccurate) + " of " +
@@ -118,7 +135,7 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
         return true;
     std::vector<TrackChecksums> sums;
     for (const RippedTrack& track : disc.ripped)
-        if (track.sums)
+        if (track.sums && audioIndexOf(disc, track.number) < disc.audioTracks.size())
             sums.push_back(*track.sums);
     if (sums.size() != disc.audioTracks.size()) {
         record.range = "not checked: not every track of the disc was read";
@@ -163,6 +180,32 @@ bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record) 
 }
 
 } // namespace
+
+std::string takeHiddenTrack(Disc& disc, bool refused) {
+    RipPlan& plan = disc.input.plan;
+    if (plan.hiddenPregapFrames == 0 || plan.tracks.empty())
+        return "";
+    const std::string before = "the " + formatDuration(plan.hiddenPregapFrames) + " before track " +
+                               std::to_string(plan.tracks.front().track->number);
+    if (refused)
+        return before + " (a hidden track) are not ripped (--no-hidden-track)";
+    bool sound = false;
+    const Outcome read = hiddenTrackHasSound(disc.input, sound);
+    if (!read.ok)
+        return before + " (a hidden track) are not ripped: " + read.error;
+    if (!sound)
+        return before + " (a hidden pregap) are digital silence and are not ripped";
+    disc.hiddenTrack = *plan.tracks.front().track;
+    disc.hiddenTrack.number = 0;
+    disc.hiddenTrack.title.clear();
+    disc.hiddenTrack.performer.clear();
+    PlannedTrack hidden;
+    hidden.track = &disc.hiddenTrack;
+    hidden.segments = plan.hiddenTrack;
+    hidden.frameCount = plan.hiddenPregapFrames;
+    plan.tracks.insert(plan.tracks.begin(), hidden);
+    return before + " (a hidden track) are ripped as track 0";
+}
 
 RippedTrack trackToRip(const Disc& disc, const PlannedTrack& planned,
                        const std::string& outputPath) {

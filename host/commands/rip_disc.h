@@ -30,6 +30,8 @@ struct RipProof {
     FileIdentity logIdentity;
     FileStamp logStamp;
     bool refuseDifferences = true;
+    // The database is asked: each track keeps what v1 at other offsets needs.
+    bool offsetWindows = false;
 
     DiscEdges edgesOf(const CueTrack& track) const {
         return DiscEdges{track.number == firstTrack, track.number == lastTrack};
@@ -72,6 +74,9 @@ struct Disc {
                 return true;
         return false;
     }
+    // Track 0, when the audio before the first track is ripped as one (the
+    // plan's first track then points here).
+    CueTrack hiddenTrack;
 };
 // Each disc where it was read: its plan points into its sheet.
 using Discs = std::vector<std::unique_ptr<Disc>>;
@@ -80,6 +85,11 @@ using Discs = std::vector<std::unique_ptr<Disc>>;
 // yet what became of it.
 RippedTrack trackToRip(const Disc& disc, const PlannedTrack& planned,
                        const std::string& outputPath);
+
+// The audio before the disc's first track, when there is any: put first in
+// the plan as track 0 unless `refused` (--no-hidden-track) or it is digital
+// silence. What to tell the user of it ("" when there is none).
+std::string takeHiddenTrack(Disc& disc, bool refused);
 
 // Once the track was read: what the extraction log says of it.
 void addLogsWord(const Disc& disc, RippedTrack& track);

@@ -36,6 +36,7 @@ void printUsage(bool toStdout) {
         "         [--track N]        only track N\n"
         "         [--no-verify]      write tracks that differ from the extraction log\n"
         "                            beside the sheet (refused otherwise)\n"
+        "         [--no-hidden-track]  leave out the sound before track 1 (else track 0)\n"
         "  config [NAME=VALUE ...]   show or set the encoder settings without the dialog:\n"
         "                            StereoMode=joint|two-channel, Copyright=, CRC=,\n"
         "                            Original=, Private= on|off\n"

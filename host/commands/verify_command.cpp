@@ -37,7 +37,8 @@ struct SheetVerdict {
 };
 
 // Every audio track read once, in disc order.
-Outcome checksumTracks(const CueInput& input, const std::string& label,
+// With offsetWindows, what v1 at other offsets needs is kept on the way.
+Outcome checksumTracks(const CueInput& input, const std::string& label, bool offsetWindows,
                        std::vector<TrackChecksums>& sums) {
     uint64_t total = 0;
     for (const PlannedTrack& planned : input.plan.tracks)
@@ -47,7 +48,8 @@ Outcome checksumTracks(const CueInput& input, const std::string& label,
     const size_t count = input.plan.tracks.size();
     for (size_t t = 0; t < count; ++t) {
         const PlannedTrack& planned = input.plan.tracks[t];
-        TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count});
+        TrackChecksummer checksummer(planned.frameCount, DiscEdges{t == 0, t + 1 == count},
+                                     offsetWindows);
         const Outcome passed =
             passPcm(trackSources(input, planned), &checksummer, nullptr, progress, done);
         if (!passed.ok)
@@ -91,14 +93,14 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
     for (const std::string& line : discIdLines(ids))
         printOut("%s\n", line.c_str());
     std::vector<TrackChecksums> sums;
-    const Outcome read = checksumTracks(input, cuePath, sums);
+    const Outcome read = checksumTracks(input, cuePath, choice.ask, sums);
     if (!read.ok) {
         printError(cuePath + ": " + read.error);
         verdict.failed = verdict.tracks;
         return verdict;
     }
-    const AccurateRipLookup database =
-        askAccurateRip(choice, ids, DiscChecksums(sums.begin(), sums.end()));
+    const AccurateRipLookup database = askAccurateRip(
+        choice, ids, DiscChecksums(sums.begin(), sums.end()), rereadShiftedV2(input));
     printNotices(database.outcome);
 
     for (size_t t = 0; t < sums.size(); ++t) {
@@ -120,6 +122,8 @@ SheetVerdict verifySheet(const std::string& cuePath, const AccurateRipChoice& ch
             printOut("  AccurateRip: %s\n", database.verdicts[t].c_str());
         verdict.failed += good ? 0 : 1;
     }
+    for (const std::string& line : database.offsetLines)
+        printOut("AccurateRip on the disc: %s\n", line.c_str());
     verdict.failed += database.notAccurate;
     verdict.rangeDiffers = withLog && !printRangeComparison(log.log, sums);
     if (verdict.failed > 0)

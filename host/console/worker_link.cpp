@@ -65,6 +65,46 @@ template <typename Word> bool takeNumber(const std::string& text, size_t& at, Wo
     return true;
 }
 
+// A track's offset windows: their words as 8 hex digits each, "-" for none.
+std::string wordsText(const std::vector<uint32_t>& words) {
+    static const char kDigits[] = "0123456789abcdef";
+    if (words.empty())
+        return "-";
+    std::string text(words.size() * 8, '0');
+    for (size_t i = 0; i < words.size(); ++i)
+        for (int digit = 0; digit < 8; ++digit)
+            text[i * 8 + static_cast<size_t>(digit)] = kDigits[words[i] >> (28 - 4 * digit) & 0xF];
+    return text;
+}
+
+// The words and the blank after them, from `at` on.
+bool takeWords(const std::string& text, size_t& at, std::vector<uint32_t>& words) {
+    const size_t end = text.find(' ', at);
+    if (end == std::string::npos)
+        return false;
+    const std::string field = text.substr(at, end - at);
+    at = end + 1;
+    words.clear();
+    if (field == "-")
+        return true;
+    if (field.empty() || field.size() % 8 != 0 || field.size() / 8 > kOffsetWindowFrames)
+        return false;
+    for (size_t i = 0; i < field.size(); i += 8) {
+        uint32_t word = 0;
+        for (size_t digit = i; digit < i + 8; ++digit) {
+            const char c = field[digit];
+            const int value = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1;
+            if (value < 0)
+                return false;
+            word = word << 4 | static_cast<uint32_t>(value);
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
 // A value the log may leave out: "-" for none.
 template <typename Value> std::string optionalText(const std::optional<Value>& value) {
     return value ? std::to_string(*value) + " " : std::string("- ");
@@ -132,7 +172,11 @@ void reportWorkerChecksums(const TrackChecksums& sums) {
         report(kChecksumsWord + std::to_string(sums.copyCrc) + " " +
                std::to_string(sums.copyCrcWithoutNullSamples) + " " +
                std::to_string(sums.accurateRipV1) + " " + std::to_string(sums.accurateRipV2) + " " +
-               std::to_string(sums.frames) + " " + std::to_string(sums.bytesWithoutNullSamples));
+               std::to_string(sums.frames) + " " + std::to_string(sums.bytesWithoutNullSamples) +
+               (sums.windows.kept
+                    ? " " + std::to_string(sums.windows.countedSum) + " " +
+                          wordsText(sums.windows.head) + " " + wordsText(sums.windows.tail)
+                    : std::string()));
 }
 
 void reportWorkerSucceeded() {
@@ -159,8 +203,14 @@ WorkerLine readWorkerLine(const std::string& text) {
             takeNumber(fields, at, sums.copyCrcWithoutNullSamples) &&
             takeNumber(fields, at, sums.accurateRipV1) &&
             takeNumber(fields, at, sums.accurateRipV2) && takeNumber(fields, at, sums.frames) &&
-            takeNumber(fields, at, sums.bytesWithoutNullSamples) && at == fields.size()) {
-            read.kind = WorkerLine::Checksums;
+            takeNumber(fields, at, sums.bytesWithoutNullSamples)) {
+            // Then, when the track kept them, its offset windows.
+            OffsetWindows& windows = sums.windows;
+            windows.kept = at < fields.size();
+            if (!windows.kept || (takeNumber(fields, at, windows.countedSum) &&
+                                  takeWords(fields, at, windows.head) &&
+                                  takeWords(fields, at, windows.tail) && at == fields.size()))
+                read.kind = WorkerLine::Checksums;
         }
     } else if (startsWith(text, kFinishedWord, at)) {
         FinishedFile& file = read.finished;

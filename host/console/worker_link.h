@@ -12,7 +12,7 @@
 //
 // A worker speaks to its parent in lines on stdout, beside what it prints
 // for the user: how many frames of its file are done, the temporary it has
-// created, a rip's checksums of the track it read, and at last that its file is complete and in
+// created, a rip's checksums of the track it read (with its offset windows, when kept), and at last that its file is complete and in
 // place, with its size and identity, and last that its command succeeded. The parent counts a task
 // as done only on that last line, and a file as written only if the file at the name is the one
 // reported; it removes the temporary of a worker that ends without finishing.

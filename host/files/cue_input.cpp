@@ -188,6 +188,7 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
     const Outcome readable = filesToRead(input.sheet, read);
     if (!readable.ok)
         return Outcome::failure(cuePath + ": " + readable.error);
+    const std::vector<bool> hiddenOnly = hiddenTrackFiles(input.sheet);
     Outcome opened = Outcome::success();
     // The sheet first, then each file read, one line each.
     std::string digested = std::to_string(sheetBytes.size()) + "\n" + std::string(sheetBytes);
@@ -197,7 +198,21 @@ Outcome openCueInput(const std::string& cuePath, CueInput& input) {
         const std::string path = sheetFilePath(cuePath, input.sheet, file);
         PcmSource source;
         uint64_t imageBytes = 0;
-        if (!read[i]) {
+        if (!read[i] && hiddenOnly[i]) {
+            // A hidden track's file: without it the rip goes on without that track.
+            const Outcome measured = measureFile(file, path, source, imageBytes);
+            if (measured.ok) {
+                opened.addNotices(measured);
+                digested += factsOf(source, imageBytes);
+            } else {
+                opened.notes.push_back(measured.error + "; the audio before track " +
+                                       std::to_string(input.sheet.tracks.front().number) +
+                                       "'s INDEX 01 in it is not ripped");
+                source = PcmSource{};
+                source.path = path;
+                imageBytes = 0;
+            }
+        } else if (!read[i]) {
             source.path = path;
         } else {
             bool stamped = false;

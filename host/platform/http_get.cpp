@@ -83,6 +83,10 @@ struct Request {
     }
 };
 
+// Wine's WinINet hands a reset in the middle of a body on as Winsock's own
+// WSAECONNRESET, not as its ERROR_INTERNET_CONNECTION_RESET.
+constexpr DWORD kWinsockConnectionReset = 10054;
+
 std::string failureText(DWORD code) {
     switch (code) {
     case ERROR_INTERNET_TIMEOUT:
@@ -93,6 +97,7 @@ std::string failureText(DWORD code) {
         return "no connection to the server (no network, or a proxy that is not there?)";
     case ERROR_INTERNET_CONNECTION_ABORTED:
     case ERROR_INTERNET_CONNECTION_RESET:
+    case kWinsockConnectionReset:
         return "the connection was broken off";
     case ERROR_HTTP_INVALID_SERVER_RESPONSE:
         return "the server's answer is not HTTP";

@@ -37,7 +37,7 @@ Outcome feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJ
     };
     if (!job.checksumEdges)
         return passPcm(job.sources, nullptr, toPlugIn, progress, outcome.frames);
-    TrackChecksummer checksummer(totalFrames(job.sources), *job.checksumEdges);
+    TrackChecksummer checksummer(totalFrames(job.sources), *job.checksumEdges, job.offsetWindows);
     const Outcome passed = passPcm(job.sources, &checksummer, toPlugIn, progress, outcome.frames);
     if (!passed.ok)
         return passed;

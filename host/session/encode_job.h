@@ -34,6 +34,7 @@ struct EncodeJob {
     std::vector<PcmSource> sources;
     // Set for a CD track: its checksums are worked out as it is encoded.
     std::optional<DiscEdges> checksumEdges;
+    bool offsetWindows = false; // and what v1 at other read offsets needs
     // Asked, when set, once every frame is encoded and before the file takes
     // its name: a failure keeps the file out (a track whose bytes are not the
     // ones its extraction log vouches for).

@@ -333,8 +333,8 @@ Outcome PlanMaker::addSegments(const AudioSpan& span, uint64_t startByte, Planne
 }
 
 // The audio of the track's own region before its INDEX 01, which no audio
-// track before it takes: a hidden pregap before the first track, else a
-// pregap after a data track. Files that hold only such a pregap are not read.
+// track before it takes: a hidden track before the first track (its files
+// read), else a pregap after a data track (files that hold only it not read).
 Outcome PlanMaker::addOwnPregap(size_t t, const AudioSpan& span, uint64_t startByte) {
     const CueTrack& track = sheet_.tracks[t];
     const size_t startFile = span.start->fileIndex;
@@ -347,9 +347,18 @@ Outcome PlanMaker::addOwnPregap(size_t t, const AudioSpan& span, uint64_t startB
             return placed;
     }
     const uint64_t frames = (startByte - regionStart) / kBytesPerFrame;
-    if (t == 0)
-        plan_.hiddenPregapFrames = frames;
-    else if (frames > 0)
+    if (t == 0) {
+        // A hidden track: the files that hold only its audio, then its part of the start file.
+        for (size_t f = track.indexes.front().fileIndex; f < startFile; ++f)
+            if (fileBytes_[f] >= kBytesPerFrame)
+                plan_.hiddenTrack.push_back(AudioSegment{f, 0, fileBytes_[f] / kBytesPerFrame});
+        if (frames > 0)
+            plan_.hiddenTrack.push_back(AudioSegment{startFile, regionStart, frames});
+        for (const AudioSegment& segment : plan_.hiddenTrack)
+            plan_.hiddenPregapFrames += segment.frameCount;
+        return Outcome::success();
+    }
+    if (frames > 0)
         plan_.pregapsAfterData.push_back(PregapAfterData{track.number, frames});
     Outcome noted = Outcome::success();
     for (size_t f = track.indexes.front().fileIndex; f < startFile; ++f)
@@ -371,6 +380,18 @@ Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read) {
             for (size_t f = span.start->fileIndex; f <= span.endFile; ++f)
                 read[f] = true;
     return Outcome::success(); // the warnings are planRip's to give
+}
+
+std::vector<bool> hiddenTrackFiles(const CueSheet& sheet) {
+    std::vector<bool> before(sheet.files.size(), false);
+    if (sheet.tracks.empty() || !sheet.tracks.front().audio)
+        return before;
+    const std::vector<CueIndex>& indexes = sheet.tracks.front().indexes;
+    for (const CueIndex& index : indexes)
+        if (index.number == 1)
+            for (size_t f = indexes.front().fileIndex; f < index.fileIndex; ++f)
+                before[f] = true;
+    return before;
 }
 
 Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan) {

@@ -6,7 +6,8 @@
 // cost audio: an audio track before one ends where the data track's region
 // begins (its first INDEX in the same file, or the end of the audio's file),
 // and a file holding only data tracks is never read. Audio before the first
-// track's INDEX 01 (a hidden pregap) belongs to no track.
+// track's INDEX 01 (a hidden pregap: its INDEX 00, files of its own or the
+// start of its file) belongs to no track: rip may write it as track 0.
 //
 // Inside a file, a time (mm:ss:ff) counts sectors, and each sector takes
 // the bytes of the mode of the track whose region it lies in (track_modes.h);
@@ -41,8 +42,9 @@ struct PregapAfterData {
 };
 
 struct RipPlan {
-    std::vector<PlannedTrack> tracks; // the audio tracks, in order
-    uint64_t hiddenPregapFrames = 0;  // audio before the first track, not ripped
+    std::vector<PlannedTrack> tracks;      // the audio tracks, in order
+    uint64_t hiddenPregapFrames = 0;       // audio before the first track, in no track
+    std::vector<AudioSegment> hiddenTrack; // where those frames lie
     std::vector<PregapAfterData> pregapsAfterData;
 };
 
@@ -51,11 +53,15 @@ struct RipPlan {
 // uncertain (the faults that need no file sizes).
 Outcome filesToRead(const CueSheet& sheet, std::vector<bool>& read);
 
+// The files that hold only audio before the first track's INDEX 01: a
+// hidden track's, which a rip reads where it can (filesToRead leaves them out).
+std::vector<bool> hiddenTrackFiles(const CueSheet& sheet);
+
 // fileBytes[i]: bytes of image data in sheet.files[i] (a WAVE file's data
-// chunk, whole frames), for each file that filesToRead marks; the others are
-// not looked at. Fails for a fault in the audio tracks; warns where the
-// sheet leaves the audio in doubt and of bytes that make no whole frame;
-// notes the tracks and files that are not ripped.
+// chunk, whole frames), for each file that filesToRead marks, and for those
+// of hiddenTrackFiles where known (else 0); the others are not looked at. Fails for a fault in the
+// audio tracks; warns where the sheet leaves the audio in doubt and of bytes that make no whole
+// frame; notes the tracks and files that are not ripped.
 Outcome planRip(const CueSheet& sheet, const std::vector<uint64_t>& fileBytes, RipPlan& plan);
 
 // How many sectors `bytes` bytes of image data in sheet.files[fileIndex]

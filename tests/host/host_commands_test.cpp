@@ -268,8 +268,8 @@ TEST(CommandLine, MistakesExitWithUsageErrors) {
 
 // --- rip ---
 
-// Three tracks in one BIN: a hidden pregap before track 1, and pregaps
-// (INDEX 00) before tracks 2 and 3 that stay with the track before.
+// Three tracks in one BIN: a hidden track before track 1 (track 0), and
+// pregaps (INDEX 00) before tracks 2 and 3 that stay with the track before.
 TEST(RipCommand, SplitsABinImageAtIndex01AndTagsEachTrack) {
     HostInstall host;
     const Bytes pcm = numberedPcm(40 * kSector + 100);
@@ -294,9 +294,11 @@ TEST(RipCommand, SplitsABinImageAtIndex01AndTagsEachTrack) {
 
     const HostRun run = host.run({"rip", "disc.cue", "--output-dir", "out"});
     ASSERT_EQ(0u, run.exitCode) << describeRun(run);
-    EXPECT_EQ((std::vector<std::string>{"01 - One.mp3", "02 - Two.mp3", "03 - AC_DC_ Live_.mp3",
-                                        "disc.vantrel.log"}),
+    EXPECT_EQ((std::vector<std::string>{"00.mp3", "01 - One.mp3", "02 - Two.mp3",
+                                        "03 - AC_DC_ Live_.mp3", "disc.vantrel.log"}),
               filesIn(host.file("out")));
+    EXPECT_EQ(frames(pcm, 0, 2 * kSector) + tag("", "The Band", "Live Album", kGenreRock),
+              readFileBytes(host.file("out\\00.mp3")));
     EXPECT_EQ(frames(pcm, 2 * kSector, 11 * kSector) +
                   tag("One", "The Band", "Live Album", kGenreRock),
               readFileBytes(host.file("out\\01 - One.mp3")));
@@ -306,8 +308,100 @@ TEST(RipCommand, SplitsABinImageAtIndex01AndTagsEachTrack) {
     EXPECT_EQ(frames(pcm, 31 * kSector, 9 * kSector + 100) +
                   tag("AC/DC: Live?", "The Band", "Live Album", kGenreRock),
               readFileBytes(host.file("out\\03 - AC_DC_ Live_.mp3")));
-    EXPECT_TRUE(contains(run.out, "hidden pregap")) << run.out;
+    EXPECT_TRUE(contains(run.out, "(a hidden track) are ripped as track 0")) << run.out;
     EXPECT_TRUE(contains(run.out, "out\\02 - Two.mp3: 0:00.24, ")) << run.out;
+}
+
+// The audio before track 1 is track 0 only when it holds sound, and not
+// with --no-hidden-track; here or in a worker, and named by the template.
+TEST(RipCommand, TheSoundBeforeTrackOneIsTrackZero) {
+    HostInstall host;
+    Bytes silentStart = numberedPcm(20 * kSector, 4);
+    std::fill(silentStart.begin(), silentStart.begin() + 3 * kSector * 4, 0);
+    const Bytes soundStart = numberedPcm(20 * kSector, 4);
+    writeFileBytes(host.file("disc.cue"),
+                   textBytes("TITLE \"Album\"\r\nFILE \"disc.bin\" BINARY\r\n"
+                             "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n"
+                             "    INDEX 00 00:00:00\r\n    INDEX 01 00:00:03\r\n"
+                             "  TRACK 02 AUDIO\r\n    INDEX 01 00:00:12\r\n"));
+    struct Case {
+        const char* what;
+        const Bytes* image;
+        std::vector<std::string> args;
+        std::vector<std::string> files;
+        std::string note;
+    } cases[] = {
+        {"sound", &soundStart, {}, {"00.mp3", "01 - One.mp3", "02.mp3"}, "ripped as track 0"},
+        {"sound, in workers",
+         &soundStart,
+         {"-j", "3"},
+         {"00.mp3", "01 - One.mp3", "02.mp3"},
+         "ripped as track 0"},
+        {"a template",
+         &soundStart,
+         {"--name", "%album%/%track%"},
+         {"Album\\00.mp3", "Album\\01.mp3", "Album\\02.mp3"},
+         "ripped as track 0"},
+        {"--no-hidden-track",
+         &soundStart,
+         {"--no-hidden-track"},
+         {"01 - One.mp3", "02.mp3"},
+         "are not ripped (--no-hidden-track)"},
+        {"silence", &silentStart, {}, {"01 - One.mp3", "02.mp3"}, "are digital silence"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFileBytes(host.file("disc.bin"), *c.image);
+        const std::string out = "out" + std::to_string(++run);
+        std::vector<std::string> args = {"rip", "disc.cue", "--output-dir", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const HostRun ripped = host.run(args);
+        ASSERT_EQ(0u, ripped.exitCode) << describeRun(ripped);
+        EXPECT_TRUE(contains(ripped.out, c.note)) << ripped.out;
+        const auto exists = [&](const std::string& file) {
+            return GetFileAttributesA(host.file(out + "\\" + file).c_str()) !=
+                   INVALID_FILE_ATTRIBUTES;
+        };
+        for (const std::string& file : c.files)
+            EXPECT_TRUE(exists(file)) << file;
+        const std::string first = c.files.front();
+        if (first.find("00.mp3") != std::string::npos) {
+            const Bytes hidden = readFileBytes(host.file(out + "\\" + first));
+            ASSERT_GT(hidden.size(), 128u);
+            EXPECT_EQ(frames(*c.image, 0, 3 * kSector), Bytes(hidden.begin(), hidden.end() - 128))
+                << "the audio before INDEX 01, then the tag";
+        } else {
+            EXPECT_FALSE(exists("00.mp3"));
+        }
+    }
+}
+
+// A hidden track in a WAV file of its own before track 1's: ripped when it
+// is there; when it is not, a note, and the rest of the disc is ripped.
+TEST(RipCommand, AHiddenTrackInAFileOfItsOwn) {
+    HostInstall host;
+    const Bytes hidden = numberedPcm(2 * kSector + 7, 5);
+    writeFileBytes(host.file("disc.bin"), numberedPcm(10 * kSector, 6));
+    writeFileBytes(host.file("disc.cue"),
+                   textBytes("FILE \"00 - hidden.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                             "    INDEX 00 00:00:00\r\nFILE \"disc.bin\" BINARY\r\n"
+                             "    INDEX 01 00:00:00\r\n"));
+    const HostRun without = host.run({"rip", "disc.cue", "--output-dir", "without"});
+    EXPECT_EQ(0u, without.exitCode) << describeRun(without);
+    EXPECT_TRUE(contains(without.out, "the audio before track 1's INDEX 01 in it is not ripped"))
+        << without.out;
+    EXPECT_EQ((std::vector<std::string>{"01.mp3", "disc.vantrel.log"}),
+              filesIn(host.file("without")));
+
+    writeFileBytes(host.file("00 - hidden.wav"), cdWav(hidden));
+    const HostRun with = host.run({"rip", "disc.cue", "--output-dir", "with"});
+    EXPECT_EQ(0u, with.exitCode) << describeRun(with);
+    EXPECT_EQ((std::vector<std::string>{"00.mp3", "01.mp3", "disc.vantrel.log"}),
+              filesIn(host.file("with")));
+    const Bytes written = readFileBytes(host.file("with\\00.mp3"));
+    ASSERT_GT(written.size(), 128u);
+    EXPECT_EQ(hidden, Bytes(written.begin(), written.end() - 128));
 }
 
 // One WAV file per track, as rippers write them: track 2's pregap lies at the

@@ -114,18 +114,22 @@ TEST_F(HttpGetTest, ABrokenAnswerIsNoFileWithWhatHappened) {
     const struct {
         const char* path;
         const char* said;
+        const char* orSaid; // where the system may tell it either way
     } cases[] = {
-        {"/short/90/40/disc.bin", "cut short: 40 of the 90 bytes it announced"},
-        {"/short/90/0/disc.bin", "cut short: 0 of the 90 bytes it announced"},
-        {"/reset/disc.bin", "the connection was broken off"},
-        {"/reset-head/disc.bin", "the connection was broken off"},
-        // WinINet ends the body at the reset as at a close.
-        {"/reset-body/disc.bin", "cut short: 10 of the 1000 bytes it announced"},
+        {"/short/90/40/disc.bin", "cut short: 40 of the 90 bytes it announced", nullptr},
+        {"/short/90/0/disc.bin", "cut short: 0 of the 90 bytes it announced", nullptr},
+        {"/reset/disc.bin", "the connection was broken off", nullptr},
+        {"/reset-head/disc.bin", "the connection was broken off", nullptr},
+        // WinINet ends the body at the reset as at a close, or fails the read
+        // with the reset, depending on when the reset reaches it.
+        {"/reset-body/disc.bin", "cut short: 10 of the 1000 bytes it announced",
+         "the connection was broken off"},
     };
     for (const auto& c : cases) {
         const Timed timed = timedGet(server_ + c.path);
         EXPECT_EQ(timed.file.answer, HttpFile::Answer::Unreached) << c.path;
-        EXPECT_NE(timed.file.what.find(c.said), std::string::npos)
+        EXPECT_TRUE(timed.file.what.find(c.said) != std::string::npos ||
+                    (c.orSaid != nullptr && timed.file.what.find(c.orSaid) != std::string::npos))
             << c.path << ": " << timed.file.what;
         EXPECT_TRUE(timed.file.bytes.empty()) << c.path;
         EXPECT_LT(timed.milliseconds, 5000u) << c.path;

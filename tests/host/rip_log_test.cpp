@@ -6,6 +6,7 @@
 #include "support/environment.h"
 #include "support/hex_text.h"
 #include "support/sample_logs.h"
+#include "support/wav_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ std::string field(const std::string& label, const std::string& value) {
 class RipLogTest : public ServedDiscTest {
   protected:
     HostRun rip(const std::vector<std::string>& more) const {
-        std::vector<std::string> args = {"rip", "disc.cue", "--output-dir", "out", "--overwrite"};
+        std::vector<std::string> args = {"rip", "disc.cue",    "--output-dir",
+                                         "out", "--overwrite", "--force"};
         args.insert(args.end(), more.begin(), more.end());
         return host_.run(args);
     }
@@ -96,6 +98,72 @@ TEST_F(RipLogTest, TheDatabasesWordOnEachTrackAfterTheRip) {
             EXPECT_EQ((std::vector<std::string>{"01.mp3", "02.mp3", "03.mp3", "disc.vantrel.log"}),
                       filesIn(host_.file("out")));
         }
+}
+
+// A rip of another pressing (or with the read offset set wrong): found by
+// the windows each track kept as it was encoded, here or in a worker, and
+// proved by v2 read again; the offset said and kept in the rip's log.
+TEST_F(RipLogTest, ARipAccurateOnlyAtAnOffsetSaysSoAndSucceeds) {
+    const std::vector<oracle::AccurateRipSums> at = shiftedSums(tracks_, -588);
+    const std::string base = serveDatabase(
+        "shifted", accurateRipRecord({{5, 0x11111111}, {6, 0x22222222}, {7, 0x33333333}}) +
+                       accurateRipRecord({{7, at[0].v1}, {8, at[1].v1}, {9, at[2].v1}}) +
+                       accurateRipRecord({{2, at[0].v2}, {2, at[1].v2}, {2, at[2].v2}}));
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const HostRun run = rip({"-j", jobs, "--accuraterip-url", base});
+        EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.out, "Track  2  AccurateRip: accurately ripped with offset -588 "
+                                      "(pressing 2, confidence 8, v1+v2)"))
+            << run.out;
+        const std::string disc =
+            "accurately ripped with offset -588: 3 of 3 tracks (pressing 2, confidence 7)";
+        EXPECT_TRUE(contains(run.out, "AccurateRip on the disc: " + disc)) << run.out;
+        const std::string log = ripLog();
+        EXPECT_TRUE(contains(log, "  the disc: " + disc)) << log;
+        EXPECT_TRUE(contains(log, field("AccurateRip", "accurately ripped with offset -588 "
+                                                       "(pressing 2, confidence 9, v1+v2)")))
+            << log;
+    }
+}
+
+// The same disc with a hidden track of 5 sectors in a file of its own
+// before it: ripped as track 0, outside what the database counts, and the
+// tracks after it still found at their offset and read again for their v2.
+// The IDs by hand, tracks at 5, 25 and 40, the lead-out at 65: id1 = 135
+// (0x87), id2 = 5 + 25*2 + 40*3 + 65*4 = 435 (0x1b3), FreeDB as before.
+TEST_F(RipLogTest, AHiddenTrackBesideADiscAccurateAtAnOffset) {
+    writeFileBytes(host_.file("pregap.bin"), numberedPcm(5 * kFramesPerSector, 11));
+    writeFileBytes(host_.file("hidden.cue"),
+                   textBytes("FILE \"pregap.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
+                             "    INDEX 00 00:00:00\r\nFILE \"disc.bin\" BINARY\r\n"
+                             "    INDEX 01 00:00:00\r\n"
+                             "  TRACK 02 AUDIO\r\n    INDEX 01 00:00:20\r\n"
+                             "  TRACK 03 AUDIO\r\n    INDEX 01 00:00:35\r\n"));
+    const std::vector<oracle::AccurateRipSums> at = shiftedSums(tracks_, 30);
+    std::string folder = served_ + "\\hidden";
+    for (const char* part : {"", "\\7", "\\8", "\\0"}) {
+        folder += part;
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    writeFileBytes(
+        folder + "\\dBAR-003-00000087-000001b3-06000003.bin",
+        accurateRipRecord({{7, at[0].v1}, {8, at[1].v1}, {9, at[2].v1}}, 0x1b3, 0x87) +
+            accurateRipRecord({{2, at[0].v2}, {2, at[1].v2}, {2, at[2].v2}}, 0x1b3, 0x87));
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const HostRun run = host_.run({"rip", "hidden.cue", "--output-dir", "hidden", "--force",
+                                       "-j", jobs, "--accuraterip-url", server_ + "/files/hidden"});
+        EXPECT_EQ(0u, run.exitCode) << describeRun(run);
+        EXPECT_TRUE(contains(run.out, "(a hidden track) are ripped as track 0")) << run.out;
+        EXPECT_TRUE(contains(run.out, "AccurateRip on the disc: accurately ripped with offset +30: "
+                                      "3 of 3 tracks (pressing 1, confidence 7)"))
+            << run.out;
+        EXPECT_EQ(3u, occurrences(run.out, ", v1+v2)")) << run.out;
+        EXPECT_EQ((std::vector<std::string>{"00.mp3", "01.mp3", "02.mp3", "03.mp3",
+                                            "hidden.vantrel.log"}),
+                  filesIn(host_.file("hidden")));
+    }
 }
 
 // An answer that is not whole is no answer, and the note says what broke it.

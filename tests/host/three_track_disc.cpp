@@ -49,6 +49,19 @@ std::vector<ProvedTrack> writeThreeTrackDisc(const HostInstall& host) {
     return tracks;
 }
 
+std::vector<oracle::AccurateRipSums> shiftedSums(const std::vector<ProvedTrack>& tracks,
+                                                 int offset) {
+    std::vector<std::vector<uint32_t>> disc;
+    for (const ProvedTrack& track : tracks) {
+        disc.emplace_back(track.pcm.size() / 4);
+        std::memcpy(disc.back().data(), track.pcm.data(), track.pcm.size());
+    }
+    std::vector<oracle::AccurateRipSums> sums;
+    for (size_t t = 0; t < disc.size(); ++t)
+        sums.push_back(oracle::accurateRipShifted(disc, t, offset));
+    return sums;
+}
+
 // A track rip's log: each track's Copy CRC, and `track3Status` under track 3
 // (what AccurateRip said of it).
 std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& track3Status) {
@@ -65,9 +78,10 @@ std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& t
     return log;
 }
 
-Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2) {
+Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks, uint32_t id2,
+                        uint32_t id1) {
     Bytes bytes{static_cast<uint8_t>(tracks.size())};
-    putWord(bytes, kThreeTrackId1);
+    putWord(bytes, id1);
     putWord(bytes, id2);
     putWord(bytes, kThreeTrackFreedbId);
     for (const auto& [confidence, checksum] : tracks) {

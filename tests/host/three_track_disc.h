@@ -21,6 +21,11 @@ struct ProvedTrack {
 // disc.bin and disc.cue written in `host`'s folder; the tracks in disc order.
 std::vector<ProvedTrack> writeThreeTrackDisc(const HostInstall& host);
 
+// Each track's checksums as a drive reads the disc `offset` frames later
+// (checksum_oracle's plain working): what another pressing's rips give.
+std::vector<oracle::AccurateRipSums> shiftedSums(const std::vector<ProvedTrack>& tracks,
+                                                 int offset);
+
 // A track rip's log of the disc: each track's Copy CRC, and `track3Status`
 // under track 3 (what AccurateRip said of it).
 std::string trackModeLog(const std::vector<uint32_t>& crcs, const std::string& track3Status = "");
@@ -31,9 +36,9 @@ extern const char kThreeTrackDiscFile[];
 constexpr uint32_t kThreeTrackId1 = 0x73, kThreeTrackId2 = 0x182, kThreeTrackFreedbId = 0x06000003;
 
 // One pressing's record in the database's file: the disc's IDs (another
-// id2 if given), and each track's confidence and checksum.
+// id2 or id1 if given), and each track's confidence and checksum.
 Bytes accurateRipRecord(const std::vector<std::pair<int, uint32_t>>& tracks,
-                        uint32_t id2 = kThreeTrackId2);
+                        uint32_t id2 = kThreeTrackId2, uint32_t id1 = kThreeTrackId1);
 
 // A database served by with_http_server.py (at `server`, from the folder
 // `served`) under `name`, with `file` as the disc's file: its base.

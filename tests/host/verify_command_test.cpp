@@ -101,6 +101,76 @@ TEST_F(VerifyCommandTest, TheDatabasesWordOnEachTrack) {
     }
 }
 
+// The image as a rip with its read offset set wrong (or of another
+// pressing) gives it: the database's checksums are those of the disc read N
+// frames later, in pressing 2, with their v2 in a record of their own.
+TEST_F(VerifyCommandTest, AShiftedRipIsAccurateWithItsOffset) {
+    for (const int offset : {1, -1, 6, -30, 2939, -2939}) {
+        const std::string shift = (offset > 0 ? "+" : "") + std::to_string(offset);
+        SCOPED_TRACE(shift);
+        const std::vector<oracle::AccurateRipSums> at = shiftedSums(tracks_, offset);
+        const Bytes file = accurateRipRecord({{5, 0x11111111}, {6, 0x22222222}, {7, 0x33333333}}) +
+                           accurateRipRecord({{7, at[0].v1}, {8, at[1].v1}, {9, at[2].v1}}) +
+                           accurateRipRecord({{2, at[0].v2}, {2, at[1].v2}, {2, at[2].v2}});
+        const HostRun run =
+            verify({"--accuraterip-url", serveDatabase("shifted" + std::to_string(offset), file)});
+        EXPECT_EQ(run.exitCode, 0u) << describeRun(run);
+        EXPECT_TRUE(contains(run.out, "AccurateRip on the disc: accurately ripped with offset " +
+                                          shift + ": 3 of 3 tracks (pressing 2, confidence 7)"))
+            << run.out;
+        EXPECT_EQ(3u, occurrences(run.out, "  AccurateRip: accurately ripped with offset " + shift +
+                                               " (pressing 2, confidence "))
+            << run.out;
+        EXPECT_EQ(3u, occurrences(run.out, ", v1+v2)")) << run.out;
+    }
+}
+
+TEST_F(VerifyCommandTest, TracksThatMatchAtDifferentOffsetsOrNowhere) {
+    const std::vector<oracle::AccurateRipSums> later = shiftedSums(tracks_, 588),
+                                               earlier = shiftedSums(tracks_, -12);
+    struct Case {
+        const char* name;
+        Bytes file;
+        unsigned long exitCode;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"two-offsets",
+         accurateRipRecord({{4, later[0].v1}, {4, later[1].v1}, {4, 0x0BADF00D}}) +
+             accurateRipRecord({{3, 0x0BADF00D}, {3, 0x0BADF00D}, {3, earlier[2].v1}}),
+         0,
+         {"AccurateRip on the disc: accurately ripped with offset +588: 2 of 3 tracks (pressing "
+          "1, confidence 4)",
+          "AccurateRip on the disc: accurately ripped with offset -12: 1 of 3 tracks (pressing 2, "
+          "confidence 3)",
+          "  AccurateRip: accurately ripped with offset -12 (pressing 2, confidence 3, v1)"}},
+        {"offset-and-nowhere",
+         accurateRipRecord({{4, later[0].v1}, {4, later[1].v1}, {4, 0x0BADF00D}}),
+         1,
+         {"with offset +588: 2 of 3 tracks",
+          "  AccurateRip: not accurate: v1 " + hex(tracks_[2].sums.v1, false),
+          "1 of 3 tracks differ from the log or are not accurate"}},
+        {"all-zero",
+         accurateRipRecord({{4, 0}, {4, 0}, {4, 0}}),
+         1,
+         {"3 of 3 tracks differ from the log or are not accurate"}},
+        {"no-tracks",
+         accurateRipRecord({}),
+         0,
+         {"warning: the AccurateRip file is of another disc"}},
+        {"more-tracks",
+         accurateRipRecord({{4, later[0].v1}, {4, later[1].v1}, {4, later[2].v1}, {4, 1}}),
+         0,
+         {"warning: the AccurateRip file is of another disc"}},
+    };
+    for (const Case& c : cases) {
+        const HostRun run = verify({"--accuraterip-url", serveDatabase(c.name, c.file)});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << describeRun(run);
+        for (const std::string& said : c.said)
+            EXPECT_TRUE(contains(run.out + run.err, said)) << c.name << ": no '" << said << "'\n"
+                                                           << run.out + run.err;
+    }
+}
+
 TEST_F(VerifyCommandTest, AServerNotReachedIsANoteAndTheVerifyGoesOn) {
     const std::string closed = fromEnvironment("VANTREL_HTTP_CLOSED_URL");
     struct Case {

@@ -77,8 +77,9 @@ std::string checkMatch(const std::vector<AccurateRipPressing>& pressings,
         int best = -1;
         for (const AccurateRipPressing& pressing : pressings) {
             const AccurateRipEntry& entry = pressing.tracks[t];
-            // An entry of confidence 0 has no rip behind it and matches nothing.
-            if (entry.confidence > 0 &&
+            // A checksum of 0 (a track too short) and an entry of confidence 0
+            // (no rip behind it) match nothing.
+            if (entry.checksum != 0 && entry.confidence > 0 &&
                 (entry.checksum == rip[t].accurateRipV1 || entry.checksum == rip[t].accurateRipV2))
                 best = std::max(best, static_cast<int>(entry.confidence));
         }

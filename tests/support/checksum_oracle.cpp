@@ -38,4 +38,28 @@ AccurateRipSums accurateRip(const std::vector<uint32_t>& frames, bool firstTrack
     return {static_cast<uint32_t>(v1 % 0x100000000ull), static_cast<uint32_t>(v2 % 0x100000000ull)};
 }
 
+std::vector<uint32_t> shiftedTrack(const std::vector<std::vector<uint32_t>>& disc, size_t index,
+                                   int offset) {
+    std::vector<uint32_t> whole;
+    long long start = 0;
+    for (size_t t = 0; t < disc.size(); ++t) {
+        if (t == index)
+            start = static_cast<long long>(whole.size());
+        whole.insert(whole.end(), disc[t].begin(), disc[t].end());
+    }
+    std::vector<uint32_t> track;
+    for (size_t i = 0; i < disc[index].size(); ++i) {
+        const long long at = start + offset + static_cast<long long>(i);
+        track.push_back(at < 0 || at >= static_cast<long long>(whole.size())
+                            ? 0
+                            : whole[static_cast<size_t>(at)]);
+    }
+    return track;
+}
+
+AccurateRipSums accurateRipShifted(const std::vector<std::vector<uint32_t>>& disc, size_t index,
+                                   int offset) {
+    return accurateRip(shiftedTrack(disc, index, offset), index == 0, index + 1 == disc.size());
+}
+
 } // namespace oracle

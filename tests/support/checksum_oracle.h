@@ -22,4 +22,14 @@ struct AccurateRipSums {
 // a disc leave out 2939 frames at the start and 2940 at the end.
 AccurateRipSums accurateRip(const std::vector<uint32_t>& frames, bool firstTrack, bool lastTrack);
 
+// The disc's track at `index` as a drive reads it `offset` frames later
+// (earlier when negative): the same count of frames taken from the disc's
+// tracks laid end to end, silence before the first and after the last.
+std::vector<uint32_t> shiftedTrack(const std::vector<std::vector<uint32_t>>& disc, size_t index,
+                                   int offset);
+
+// Its checksums, the first and last track of the disc counted short.
+AccurateRipSums accurateRipShifted(const std::vector<std::vector<uint32_t>>& disc, size_t index,
+                                   int offset);
+
 } // namespace oracle

@@ -331,6 +331,8 @@ TEST(RipPlan, PregapsStayWithThePreviousTrack) {
     EXPECT_TRUE(planned.outcome.notes.empty());
 }
 
+// It is where a hidden track lies: the start of the first track's file, or
+// files of its own before the one of its INDEX 01 (read where they can be).
 TEST(RipPlan, AudioBeforeTheFirstTrackBelongsToNone) {
     const PlannedSheet planned =
         planOk("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 00 00:00:00\nINDEX 01 00:02:00\n",
@@ -338,18 +340,23 @@ TEST(RipPlan, AudioBeforeTheFirstTrackBelongsToNone) {
     const RipPlan& plan = planned.plan;
     expectSegments(plan.tracks[0], {{0, 150 * kAudioSector, 150 * kSector}});
     EXPECT_EQ(150 * kSector, plan.hiddenPregapFrames);
+    PlannedTrack hidden{plan.tracks[0].track, plan.hiddenTrack, plan.hiddenPregapFrames};
+    expectSegments(hidden, {{0, 0, 150 * kSector}});
 }
 
-TEST(RipPlan, AHiddenPregapInAFileOfItsOwnIsNotRead) {
+TEST(RipPlan, AHiddenPregapInFilesOfItsOwn) {
     const std::string text = "FILE \"00 - pregap.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 00 00:00:00\n"
-                             "FILE \"01.wav\" WAVE\nINDEX 01 00:00:00\n";
-    const PlannedSheet planned = planOk(text, {0, 90 * kAudioSector});
-    expectSegments(planned.plan.tracks[0], {{1, 0, 90 * kSector}});
-    EXPECT_EQ((std::vector<bool>{false, true}), readFiles(text));
-    EXPECT_EQ((std::vector<std::string>{
-                  "00 - pregap.wav holds only the pregap before track 1's INDEX 01 and is not "
-                  "ripped"}),
-              planned.outcome.notes);
+                             "FILE \"00b.wav\" WAVE\n"
+                             "FILE \"01.wav\" WAVE\nINDEX 01 00:00:01\n";
+    const PlannedSheet planned =
+        planOk(text, {10 * kAudioSector + 2, 3 * kAudioSector, 90 * kAudioSector});
+    expectSegments(planned.plan.tracks[0], {{2, kAudioSector, 89 * kSector}});
+    EXPECT_EQ((std::vector<bool>{false, false, true}), readFiles(text));
+    EXPECT_EQ((std::vector<bool>{true, true, false}), hiddenTrackFiles(parseOk(text)));
+    PlannedTrack hidden{planned.plan.tracks[0].track, planned.plan.hiddenTrack,
+                        planned.plan.hiddenPregapFrames};
+    expectSegments(hidden, {{0, 0, 10 * kSector}, {1, 0, 3 * kSector}, {2, 0, kSector}});
+    EXPECT_TRUE(planned.outcome.notes.empty());
 }
 
 TEST(RipPlan, PregapAtTheEndOfThePreviousFile) {
