@@ -6,13 +6,16 @@
 
 std::vector<std::string> discsOfArguments(const std::string& command,
                                           const std::vector<std::string>& paths, bool recurse,
-                                          const std::string& outputFolder, size_t& failed) {
+                                          const std::string& outputFolder, size_t& failed,
+                                          std::vector<std::string>* below) {
     std::vector<std::string> discs;
     std::vector<std::string> searched;
     DiscSearch search(outputFolder);
     for (const std::string& path : paths) {
         if (!isFolder(path)) {
             discs.push_back(path);
+            if (below != nullptr)
+                below->push_back("");
             continue;
         }
         if (!recurse) {
@@ -21,7 +24,7 @@ std::vector<std::string> discsOfArguments(const std::string& command,
             ++failed;
             continue;
         }
-        const Outcome found = search.search(path, discs);
+        const Outcome found = search.search(path, discs, below);
         printNotices(found);
         if (!found.ok) {
             printError(command + ": " + found.error);

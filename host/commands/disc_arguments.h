@@ -13,7 +13,10 @@ constexpr char kRecurseFlag[] = "--recurse";
 // `command` ("rip") prefixes the errors; `outputFolder` is not searched
 // ("" for none). What the search tells is printed; a folder that cannot be
 // searched, and one named without --recurse, is said so and counted in
-// `failed`. When no disc is left at all, says so (counted too).
+// `failed`. When no disc is left at all, says so (counted too). `below`,
+// when given, gets each disc's path below the folder it was found in
+// ("Rock/Band/a.cue", DiscSearch), or "" for a disc named itself.
 std::vector<std::string> discsOfArguments(const std::string& command,
                                           const std::vector<std::string>& paths, bool recurse,
-                                          const std::string& outputFolder, size_t& failed);
+                                          const std::string& outputFolder, size_t& failed,
+                                          std::vector<std::string>* below = nullptr);

@@ -1,7 +1,15 @@
 // vantrel-host rip DISC.cue|IMAGE.flac|IMAGE.wv ... | --recurse FOLDER ...
 //                 [--output-dir DIR] [--name TEMPLATE] [--format N | --bitrate K [--mono]]
+//                 [--shard K/N] [--force]
 //                 [--overwrite] [-j N] [--track N] [--no-verify] [--no-hidden-track]
 //                 [--accuraterip] [--accuraterip-url BASE]
+//
+// A disc whose own log shows it ripped whole, from the same inputs with the
+// same settings, its files all in place as the log records them, is up to
+// date and left as it is (up_to_date.h) unless --force; any other is ripped
+// again whole, over its own earlier files (those its log names). Its log is
+// written as its rip begins, so that a run cut short at any moment leaves
+// what names every file it put in place.
 //
 // Each audio track's checksums are worked out as it is encoded and printed
 // under it; with an extraction log beside the sheet, a track whose audio is
@@ -21,20 +29,26 @@
 #include "commands/rip_disc.h"
 #include "commands/rip_output_plan.h"
 #include "commands/sheet_texts.h"
+#include "commands/up_to_date.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "console/progress_bar.h"
+#include "console/run_summary.h"
 #include "console/worker_link.h"
 #include "files/cue_input.h"
 #include "files/extraction_log_input.h"
+#include "files/folder_listing.h"
 #include "files/output_folder.h"
 #include "files/output_name.h"
+#include "naming/disc_shard.h"
 #include "naming/file_paths.h"
+#include "platform/system_path.h"
 #include "proof/checksums_text.h"
 #include "session/encode_job.h"
 #include "session/settings_key.h"
 #include "session/worker_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -47,6 +61,12 @@ enum class RipRole { WholeRun, TrackWorker };
 
 // Given to a worker: the digest of the sheet (and of its files) as its parent read it.
 constexpr char kSheetDigestOption[] = "--sheet-digest";
+// Given to a worker: the disc's folders below the folder searched (%folder%).
+constexpr char kFoldersOption[] = "--folders";
+// One share of the discs found, for one of several runs over a library.
+constexpr char kShardOption[] = "--shard";
+// Discs up to date are ripped again.
+constexpr char kForceFlag[] = "--force";
 // The outputs' names below the output folder, folders made as needed.
 constexpr char kNameOption[] = "--name";
 // A track that differs from the extraction log is written all the same.
@@ -155,6 +175,8 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
         "--output-dir", outputs.folder, kSheetDigestOption, disc.input.digest};
     if (!outputs.nameText.empty())
         args.insert(args.end(), {kNameOption, outputs.nameText});
+    if (!disc.folders.empty())
+        args.insert(args.end(), {kFoldersOption, disc.folders});
     if (!disc.proof.refuseDifferences)
         args.push_back(kNoVerifyFlag);
     if (disc.proof.offsetWindows) // the worker keeps them; its parent asks
@@ -165,9 +187,11 @@ WorkerTask trackTask(const Disc& disc, const PlannedTrack& planned, bool several
     if (const LoggedTrack* logged =
             logRead ? disc.proof.log.log.track(planned.track->number) : nullptr)
         args.insert(args.end(), {kLoggedTrackOption, loggedTrackText(*logged)});
-    return workerTask(outputPath(outputs, disc.input, planned),
-                      trackLabel(disc, planned, severalDiscs), std::move(args), options,
-                      totalFrames(trackSources(disc.input, planned)));
+    BatchOptions taskOptions = options;
+    taskOptions.overwrite =
+        options.overwrite || disc.isOwnOutput(outputName(outputs, disc, planned));
+    return workerTask(outputPath(outputs, disc, planned), trackLabel(disc, planned, severalDiscs),
+                      std::move(args), taskOptions, totalFrames(trackSources(disc.input, planned)));
 }
 
 // A worker rips only the sheet its parent read: one run never mixes the
@@ -194,12 +218,12 @@ void ripInTurn(PlugInLibrary& plugIn, HKEY settings, Disc& disc, const RipOutput
         if (batchInterrupted(count))
             return;
         const TrackTexts texts = trackTexts(input.sheet, *planned.track);
-        const std::string name = outputName(outputs, input, planned);
+        const std::string name = outputName(outputs, disc, planned);
         EncodeJob job;
         job.outputPath = joinPath(outputs.folder, name);
         disc.ripped.push_back(trackToRip(disc, planned, job.outputPath));
         RippedTrack& ripped = disc.ripped.back();
-        job.overwrite = options.overwrite;
+        job.overwrite = options.overwrite || disc.isOwnOutput(name);
         job.formatIndex = options.formatIndex;
         job.tagSet = options.tags;
         job.tags = makeTrackTagInfo(texts);
@@ -253,8 +277,7 @@ void takeWorkersWord(const Discs& discs, const RipOutputs& outputs,
     for (const auto& disc : discs)
         for (const PlannedTrack& planned : disc->input.plan.tracks) {
             const WorkerReport& report = reports[task++];
-            disc->ripped.push_back(
-                trackToRip(*disc, planned, outputPath(outputs, disc->input, planned)));
+            disc->ripped.push_back(trackToRip(*disc, planned, outputPath(outputs, *disc, planned)));
             RippedTrack& ripped = disc->ripped.back();
             ripped.sums = report.checksums;
             ripped.written = report.done;
@@ -294,16 +317,22 @@ BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
 // The command line read and checked.
 Outcome readRipCommandLine(PlugInLibrary& plugIn, const Args& args, RipRole role,
                            ParsedArgs& parsed, BatchOptions& options, RipOutputs& outputs,
-                           AccurateRipChoice& choice) {
+                           AccurateRipChoice& choice, DiscShard& shard) {
     std::set<std::string> ownValues = kAccurateRipOptions;
-    ownValues.insert({"--track", kNameOption});
+    ownValues.insert({"--track", kNameOption, kShardOption});
     if (role == RipRole::TrackWorker)
-        ownValues.insert({kSheetDigestOption, kExtractionLogOption, kLoggedTrackOption});
+        ownValues.insert(
+            {kSheetDigestOption, kExtractionLogOption, kLoggedTrackOption, kFoldersOption});
     std::set<std::string> ownFlags = kAccurateRipFlags;
-    ownFlags.insert({kNoVerifyFlag, kNoHiddenTrackFlag, kRecurseFlag});
+    ownFlags.insert({kNoVerifyFlag, kNoHiddenTrackFlag, kRecurseFlag, kForceFlag});
     const Outcome parsedLine = parseBatchCommandLine("rip", args, ownValues, parsed, ownFlags);
     if (!parsedLine.ok)
         return parsedLine;
+    if (const std::string* shardText = parsed.value(kShardOption)) {
+        const Outcome read = parseDiscShard(*shardText, shard);
+        if (!read.ok)
+            return Outcome::usageError("rip: " + read.error);
+    }
     const Outcome database = accurateRipFromArgs(parsed, choice);
     if (!database.ok)
         return database.within("rip: ");
@@ -329,14 +358,38 @@ Outcome readRipCommandLine(PlugInLibrary& plugIn, const Args& args, RipRole role
     return Outcome::success();
 }
 
+// With --shard K/N only the discs of share K, by their paths below the
+// folder searched (or as named); false, having said so, when that leaves
+// none of a search that found some.
+bool keepShard(const DiscShard& shard, std::vector<std::string>& paths,
+               std::vector<std::string>& below) {
+    if (shard.count == 1 || paths.empty())
+        return true;
+    std::vector<std::string> keptPaths, keptBelow;
+    for (size_t d = 0; d < paths.size(); ++d)
+        if (isInShard(shard, below[d].empty() ? paths[d] : below[d])) {
+            keptPaths.push_back(paths[d]);
+            keptBelow.push_back(below[d]);
+        }
+    printOut("Share %u of %u: %zu of the %zu discs\n", shard.index, shard.count, keptPaths.size(),
+             paths.size());
+    paths.swap(keptPaths);
+    below.swap(keptBelow);
+    return !paths.empty();
+}
+
 // Each sheet and its files read and the notes on them shown; a disc that
 // cannot be read is said so and left out (counted in `unread`). Fails for a
 // worker's sheet that is not the one its parent read.
-Outcome openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths, RipRole role,
-                  Discs& discs, size_t& unread) {
-    for (const std::string& path : paths) {
+Outcome openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& paths,
+                  const std::vector<std::string>& below, RipRole role, Discs& discs,
+                  size_t& unread) {
+    const std::string* workersFolders = parsed.value(kFoldersOption);
+    for (size_t d = 0; d < paths.size(); ++d) {
+        const std::string& path = paths[d];
         auto disc = std::make_unique<Disc>();
         disc->path = path;
+        disc->folders = workersFolders ? *workersFolders : folderOf(below[d]);
         const Outcome opened = openRipInput(path, disc->input);
         if (!opened.ok) {
             printError(opened.error);
@@ -378,12 +431,23 @@ Outcome openDiscs(const ParsedArgs& parsed, const std::vector<std::string>& path
     return Outcome::success();
 }
 
+// The record of each disc's log at its place, when it reads as one of ours.
+void readEarlierLogs(Discs& discs) {
+    for (const auto& disc : discs) {
+        RipLogRecord earlier;
+        if (!disc->logPath().empty() && readRipLogRecord(disc->logPath(), earlier).ok)
+            disc->earlier = earlier;
+    }
+}
+
 // The tracks to rip chosen and their outputs checked against each other and
 // the inputs. A worker writes no log.
 Outcome checkOutputs(const ParsedArgs& parsed, const RipOutputs& outputs, bool overwrite,
                      RipRole role, Discs& discs) {
-    if (role == RipRole::WholeRun)
+    if (role == RipRole::WholeRun) {
         placeLogs(outputs, discs);
+        readEarlierLogs(discs);
+    }
     const Outcome apart = checkOutputsApart(outputs, discs, overwrite);
     if (!apart.ok)
         return apart;
@@ -408,41 +472,147 @@ void printRunHeader(PlugInLibrary& plugIn, const Discs& discs, const RipOutputs&
                      disc->proof.log.path.c_str());
 }
 
-// Once every track is done (and unless the run was stopped): each disc
-// proved as a whole and its log written; how many discs failed that.
-size_t proveDiscs(const PlugInLibrary& plugIn, const HostSettingsKey& settings, const Discs& discs,
-                  const AccurateRipChoice& choice, const BatchOptions& options) {
-    if (interrupted())
-        return 0;
+// What each disc's log says of the programs, the format and the settings.
+RipLogRun ripLogRun(const PlugInLibrary& plugIn, const HostSettingsKey& settings,
+                    const BatchOptions& options) {
     RipLogRun run;
     run.programs = programLines(plugIn);
     run.format = formatName(plugIn.exports(), options.formatIndex) + " (format " +
                  std::to_string(options.formatIndex) + ")";
     run.settings = settingsLines(settings.get(), settings.displayName());
+    return run;
+}
+
+// Everything of this run that the files and the logs are made by: the
+// programs by their versions, not by where they were loaded from, so that
+// machines sharing a library's shares agree.
+std::string settingsDigest(const RipLogRun& run, const ParsedArgs& parsed,
+                           const BatchOptions& options, const RipOutputs& outputs,
+                           const AccurateRipChoice& choice) {
+    std::vector<std::string> lines;
+    for (const std::string& program : run.programs) // "NAME VERSION  PATH"
+        lines.push_back(program.substr(0, program.find("  ")));
+    lines.push_back(run.format);
+    lines.insert(lines.end(), run.settings.begin(), run.settings.end());
+    lines.push_back("names " + outputs.nameText);
+    lines.push_back(std::string("tags ") + tagSetName(options.tags));
+    lines.push_back(options.noCover ? "no cover" : "cover " + options.cover);
+    lines.push_back(parsed.flags.count(kNoVerifyFlag) != 0 ? "no verify" : "verify");
+    lines.push_back(choice.ask ? "AccurateRip " + choice.base : "no AccurateRip");
+    return digestOfLines(lines);
+}
+
+// Each disc's record for this run, and the discs up to date taken out of
+// `discs` (said so, unless --force rips them again). Of a disc to rip, the
+// record claims each output that it may write: one that nothing is at yet,
+// or the disc's own, or any with --overwrite.
+Discs takeUpToDate(const ParsedArgs& parsed, const RipOutputs& outputs, const std::string& settings,
+                   bool overwrite, Discs& discs) {
+    Discs upToDate, toRip;
+    for (auto& disc : discs) {
+        disc->record.inputs = inputsDigest(*disc);
+        disc->record.settings = settings;
+        for (const PlannedTrack& planned : disc->input.plan.tracks)
+            disc->record.outputs.push_back({outputName(outputs, *disc, planned)});
+        const bool check = disc->earlier && parsed.flags.count(kForceFlag) == 0;
+        const std::string why =
+            check ? whyNotUpToDate(*disc->earlier, disc->record, outputs.folder) : "";
+        if (check && why.empty()) {
+            printOut("Up to date: %s (%s)\n", disc->path.c_str(), disc->logPath().c_str());
+            upToDate.push_back(std::move(disc));
+            continue;
+        }
+        if (check)
+            printNote(disc->path + " is ripped again: " + why);
+        for (RipLogRecord::Output& output : disc->record.outputs)
+            output.claimed = overwrite || disc->isOwnOutput(output.name) ||
+                             !isFile(joinPath(outputs.folder, output.name));
+        toRip.push_back(std::move(disc));
+    }
+    discs.swap(toRip);
+    return upToDate;
+}
+
+// Before any track of it is put in place: each disc's log says its rip has
+// begun and names the files it will write. A disc whose log cannot be
+// written is not ripped (counted in `failed`).
+void writeLogsOfBegunRips(Discs& discs, size_t& failed) {
+    Discs begun;
+    for (auto& disc : discs) {
+        Outcome written = prepareFoldersBelow(disc->logFolder, disc->logName);
+        if (written.ok)
+            written = writeRipLogOfBegunRip(disc->logPath(), disc->path, disc->record, true);
+        if (!written.ok) {
+            printError(disc->path + " was not ripped: its log " + disc->logPath() +
+                       " was not written: " + written.error);
+            ++failed;
+            continue;
+        }
+        begun.push_back(std::move(disc));
+    }
+    discs.swap(begun);
+}
+
+// Once every track is done (and unless the run was stopped): each disc
+// proved as a whole and its log written; how many discs failed that. The
+// log of a begun rip that put nothing in place, and had no files of an
+// earlier rip to name, goes: such a disc leaves nothing behind.
+size_t proveDiscs(const RipLogRun& run, const Discs& discs, const AccurateRipChoice& choice) {
     size_t failed = 0;
     for (const auto& disc : discs) {
-        if (interrupted())
-            break;
-        failed += proveRippedDisc(*disc, choice, run, options.overwrite) ? 0 : 1;
+        const bool anyWritten = std::any_of(disc->ripped.begin(), disc->ripped.end(),
+                                            [](const RippedTrack& track) { return track.written; });
+        if (!anyWritten && !disc->earlier)
+            DeleteFileW(systemPath(disc->logPath()).c_str());
+        if (!interrupted())
+            failed += proveRippedDisc(*disc, choice, run) ? 0 : 1;
     }
     return failed;
 }
 
+// The run's closing line.
+void printRunSummary(const Discs& ripped, size_t upToDate, size_t failedUnripped,
+                     const WallClock& clock) {
+    RunSummary summary;
+    summary.discsUpToDate = upToDate;
+    summary.discsFailed = failedUnripped;
+    for (const auto& disc : ripped) {
+        for (const RippedTrack& track : disc->ripped) {
+            summary.tracks += track.written ? 1 : 0;
+            summary.frames += track.written ? track.frames : 0;
+        }
+        if (disc->record.complete)
+            ++summary.discsDone;
+        else if (interrupted())
+            ++summary.discsNotFinished;
+        else
+            ++summary.discsFailed;
+    }
+    summary.seconds = clock.seconds();
+    printOut("%s\n", runSummaryText(summary).c_str());
+}
+
 int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
+    const WallClock clock;
     ParsedArgs parsed;
     BatchOptions options;
     RipOutputs outputs;
     AccurateRipChoice choice;
-    const Outcome read = readRipCommandLine(plugIn, args, role, parsed, options, outputs, choice);
+    DiscShard shard;
+    const Outcome read =
+        readRipCommandLine(plugIn, args, role, parsed, options, outputs, choice, shard);
     if (!read.ok)
         return exitAfter(read);
     size_t unsearched = 0;
-    const std::vector<std::string> paths =
+    std::vector<std::string> below;
+    std::vector<std::string> paths =
         discsOfArguments("rip", parsed.positional, parsed.flags.count(kRecurseFlag) != 0,
-                         outputs.folder, unsearched);
+                         outputs.folder, unsearched, &below);
+    if (!keepShard(shard, paths, below))
+        return unsearched == 0 ? kExitOk : kExitFailed;
     Discs discs;
     size_t unread = 0;
-    const Outcome opened = openDiscs(parsed, paths, role, discs, unread);
+    const Outcome opened = openDiscs(parsed, paths, below, role, discs, unread);
     if (!opened.ok)
         return exitAfter(opened);
     if (discs.empty()) // each said why
@@ -460,33 +630,48 @@ int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
     if (!checked.ok)
         return exitAfter(checked);
     HostSettingsKey settings;
-    Outcome ready = startPlugIn(plugIn, settings);
-    if (ready.ok)
-        ready = prepareOutputFolder(outputs.folder);
-    if (!ready.ok)
-        return exitAfter(ready);
+    const Outcome started = startPlugIn(plugIn, settings);
+    if (!started.ok)
+        return exitAfter(started);
     const bool wholeRun = role == RipRole::WholeRun;
+    RipLogRun run;
+    Discs upToDate;
     if (wholeRun) {
+        run = ripLogRun(plugIn, settings, options);
+        upToDate =
+            takeUpToDate(parsed, outputs, settingsDigest(run, parsed, options, outputs, choice),
+                         options.overwrite, discs);
+    }
+    if (!discs.empty()) {
+        const Outcome ready = prepareOutputFolder(outputs.folder);
+        if (!ready.ok)
+            return exitAfter(ready);
+    }
+    size_t failed = unread;
+    if (wholeRun && !discs.empty()) {
+        writeLogsOfBegunRips(discs, failed);
         printRunHeader(plugIn, discs, outputs, options);
         warnOfUnfitGenres(discs);
     }
     const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
     // A worker's parent proves the discs and counts for all its workers.
-    if (wholeRun && options.tags == TagSet::Id3v2)
+    if (!wholeRun)
+        return count.allDone() ? kExitOk : kExitFailed;
+    if (options.tags == TagSet::Id3v2)
         addAlbumGains(discs);
-    const size_t unproved = wholeRun ? proveDiscs(plugIn, settings, discs, choice, options) : 0;
-    if (wholeRun && unread > 0)
+    const size_t unproved = proveDiscs(run, discs, choice);
+    if (unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +
                    " discs could not be read");
-    if (count.allDone() && wholeRun && interrupted()) {
-        printError("interrupted: the discs not proved by then have no log");
-        return kExitFailed;
-    }
-    if (count.allDone())
-        return unread == 0 && unsearched == 0 && unproved == 0 ? kExitOk : kExitFailed;
-    if (wholeRun)
+    if (count.allDone() && interrupted())
+        printError("interrupted: the discs not proved by then keep the log of their begun rip, "
+                   "and are ripped again by the next run");
+    else if (!count.allDone())
         printError(batchFailureText(count, "tracks"));
-    return kExitFailed;
+    printRunSummary(discs, upToDate.size(), failed, clock);
+    const bool allGood =
+        count.allDone() && !interrupted() && failed == 0 && unsearched == 0 && unproved == 0;
+    return allGood ? kExitOk : kExitFailed;
 }
 
 } // namespace

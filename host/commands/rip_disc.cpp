@@ -2,6 +2,7 @@
 
 #include "commands/accuraterip_lookup.h"
 #include "commands/log_report.h"
+#include "commands/up_to_date.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
 #include "files/disc_ids_of_input.h"
@@ -150,10 +151,26 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
     return agrees;
 }
 
-bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record, bool overwrite) {
+// This run's record with the size and CRC of each file put in place.
+RipLogRecord recordOfRip(const Disc& disc, bool proved) {
+    RipLogRecord record = disc.record;
+    bool everyTrack = disc.ripped.size() == record.outputs.size();
+    for (size_t i = 0; i < disc.ripped.size() && i < record.outputs.size(); ++i) {
+        RipLogRecord::Output& output = record.outputs[i];
+        std::string error;
+        output.known = disc.ripped[i].written &&
+                       wholeFileCrc(disc.ripped[i].outputPath, output.bytes, output.crc, error);
+        everyTrack = everyTrack && output.known;
+    }
+    record.complete = everyTrack && proved;
+    return record;
+}
+
+bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record) {
     Outcome written = prepareFoldersBelow(disc.logFolder, disc.logName);
+    // Over the log of the begun rip, which this run wrote.
     if (written.ok)
-        written = writeRipLog(disc.logPath(), run, record, overwrite);
+        written = writeRipLog(disc.logPath(), run, record, true);
     if (!written.ok) {
         printError(disc.logPath() + " was not written: " + written.error);
         return false;
@@ -213,8 +230,7 @@ void addLogsWord(const Disc& disc, RippedTrack& track) {
     }
 }
 
-bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
-                     bool overwrite) {
+bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run) {
     RipLogDisc record;
     record.path = disc.path;
     record.inputFiles = inputFiles(disc);
@@ -234,7 +250,7 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     record.idLines = discIdLines(ids);
     record.idNotes = worked.notices();
     bool good = askDatabase(disc, choice, ids, record);
-    // Interrupted meanwhile: the disc is not proved, and leaves no log.
+    // Interrupted meanwhile: the disc is not proved, and keeps the log of its begun rip.
     if (interrupted())
         return false;
     good = checkRange(disc, record) && good;
@@ -242,7 +258,10 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     // A disc of which nothing was written leaves nothing behind.
     const bool anyWritten = std::any_of(disc.ripped.begin(), disc.ripped.end(),
                                         [](const RippedTrack& track) { return track.written; });
+    record.record = recordOfRip(disc, good);
     if (!disc.logPath().empty() && anyWritten)
-        good = writeLog(disc, run, record, overwrite) && good;
+        good = writeLog(disc, run, record) && good;
+    disc.record = record.record;
+    disc.record.complete = disc.record.complete && good;
     return good;
 }

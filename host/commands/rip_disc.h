@@ -13,6 +13,7 @@
 #include "proof/track_checksums.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct RipProof {
 
 struct Disc {
     std::string path;
+    // Its folders below the folder searched ("Rock/Band/"), for %folder%;
+    // "" for a disc named itself or lying in the folder searched.
+    std::string folders;
     CueInput input;
     RipProof proof;
     // The disc's audio tracks in disc order (before --track leaves one), as
@@ -52,6 +56,24 @@ struct Disc {
         return logName.empty() ? std::string() : joinPath(logFolder, logName);
     }
     std::vector<RippedTrack> ripped; // the tracks this run ripped, in disc order
+    // What this run's log of the disc will record: the digests of its inputs
+    // and settings, and each track's output below the output folder, in disc
+    // order (up_to_date.h).
+    RipLogRecord record;
+    // The record of the log at its place before this run, when one of ours is there.
+    std::optional<RipLogRecord> earlier;
+
+    // An output already there may be replaced as the disc is ripped again
+    // when it is the disc's own: one its earlier log names as put in place,
+    // or as the disc's to write.
+    bool isOwnOutput(const std::string& name) const {
+        if (!earlier)
+            return false;
+        for (const RipLogRecord::Output& output : earlier->outputs)
+            if (output.name == name && (output.known || output.claimed))
+                return true;
+        return false;
+    }
     // Track 0, when the audio before the first track is ripped as one (the
     // plan's first track then points here).
     CueTrack hiddenTrack;
@@ -74,10 +96,10 @@ void addLogsWord(const Disc& disc, RippedTrack& track);
 
 // After every track of the run: the disc asked of the database (when the
 // user chose so), the whole range held against an image rip's log, each
-// said per track, and the disc's log written (when a track of it was).
-// False, after saying why, when
-// the database has other checksums for a track, the range differs or the
-// log could not be written; false, with nothing written, when the run is
-// interrupted first (Ctrl+C cancels the database's question).
-bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run,
-                     bool overwrite);
+// said per track, and the disc's log written (when a track of it was) over
+// the log of its begun rip, its record complete when every track was put in
+// place and the disc proved. False, after saying why, when the database has
+// other checksums for a track, the range differs or the log could not be
+// written; false, with nothing written, when the run is interrupted first
+// (Ctrl+C cancels the database's question).
+bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run);

@@ -18,22 +18,40 @@
 
 namespace {
 
+// UTF-8's byte-order mark, which every log starts with.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr char kLogTitle[] = "Vantrel rip log of ";
+// The record's heading, and its labels.
+constexpr char kRecordHeading[] = "Record for a run again";
+constexpr char kInputsLabel[] = "Inputs";
+constexpr char kSettingsLabel[] = "Settings";
+constexpr char kOutputLabel[] = "Output";
+constexpr char kCompleteLabel[] = "Complete";
+constexpr char kNotInPlace[] = "not put in place: ";
+constexpr char kNotClaimed[] = "not put in place, another file in the way: ";
+// A log is a few kilobytes a track; anything far larger is none of ours.
+constexpr size_t kMaxLogBytes = 1 << 20;
+
+// "  Label:      ", the values of a block in one column.
+std::string fieldStart(const std::string& label) {
+    std::string padded = "  " + label + ":";
+    padded.resize(std::max<size_t>(padded.size() + 1, 21), ' ');
+    return padded;
+}
+
 // The log's text, a line at a time.
 class LogText {
   public:
     void line(const std::string& text = std::string()) { text_ += text + "\r\n"; }
-    // "  Label:      value", the values of a block in one column.
     void field(const std::string& label, const std::string& value) {
-        std::string padded = "  " + label + ":";
-        padded.resize(std::max<size_t>(padded.size() + 1, 21), ' ');
-        line(padded + value);
+        line(fieldStart(label) + value);
     }
     void lines(const std::vector<std::string>& texts, const std::string& indent = "  ") {
         for (const std::string& text : texts)
             line(indent + text);
     }
     std::vector<uint8_t> bytes() const {
-        const std::string withMark = "\xEF\xBB\xBF" + text_; // UTF-8's byte-order mark
+        const std::string withMark = kByteOrderMark + text_;
         return std::vector<uint8_t>(withMark.begin(), withMark.end());
     }
 
@@ -103,9 +121,101 @@ void writeTrack(LogText& log, const RippedTrack& track) {
     log.line();
 }
 
+std::string outputText(const RipLogRecord::Output& output) {
+    if (!output.known)
+        return (output.claimed ? kNotInPlace : kNotClaimed) + output.name;
+    return std::to_string(output.bytes) + " bytes, CRC-32 " + upperHex(output.crc) + ": " +
+           output.name;
+}
+
+void writeRecord(LogText& log, const RipLogRecord& record) {
+    log.line(kRecordHeading);
+    log.field(kInputsLabel, record.inputs);
+    log.field(kSettingsLabel, record.settings);
+    for (const RipLogRecord::Output& output : record.outputs)
+        log.field(kOutputLabel, outputText(output));
+    log.field(kCompleteLabel, record.complete ? "yes" : "no");
+}
+
+// The value of `line` when it is the field `label`.
+bool fieldValue(std::string_view line, const char* label, std::string_view& value) {
+    const std::string start = fieldStart(label);
+    if (line.substr(0, start.size()) != start)
+        return false;
+    value = line.substr(start.size());
+    return true;
+}
+
+bool isDigest(std::string_view text) {
+    return text.size() == 40 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+           });
+}
+
+bool isDecimal(std::string_view text) {
+    return !text.empty() && text.size() <= 19 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           (text.size() == 1 || text[0] != '0');
+}
+
+bool parseOutput(std::string_view text, RipLogRecord::Output& output) {
+    for (const char* form : {kNotInPlace, kNotClaimed}) {
+        const std::string_view start = form;
+        if (text.substr(0, start.size()) == start) {
+            output.claimed = form == kNotInPlace;
+            output.name = std::string(text.substr(start.size()));
+            return !output.name.empty();
+        }
+    }
+    const size_t bytesEnd = text.find(" bytes, CRC-32 ");
+    if (bytesEnd == std::string_view::npos || !isDecimal(text.substr(0, bytesEnd)))
+        return false;
+    const std::string_view crc = text.substr(bytesEnd + 15, 8);
+    if (crc.size() != 8 || !std::all_of(crc.begin(), crc.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        }))
+        return false;
+    if (text.substr(bytesEnd + 23, 2) != ": " || text.size() <= bytesEnd + 25)
+        return false;
+    output.known = true;
+    output.bytes = std::stoull(std::string(text.substr(0, bytesEnd)));
+    output.crc = static_cast<uint32_t>(std::stoul(std::string(crc), nullptr, 16));
+    output.name = std::string(text.substr(bytesEnd + 25));
+    return true;
+}
+
+// The record's lines, after its heading, to the end of the log.
+bool parseRecord(std::string_view text, RipLogRecord& record) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find("\r\n");
+        if (end == std::string_view::npos)
+            return false; // cut short, or not ended as this program ends lines
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 2);
+    }
+    std::string_view value;
+    if (lines.size() < 4 || !fieldValue(lines[0], kInputsLabel, value) || !isDigest(value))
+        return false;
+    record.inputs = std::string(value);
+    if (!fieldValue(lines[1], kSettingsLabel, value) || !isDigest(value))
+        return false;
+    record.settings = std::string(value);
+    for (size_t i = 2; i + 1 < lines.size(); ++i) {
+        RipLogRecord::Output output;
+        if (!fieldValue(lines[i], kOutputLabel, value) || !parseOutput(value, output))
+            return false;
+        record.outputs.push_back(output);
+    }
+    if (!fieldValue(lines.back(), kCompleteLabel, value) || (value != "yes" && value != "no"))
+        return false;
+    record.complete = value == "yes";
+    return true;
+}
+
 std::vector<uint8_t> ripLogBytes(const RipLogRun& run, const RipLogDisc& disc) {
     LogText log;
-    log.line("Vantrel rip log of " + disc.path);
+    log.line(kLogTitle + disc.path);
     log.line("Written " + localTimeText() + " (local time)");
     log.line();
     log.line("Programs");
@@ -139,6 +249,8 @@ std::vector<uint8_t> ripLogBytes(const RipLogRun& run, const RipLogDisc& disc) {
     }
     log.line(std::to_string(written) + " of " + std::to_string(disc.tracks.size()) +
              " tracks written");
+    log.line();
+    writeRecord(log, disc.record);
     return log.bytes();
 }
 
@@ -190,4 +302,39 @@ std::string fileWithSize(const std::string& path) {
 Outcome writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
                     bool overwrite) {
     return writeWholeFile(path, ripLogBytes(run, disc), overwrite);
+}
+
+Outcome writeRipLogOfBegunRip(const std::string& path, const std::string& discPath,
+                              const RipLogRecord& record, bool overwrite) {
+    LogText log;
+    log.line(kLogTitle + discPath);
+    log.line("Written " + localTimeText() +
+             " (local time), as the rip of the disc began: it has "
+             "not finished");
+    log.line();
+    writeRecord(log, record);
+    return writeWholeFile(path, log.bytes(), overwrite);
+}
+
+Outcome readRipLogRecord(const std::string& path, RipLogRecord& record) {
+    record = RipLogRecord{};
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    std::string error;
+    if (!readFileHead(path, kMaxLogBytes + 1, bytes, size, error))
+        return Outcome::failure(error);
+    const std::string notOurs = path + " is no rip log of this program's";
+    if (size > kMaxLogBytes)
+        return Outcome::failure(notOurs + " (too large)");
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string start = std::string(kByteOrderMark) + kLogTitle;
+    if (text.substr(0, start.size()) != start)
+        return Outcome::failure(notOurs);
+    const std::string heading = std::string("\r\n") + kRecordHeading + "\r\n";
+    const size_t at = text.rfind(heading);
+    if (at == std::string_view::npos || !parseRecord(text.substr(at + heading.size()), record)) {
+        record = RipLogRecord{};
+        return Outcome::failure(path + " does not end in the record of a rip");
+    }
+    return Outcome::success();
 }

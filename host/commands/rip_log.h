@@ -6,10 +6,12 @@
 // AccurateRip checksums, what the extraction log and the AccurateRip
 // database said of it, the MP3's size and frame count. UTF-8 with a
 // byte-order mark and CR LF line ends, as Windows' editors read it best;
-// written whole through a temporary, never over an existing log unless
-// --overwrite.
+// written whole through a temporary, never over another file than the
+// disc's own log unless --overwrite. It ends in the record a run again reads
+// back (RipLogRecord).
 #pragma once
 
+#include "core/outcome.h"
 #include "files/extraction_log_input.h"
 #include "files/file_identity.h"
 #include "proof/disc_ids.h"
@@ -49,6 +51,25 @@ struct RipLogRun {
     std::vector<std::string> settings; // "Settings under KEY", then a line a value
 };
 
+// What a run again needs of the disc's log to know the disc up to date
+// (up_to_date.h): the last lines of the log, read back strictly.
+struct RipLogRecord {
+    std::string inputs;   // the digest of what the disc was made from
+    std::string settings; // the digest of the programs, the format and the options
+    struct Output {
+        std::string name;   // below the output folder, '\' between folders
+        bool known = false; // its size and CRC are known: it was put in place
+        // Not put in place, but the disc's to write: nothing was at its name
+        // as the rip began, or the disc's own earlier file. False for another
+        // file in the way, which the disc may not replace.
+        bool claimed = true;
+        uint64_t bytes = 0;
+        uint32_t crc = 0; // CRC-32 of the whole file
+    };
+    std::vector<Output> outputs; // every track's, in disc order
+    bool complete = false;       // every track put in place and the disc proved
+};
+
 struct RipLogDisc {
     std::string path;                    // the sheet or image, as named
     std::vector<std::string> inputFiles; // "disc.bin (141120 bytes)"
@@ -58,6 +79,7 @@ struct RipLogDisc {
     std::vector<std::string> database;   // what asking the database came to
     std::vector<RippedTrack> tracks;     // those this run ripped, in disc order
     std::string range;                   // the whole range against the log; "" if not held
+    RipLogRecord record;
 };
 
 // "NAME.vantrel.log", NAME the disc's file name less its extension (cut short
@@ -77,3 +99,14 @@ std::string fileWithSize(const std::string& path);
 // Fails when the log could not be written.
 Outcome writeRipLog(const std::string& path, const RipLogRun& run, const RipLogDisc& disc,
                     bool overwrite);
+
+// The log of a disc whose rip has begun: before any of its tracks is put in
+// place, so that a run cut short leaves what names the files it wrote. Its
+// record is not complete. Fails when it could not be written.
+Outcome writeRipLogOfBegunRip(const std::string& path, const std::string& discPath,
+                              const RipLogRecord& record, bool overwrite);
+
+// The record at the end of a log this program wrote, the log held to its
+// form exactly: anything else (another file, a log cut short or edited out
+// of its form) fails, saying why.
+Outcome readRipLogRecord(const std::string& path, RipLogRecord& record);

@@ -21,7 +21,8 @@ std::string yearOf(const std::string& date) {
     return startsWithYear ? date.substr(0, 4) : date;
 }
 
-NameFields nameFieldsOf(const CueSheet& sheet, const CueTrack& track) {
+NameFields nameFieldsOf(const Disc& disc, const CueTrack& track) {
+    const CueSheet& sheet = disc.input.sheet;
     const TrackTexts texts = trackTexts(sheet, track);
     NameFields fields = nameFieldsOfTrack(track.number);
     fields[NameField::artist] = texts.artist;
@@ -30,6 +31,7 @@ NameFields nameFieldsOf(const CueSheet& sheet, const CueTrack& track) {
     fields[NameField::genre] = texts.genre;
     fields[NameField::disc] = sheetTextInUtf8(sheet, sheet.discNumber);
     fields[NameField::year] = yearOf(sheetTextInUtf8(sheet, sheet.date));
+    fields[NameField::folder] = disc.folders;
     return fields;
 }
 
@@ -38,8 +40,8 @@ Outcome checkSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
     std::vector<PlannedOutput> planned;
     for (const auto& disc : discs)
         for (const PlannedTrack& track : disc->input.plan.tracks)
-            planned.push_back({outputPath(outputs, disc->input, track),
-                               trackLabel(*disc, track, discs.size() > 1)});
+            planned.push_back(
+                {outputPath(outputs, *disc, track), trackLabel(*disc, track, discs.size() > 1)});
     for (const auto& disc : discs)
         if (!disc->logPath().empty())
             planned.push_back({disc->logPath(), "the rip's log of " + disc->path});
@@ -47,10 +49,11 @@ Outcome checkSharedOutputs(const RipOutputs& outputs, const Discs& discs) {
     return distinct.ok ? distinct : Outcome::refusal("rip: " + distinct.error);
 }
 
-// A log already there is replaced only with --overwrite.
+// A log already there that is not the disc's own rip log is replaced only
+// with --overwrite.
 Outcome checkLogsInTheWay(const Discs& discs, bool overwrite) {
     for (const auto& disc : discs) {
-        if (disc->logPath().empty())
+        if (disc->logPath().empty() || disc->earlier)
             continue;
         const Outcome free = checkOutputFree(disc->logPath(), overwrite);
         if (!free.ok)
@@ -61,14 +64,12 @@ Outcome checkLogsInTheWay(const Discs& discs, bool overwrite) {
 
 } // namespace
 
-std::string outputName(const RipOutputs& outputs, const CueInput& input,
-                       const PlannedTrack& planned) {
-    return expandNameTemplate(outputs.names, nameFieldsOf(input.sheet, *planned.track));
+std::string outputName(const RipOutputs& outputs, const Disc& disc, const PlannedTrack& planned) {
+    return expandNameTemplate(outputs.names, nameFieldsOf(disc, *planned.track));
 }
 
-std::string outputPath(const RipOutputs& outputs, const CueInput& input,
-                       const PlannedTrack& planned) {
-    return joinPath(outputs.folder, outputName(outputs, input, planned));
+std::string outputPath(const RipOutputs& outputs, const Disc& disc, const PlannedTrack& planned) {
+    return joinPath(outputs.folder, outputName(outputs, disc, planned));
 }
 
 std::string trackLabel(const Disc& disc, const PlannedTrack& planned, bool severalDiscs) {
@@ -80,7 +81,7 @@ void placeLogs(const RipOutputs& outputs, Discs& discs) {
     for (const auto& disc : discs) {
         const std::vector<PlannedTrack>& tracks = disc->input.plan.tracks;
         const std::string folder =
-            tracks.empty() ? "" : folderOf(outputName(outputs, disc->input, tracks.front()));
+            tracks.empty() ? "" : folderOf(outputName(outputs, *disc, tracks.front()));
         disc->logFolder = outputs.folder;
         disc->logName = folder + ripLogName(disc->path);
     }
@@ -101,7 +102,7 @@ Outcome checkOutputsAreNotInputs(const RipOutputs& outputs, const Discs& discs) 
     for (const auto& disc : discs) {
         std::vector<std::pair<std::string, std::string>> written; // output, what it is
         for (const PlannedTrack& planned : disc->input.plan.tracks)
-            written.emplace_back(outputPath(outputs, disc->input, planned),
+            written.emplace_back(outputPath(outputs, *disc, planned),
                                  trackLabel(*disc, planned, discs.size() > 1) + "'s output");
         if (!disc->logPath().empty())
             written.emplace_back(disc->logPath(), "the rip's log of " + disc->path);

@@ -19,10 +19,8 @@ struct RipOutputs {
 
 // The track's output below the output folder, in folders of its own with a
 // template that makes them; and the same joined to the folder.
-std::string outputName(const RipOutputs& outputs, const CueInput& input,
-                       const PlannedTrack& planned);
-std::string outputPath(const RipOutputs& outputs, const CueInput& input,
-                       const PlannedTrack& planned);
+std::string outputName(const RipOutputs& outputs, const Disc& disc, const PlannedTrack& planned);
+std::string outputPath(const RipOutputs& outputs, const Disc& disc, const PlannedTrack& planned);
 
 // "track 3", or "track 3 of Disc 2.cue" in a run of several discs.
 std::string trackLabel(const Disc& disc, const PlannedTrack& planned, bool severalDiscs);
@@ -32,7 +30,8 @@ std::string trackLabel(const Disc& disc, const PlannedTrack& planned, bool sever
 void placeLogs(const RipOutputs& outputs, Discs& discs);
 
 // Refused when two outputs of the run (tracks, logs) are one file, or when a
-// log is already there (it is replaced only with --overwrite).
+// file is already at a log's name that is not the disc's own rip log (it is
+// replaced only with --overwrite).
 Outcome checkOutputsApart(const RipOutputs& outputs, const Discs& discs, bool overwrite);
 
 // Refused when an output is one of the files the rip reads: a sheet, or a

@@ -13,6 +13,10 @@ bool isImageName(const std::string& path) {
     return hasExtension(path, ".flac") || hasExtension(path, ".wv");
 }
 
+std::string nameOf(const std::string& path) {
+    return path.substr(folderOf(path).size());
+}
+
 bool isNew(const std::string& path, std::set<FileIdentity>& seen) {
     FileIdentity identity;
     return !identifyFile(path, identity) || seen.insert(identity).second;
@@ -39,10 +43,11 @@ DiscSearch::DiscSearch(const std::string& outputFolder) {
     haveOutputFolder_ = !outputFolder.empty() && identifyFile(outputFolder, outputFolder_);
 }
 
-Outcome DiscSearch::search(const std::string& folder, std::vector<std::string>& discs) {
+Outcome DiscSearch::search(const std::string& folder, std::vector<std::string>& discs,
+                           std::vector<std::string>* below) {
     Outcome outcome = Outcome::success();
     std::vector<Found> found;
-    walk(folder, false, found, outcome);
+    walk(folder, "", found, outcome);
     if (!outcome.ok)
         return outcome;
     const std::set<FileIdentity> named = filesNamed(found);
@@ -55,17 +60,21 @@ Outcome DiscSearch::search(const std::string& folder, std::vector<std::string>& 
                 !keepsSheet(entry.path, outcome))
                 continue;
         }
-        if (isNew(entry.path, discs_))
-            discs.push_back(entry.path);
+        if (!isNew(entry.path, discs_))
+            continue;
+        discs.push_back(entry.path);
+        if (below != nullptr)
+            below->push_back(entry.below);
     }
     return outcome;
 }
 
-void DiscSearch::walk(const std::string& folder, bool below, std::vector<Found>& found,
-                      Outcome& outcome) {
+void DiscSearch::walk(const std::string& folder, const std::string& below,
+                      std::vector<Found>& found, Outcome& outcome) {
+    const bool isBelow = !below.empty();
     FileIdentity identity;
     if (identifyFile(folder, identity)) {
-        if (below && haveOutputFolder_ && identity == outputFolder_) {
+        if (isBelow && haveOutputFolder_ && identity == outputFolder_) {
             outcome.notes.push_back("the output folder " + folder + " is not searched for discs");
             return;
         }
@@ -79,7 +88,7 @@ void DiscSearch::walk(const std::string& folder, bool below, std::vector<Found>&
     const Outcome listed = listFolder(folder, entries);
     if (!listed.ok) {
         const std::string error = "the folder " + folder + " cannot be listed: " + listed.error;
-        if (!below)
+        if (!isBelow)
             outcome = Outcome::failure(error);
         else
             outcome.warnings.push_back(error + "; what is in it is left out");
@@ -90,11 +99,11 @@ void DiscSearch::walk(const std::string& folder, bool below, std::vector<Found>&
     for (const FolderEntry& entry : entries) {
         const bool isSheet = hasExtension(entry.path, ".cue");
         if (!entry.isFolder && (isSheet || isImageName(entry.path)))
-            found.push_back({entry.path, isSheet});
+            found.push_back({entry.path, below + nameOf(entry.path), isSheet});
     }
     for (const FolderEntry& entry : entries)
         if (entry.isFolder && !entry.isLink)
-            walk(entry.path, true, found, outcome);
+            walk(entry.path, below + nameOf(entry.path) + "/", found, outcome);
 }
 
 // The files the sheets name, whatever their spelling; a sheet that cannot

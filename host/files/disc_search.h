@@ -31,14 +31,20 @@ class DiscSearch {
     // when `folder` cannot be listed; warns of a folder beneath it that
     // cannot be, and of an image that cannot be read to see whether it
     // keeps a sheet (both are left out); notes the folders passed over.
-    Outcome search(const std::string& folder, std::vector<std::string>& discs);
+    // `below`, when given, gets each disc's path below `folder` alongside,
+    // its folders split by '/' as the names were found ("Rock/Band/a.cue").
+    Outcome search(const std::string& folder, std::vector<std::string>& discs,
+                   std::vector<std::string>* below = nullptr);
 
   private:
     struct Found {
         std::string path;
+        std::string below; // below the folder searched
         bool isSheet = false;
     };
-    void walk(const std::string& folder, bool below, std::vector<Found>& found, Outcome& outcome);
+    // `below`: where `folder` lies below the folder searched ("" for that one).
+    void walk(const std::string& folder, const std::string& below, std::vector<Found>& found,
+              Outcome& outcome);
     static std::set<FileIdentity> filesNamed(const std::vector<Found>& found);
 
     bool haveOutputFolder_ = false;

@@ -2,6 +2,7 @@
 
 #include "naming/safe_file_name.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -52,13 +53,26 @@ bool isDotPart(const std::vector<NamePiece>& part) {
     return part.size() == 1 && !part[0].isField && (part[0].text == "." || part[0].text == "..");
 }
 
-Outcome checkPart(const std::vector<NamePiece>& part) {
+bool isFolderField(const NamePiece& piece) {
+    return piece.isField && piece.field == NameField::folder;
+}
+
+// The part that is %folder% alone, which stands for whole folders.
+bool isFoldersPart(const std::vector<NamePiece>& part) {
+    return part.size() == 1 && isFolderField(part[0]);
+}
+
+Outcome checkPart(const std::vector<NamePiece>& part, bool isFileName) {
     if (part.empty())
         return Outcome::failure("the template has an empty folder name (a separator at its start "
                                 "or end, or two in a row)");
     if (isDotPart(part))
         return Outcome::failure("the template's folder \"" + part[0].text +
                                 "\" would leave the output folder");
+    const bool hasFolderField = std::any_of(part.begin(), part.end(), isFolderField);
+    if (hasFolderField && (isFileName || !isFoldersPart(part)))
+        return Outcome::failure("%folder% stands for whole folders: give it a folder of its own "
+                                "in the template (\"%folder%/%track% - %title%\")");
     return Outcome::success();
 }
 
@@ -105,6 +119,24 @@ void leaveOutJoiningText(const std::vector<NamePiece>& part, std::vector<bool>& 
     }
 }
 
+// Each folder of %folder% made safe on its own; none for an empty one.
+std::vector<std::string> expandFolders(const std::string& folders) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = start;
+        while (end < folders.size() && !isSeparator(folders[end]))
+            ++end;
+        if (end > start) {
+            const std::string name =
+                safeFileNamePart(folders.substr(start, end - start), kMaxNamePart, kMaxNameBytes);
+            names.push_back(name.empty() ? "_" : name);
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
 std::string expandPart(const std::vector<NamePiece>& part, const NameFields& fields,
                        size_t maxBytes) {
     std::vector<bool> leftOut;
@@ -138,7 +170,7 @@ Outcome parseNameTemplate(std::string_view text, NameTemplate& parsed) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (isSeparator(c)) {
-            const Outcome checked = checkPart(part);
+            const Outcome checked = checkPart(part, false);
             if (!checked.ok)
                 return checked;
             parsed.parts.push_back(part);
@@ -174,7 +206,7 @@ Outcome parseNameTemplate(std::string_view text, NameTemplate& parsed) {
             appendLiteral(part, c);
         }
     }
-    const Outcome checked = checkPart(part);
+    const Outcome checked = checkPart(part, true);
     if (!checked.ok)
         return checked;
     parsed.parts.push_back(part);
@@ -182,12 +214,20 @@ Outcome parseNameTemplate(std::string_view text, NameTemplate& parsed) {
 }
 
 std::string expandNameTemplate(const NameTemplate& parsed, const NameFields& fields) {
-    std::string path;
+    std::vector<std::string> names;
     for (size_t i = 0; i < parsed.parts.size(); ++i) {
+        if (isFoldersPart(parsed.parts[i])) {
+            const std::vector<std::string> folders = expandFolders(fields[NameField::folder]);
+            names.insert(names.end(), folders.begin(), folders.end());
+            continue;
+        }
         const bool fileName = i + 1 == parsed.parts.size();
         const size_t maxBytes = kMaxNameBytes - (fileName ? std::strlen(kOutputExtension) : 0);
-        path += (path.empty() ? "" : "\\") + expandPart(parsed.parts[i], fields, maxBytes);
+        names.push_back(expandPart(parsed.parts[i], fields, maxBytes));
     }
+    std::string path;
+    for (const std::string& name : names)
+        path += (path.empty() ? "" : "\\") + name;
     return path + kOutputExtension;
 }
 

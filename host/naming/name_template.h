@@ -19,6 +19,11 @@
 // with the text that joins it to the field before it (the one after it, when
 // it comes first in its part), so "%track% - %title%" gives "07" for a track
 // without a title, and a part left with nothing becomes the track number.
+// %folder% is whole folders, the disc's own below the folder searched
+// ("Rock/Band/Album" for lib/Rock/Band/Album/disc.cue): it stands alone in a
+// folder part of the template, each of its folders made safe on its own, and
+// a disc with none (named itself, or lying in the folder searched) leaves
+// that part out.
 #define VANTREL_NAME_FIELDS(X)                                                                     \
     X(artist, "artist", "Unknown Artist")                                                          \
     X(album, "album", "Unknown Album")                                                             \
@@ -26,7 +31,8 @@
     X(track, "track", "")                                                                          \
     X(disc, "disc", "1")                                                                           \
     X(genre, "genre", "Unknown Genre")                                                             \
-    X(year, "year", "Unknown Year")
+    X(year, "year", "Unknown Year")                                                                \
+    X(folder, "folder", "")
 
 enum class NameField {
 #define VANTREL_NAME_FIELD_ENUM(member, name, fallback) member,
@@ -48,7 +54,8 @@ constexpr const char* kOutputExtension = ".mp3";
 // name before its extension.
 constexpr size_t kMaxNamePart = 240;
 
-// One track's texts in UTF-8, unsafe as they come; `track` is its number.
+// One track's texts in UTF-8, unsafe as they come; `track` is its number,
+// `folder` split by '/' (or '\').
 struct NameFields {
     std::array<std::string, kNameFieldCount> texts;
     std::string& operator[](NameField field) { return texts[static_cast<size_t>(field)]; }
@@ -71,7 +78,8 @@ struct NameTemplate {
 // Fails with the reason for: an unknown field ("%artst%"), a percent sign
 // that opens no field (a literal one is written "%%"), text that no file
 // name may hold (<>:"|?* or control characters), an empty folder part
-// (leading, trailing or doubled separators), and the parts "." and "..".
+// (leading, trailing or doubled separators), the parts "." and "..", and
+// %folder% beside other text or as the file name.
 Outcome parseNameTemplate(std::string_view text, NameTemplate& parsed);
 
 // The output's path below the output folder, folders split by '\', with

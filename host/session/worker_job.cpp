@@ -2,6 +2,7 @@
 
 #include "console/console_messages.h"
 #include "platform/windows_error.h"
+#include "session/handle_inheritance.h"
 
 namespace {
 
@@ -26,14 +27,15 @@ class WorkerJob {
     WorkerJob(const WorkerJob&) = delete;
     WorkerJob& operator=(const WorkerJob&) = delete;
 
-    bool start(std::wstring& commandLine, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+    bool start(const std::vector<HANDLE>& inherited, std::wstring& commandLine,
+               STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
         const DWORD breakaway = mode_ == Mode::WorkersPutIn ? CREATE_BREAKAWAY_FROM_JOB : 0;
-        if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE,
-                            CREATE_SUSPENDED | breakaway, nullptr, nullptr, &startup, &process)) {
+        if (!createProcessInheriting(inherited, commandLine, CREATE_SUSPENDED | breakaway, startup,
+                                     process)) {
             if (breakaway == 0 || GetLastError() != ERROR_ACCESS_DENIED)
                 return false;
             unbind("this process runs in a job that keeps every process it starts");
-            return start(commandLine, startup, process);
+            return start(inherited, commandLine, startup, process);
         }
         if (mode_ == Mode::WorkersPutIn && !AssignProcessToJobObject(job_, process.hProcess))
             unbind(windowsErrorText(GetLastError()));
@@ -56,9 +58,9 @@ class WorkerJob {
 
 } // namespace
 
-bool startContainedWorker(std::wstring& commandLine, STARTUPINFOW& startup,
-                          PROCESS_INFORMATION& process) {
+bool startContainedWorker(const std::vector<HANDLE>& inherited, std::wstring& commandLine,
+                          STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
     // One job for every worker this process starts, made with the first.
     static WorkerJob job;
-    return job.start(commandLine, startup, process);
+    return job.start(inherited, commandLine, startup, process);
 }

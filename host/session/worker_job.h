@@ -17,8 +17,10 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
-// CreateProcessW for a worker, with handles inherited, in the job; false
-// with GetLastError() set when the process cannot be created.
-bool startContainedWorker(std::wstring& commandLine, STARTUPINFOW& startup,
-                          PROCESS_INFORMATION& process);
+// CreateProcessW for a worker, in the job, inheriting `inherited`
+// (handle_inheritance.h); false with GetLastError() set when the process
+// cannot be created.
+bool startContainedWorker(const std::vector<HANDLE>& inherited, std::wstring& commandLine,
+                          STARTUPINFOW& startup, PROCESS_INFORMATION& process);

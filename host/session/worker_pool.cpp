@@ -334,7 +334,9 @@ class Pool {
         startup.hStdOutput = theirOutput.get();
         startup.hStdError = theirErrors.get();
         PROCESS_INFORMATION process = {};
-        if (!startContainedWorker(commandLine, startup, process)) {
+        const std::vector<HANDLE> inherited = {stop_.get(), parent_.get(), nul_.get(),
+                                               theirOutput.get(), theirErrors.get()};
+        if (!startContainedWorker(inherited, commandLine, startup, process)) {
             failToStart(task, run, windowsErrorText(GetLastError()));
             return;
         }

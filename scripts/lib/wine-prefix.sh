@@ -45,3 +45,61 @@ prepare_wine_prefix() {
     # one's handles, before any program of the caller's.
     wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 }
+
+# The process id of the prefix's running server, if one runs: the wineserver
+# working in the prefix's server folder, named for the prefix's device and
+# inode (Debian's Wine keeps that folder under a temporary one of its own).
+# Where there are several, the first started: a client that cannot connect at
+# once starts a server of its own, which finds the first one there and ends.
+wine_server_pid() {
+    local name proc comm folder stat found="" first=""
+    name="server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")"
+    for proc in /proc/[0-9]*; do
+        # Builtins alone for each process: a look at every one costs no fork.
+        { read -r comm <"$proc/comm"; } 2>/dev/null || continue
+        [[ "$comm" == wineserver* ]] || continue
+        folder="$(readlink "$proc/cwd" 2>/dev/null)" || continue
+        [ "${folder##*/}" = "$name" ] || continue
+        # The 22nd field of stat: when the process started.
+        { read -r -a stat <"$proc/stat"; } 2>/dev/null || continue
+        if [ -z "$first" ] || [ "${stat[21]}" -lt "$first" ]; then
+            first="${stat[21]}"
+            found="${proc#/proc/}"
+        fi
+    done
+    [ -n "$found" ] && echo "$found"
+}
+
+# Watches SERVER (the prefix's, found before HOST starts) while process HOST
+# runs, in the background beside it: should the server end first (a crash),
+# every program of it waits for good, its threads on the dead server, so the
+# host and every process whose environment holds MARK (NAME=VALUE: its
+# workers, which Wine hands the environment on to) are ended, with a word on
+# stderr, rather than left to hang their caller.
+watch_wine_server() {
+    local server="$1" host="$2" mark="$3" proc
+    while kill -0 "$host" 2>/dev/null; do
+        if ! _process_alive "$server"; then
+            echo "vantrel: Wine's server (process $server) ended while vantrel-host ran" \
+                "(it crashed, or was ended): the program could never finish and is ended" >&2
+            kill -KILL "$host" 2>/dev/null || true
+            # One grep reads every environment (NUL-separated entries), each
+            # thread's: a Wine process whose server has gone can be left with
+            # its first thread ended (its own environment then unreadable)
+            # and another waiting for good, the caller's stderr held open.
+            for proc in $(grep -lzxF -e "$mark" /proc/[0-9]*/task/[0-9]*/environ 2>/dev/null); do
+                proc="${proc#/proc/}"
+                kill -KILL "${proc%%/*}" 2>/dev/null || true
+            done
+            return 0
+        fi
+        sleep 0.5
+    done
+}
+
+# Whether process PID is there and has not ended (a zombie has).
+_process_alive() {
+    local stat
+    { read -r -a stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    [ "${stat[2]}" != Z ]
+}

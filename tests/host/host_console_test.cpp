@@ -221,8 +221,8 @@ size_t occurrences(const std::wstring& text, const std::wstring& part) {
 
 // Ctrl+C once every track is done, while the database is asked about the
 // first of two discs (by a server that never answers): the question is
-// cancelled, neither disc is proved nor given a log, and the run says it
-// was interrupted.
+// cancelled, neither disc is proved nor given its log (each keeps the log of
+// its begun rip), and the run says it was interrupted.
 TEST(Interrupt, CtrlCWhileTheDatabaseIsAskedEndsTheRun) {
     const std::string server = fromEnvironment("VANTREL_HTTP_URL");
     ASSERT_FALSE(server.empty()) << "run by with_http_server.py";
@@ -252,10 +252,18 @@ TEST(Interrupt, CtrlCWhileTheDatabaseIsAskedEndsTheRun) {
                                      options);
         ASSERT_TRUE(asked) << narrow(console.text());
         EXPECT_EQ(1u, run.exitCode) << narrow(console.text());
-        const std::vector<std::string> tracksAlone = {"01.mp3", "02.mp3", "03.mp3"};
-        EXPECT_EQ(tracksAlone, filesIn(host.file(out + "\\Unknown Album")))
-            << "no log of a disc not proved";
-        EXPECT_EQ(tracksAlone, filesIn(host.file(out + "\\Second")));
+        // Each disc keeps the log of its begun rip, not complete: the next run rips it again.
+        for (const auto& [folder, log] :
+             {std::pair<std::string, std::string>{"Unknown Album", "disc"}, {"Second", "second"}}) {
+            const std::string logName = log + ".vantrel.log";
+            EXPECT_EQ((std::vector<std::string>{"01.mp3", "02.mp3", "03.mp3", logName}),
+                      filesIn(host.file(out + "\\" + folder)));
+            const Bytes logBytes = readFileBytes(host.file(out + "\\" + folder + "\\" + logName));
+            const std::string logText(logBytes.begin(), logBytes.end());
+            EXPECT_TRUE(contains(logText, "as the rip of the disc began: it has not finished"))
+                << "no log of a disc not proved: " << logText;
+            EXPECT_TRUE(contains(logText, "Complete:          no\r\n")) << logText;
+        }
         EXPECT_TRUE(shows(console.text(), L"interrupted: ")) << narrow(console.text());
     }
 }

@@ -441,7 +441,7 @@ TEST(ImageRip, RecurseFindsEveryDiscBelowAFolderOnce) {
         SCOPED_TRACE(std::string("-j ") + jobs);
         const HostRun run =
             host.run({"rip", "--recurse", "lib", "lib\\A", "--output-dir", "lib\\out", "--name",
-                      "%album%/%track% - %title%", "-j", jobs, "--overwrite"});
+                      "%album%/%track% - %title%", "-j", jobs, "--force"});
         ASSERT_EQ(0u, run.exitCode) << describeRun(run);
         EXPECT_TRUE(contains(run.out, "Ripping 9 tracks of 3 discs")) << run.out;
         EXPECT_TRUE(contains(run.out, "note: the output folder lib\\out is not searched"))

@@ -28,7 +28,8 @@ std::string field(const std::string& label, const std::string& value) {
 class RipLogTest : public ServedDiscTest {
   protected:
     HostRun rip(const std::vector<std::string>& more) const {
-        std::vector<std::string> args = {"rip", "disc.cue", "--output-dir", "out", "--overwrite"};
+        std::vector<std::string> args = {"rip", "disc.cue",    "--output-dir",
+                                         "out", "--overwrite", "--force"};
         args.insert(args.end(), more.begin(), more.end());
         return host_.run(args);
     }
@@ -151,7 +152,7 @@ TEST_F(RipLogTest, AHiddenTrackBesideADiscAccurateAtAnOffset) {
             accurateRipRecord({{2, at[0].v2}, {2, at[1].v2}, {2, at[2].v2}}, 0x1b3, 0x87));
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
-        const HostRun run = host_.run({"rip", "hidden.cue", "--output-dir", "hidden", "--overwrite",
+        const HostRun run = host_.run({"rip", "hidden.cue", "--output-dir", "hidden", "--force",
                                        "-j", jobs, "--accuraterip-url", server_ + "/files/hidden"});
         EXPECT_EQ(0u, run.exitCode) << describeRun(run);
         EXPECT_TRUE(contains(run.out, "(a hidden track) are ripped as track 0")) << run.out;

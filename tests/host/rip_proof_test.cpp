@@ -37,7 +37,7 @@ class RipProofTest : public ::testing::Test {
 TEST_F(RipProofTest, EachTracksChecksumsUnderItsSummary) {
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
-        const HostRun run = rip({"-j", jobs, "--overwrite"});
+        const HostRun run = rip({"-j", jobs, "--force"});
         ASSERT_EQ(0u, run.exitCode) << describeRun(run);
         for (size_t t = 0; t < tracks_.size(); ++t) {
             EXPECT_TRUE(contains(run.out, checksumsLine(tracks_[t]))) << t << run.out;

@@ -102,6 +102,28 @@ TEST(NameTemplate, FieldsFoldersAndFallbacks) {
         EXPECT_EQ(c.path, expand(c.templateText, c.values)) << c.templateText;
 }
 
+// %folder%: the disc's folders below the one searched, each made safe alone,
+// and none at all for a disc that lies in it.
+TEST(NameTemplate, FolderIsWholeFoldersEachMadeSafe) {
+    const struct {
+        const char* templateText;
+        const char* folder;
+        const char* path;
+    } cases[] = {
+        {"%folder%/%track% - %title%", "Rock/Band/Album", "Rock\\Band\\Album\\07 - Song.mp3"},
+        {"%folder%/%track% - %title%", "Rock\\Band", "Rock\\Band\\07 - Song.mp3"},
+        {"%folder%/%track% - %title%", "", "07 - Song.mp3"},
+        {"%artist%/%FOLDER%/%title%", "A", "Band\\A\\Song.mp3"},
+        {"%folder%/%track%", "a:b/CON/x?. ./..", "a_b\\_CON\\x_\\_\\07.mp3"},
+        {"%folder%/%track%", "Caf\xC3\xA9/\xE5\xA4\x9C", "Caf\xC3\xA9\\\xE5\xA4\x9C\\07.mp3"},
+    };
+    for (const auto& c : cases) {
+        NameFields values = fields(7, "Song", "Band");
+        values[NameField::folder] = c.folder;
+        EXPECT_EQ(c.path, expand(c.templateText, values)) << c.templateText << " in " << c.folder;
+    }
+}
+
 std::string repeated(const std::string& text, size_t times) {
     std::string result;
     for (size_t i = 0; i < times; ++i)
@@ -158,7 +180,10 @@ TEST(NameTemplate, RefusesTemplatesThatCannotNameAFile) {
         {"", "empty"},
         {"%artst%/%title%",
          "no field %artst% (there are %artist%, %album%, %title%, %track%, %disc%, "
-         "%genre%, %year%; write %% for a percent sign)"},
+         "%genre%, %year%, %folder%; write %% for a percent sign)"},
+        {"%folder% - %album%/%title%", "%folder% stands for whole folders"},
+        {"%folder%%folder%/%title%", "%folder% stands for whole folders"},
+        {"%artist%/%folder%", "%folder% stands for whole folders"},
         {"%title", "opens no field"},
         {"100% %title%", "no field % "},
         {"/%title%", "empty folder name"},
