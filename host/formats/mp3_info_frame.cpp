@@ -123,6 +123,9 @@ void putBigEndian(std::vector<uint8_t>& out, uint64_t value, int count) {
         out.push_back(static_cast<uint8_t>(value >> 8 * i));
 }
 
+// The encoder's name at the start of LAME's extension.
+constexpr size_t kLameEncoderBytes = 9;
+
 // LAME's numbering of the stereo modes in its extension.
 uint8_t lameStereoMode(MpegChannelMode mode) {
     switch (mode) {
@@ -140,10 +143,12 @@ uint8_t lameStereoMode(MpegChannelMode mode) {
 
 // The extension after the Xing fields: `infoBytes` is the whole frame's.
 std::vector<uint8_t> lameExtension(const Mp3FrameHeader& first, uint32_t delay, uint32_t padding,
-                                   uint64_t musicBytes, uint16_t musicCrc) {
+                                   uint64_t musicBytes, uint16_t musicCrc,
+                                   const std::string& encoder) {
     std::vector<uint8_t> out;
-    const char encoder[] = "LAME3.99r";
-    out.insert(out.end(), encoder, encoder + 9);
+    std::string name = encoder.substr(0, kLameEncoderBytes);
+    name.resize(kLameEncoderBytes, ' ');
+    out.insert(out.end(), name.begin(), name.end());
     out.push_back(0x01);                     // revision 0, CBR
     out.push_back(0);                        // lowpass not given
     out.insert(out.end(), 4 + 2 + 2 + 1, 0); // peak and gains not given, flags
@@ -170,7 +175,17 @@ void InfoFrameBuilder::addFrame(const uint8_t* frame, size_t size) {
     musicCrc_ = lameCrc16(frame, size, musicCrc_);
 }
 
-std::vector<uint8_t> InfoFrameBuilder::frame(uint32_t delay, uint64_t samples) const {
+std::string lameEncoderTag(unsigned major, unsigned minor) {
+    std::string tag =
+        "LAME" + std::to_string(major) + "." + (minor < 10 ? "0" : "") + std::to_string(minor);
+    if (tag.size() < kLameEncoderBytes)
+        tag += 'r';
+    tag.resize(kLameEncoderBytes, ' ');
+    return tag;
+}
+
+std::vector<uint8_t> InfoFrameBuilder::frame(uint32_t delay, uint64_t samples,
+                                             const std::string& encoder) const {
     if (offsets_.empty() || samples_ < delay + samples || samples_ - delay - samples > 0xFFF ||
         delay > 0xFFF)
         return {};
@@ -202,7 +217,8 @@ std::vector<uint8_t> InfoFrameBuilder::frame(uint32_t delay, uint64_t samples) c
     }
     putBigEndian(out, 0, 4); // quality not given
     const uint32_t padding = static_cast<uint32_t>(samples_ - delay - samples);
-    const std::vector<uint8_t> lame = lameExtension(first_, delay, padding, streamBytes, musicCrc_);
+    const std::vector<uint8_t> lame =
+        lameExtension(first_, delay, padding, streamBytes, musicCrc_, encoder);
     out.insert(out.end(), lame.begin(), lame.end());
     putBigEndian(out, lameCrc16(out.data(), out.size()), 2);
     out.resize(info.frameBytes, 0);

@@ -51,9 +51,10 @@ class InfoFrameBuilder {
     void addFrame(const uint8_t* frame, size_t size);
 
     // delay: the samples the encoder put first; samples: the track's own
-    // per channel. Empty when no frame was fed or the frames hold fewer
-    // samples than delay and track together.
-    std::vector<uint8_t> frame(uint32_t delay, uint64_t samples) const;
+    // per channel; encoder: the nine bytes naming it (lameEncoderTag). Empty
+    // when no frame was fed or the frames hold fewer samples than delay and
+    // track together.
+    std::vector<uint8_t> frame(uint32_t delay, uint64_t samples, const std::string& encoder) const;
 
   private:
     uint8_t firstHeader_[4] = {};
@@ -63,6 +64,10 @@ class InfoFrameBuilder {
     uint64_t samples_ = 0;
     uint16_t musicCrc_ = 0;
 };
+
+// LAME's short version as its extension names the encoder, nine bytes:
+// "LAME3.100", and "LAME3.99r" for a release whose number is shorter.
+std::string lameEncoderTag(unsigned major, unsigned minor);
 
 // CRC-16 as LAME's extension uses it (polynomial 0x8005, reflected, from 0).
 uint16_t lameCrc16(const uint8_t* bytes, size_t size, uint16_t crc = 0);

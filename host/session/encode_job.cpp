@@ -5,6 +5,8 @@
 #include "console/worker_link.h"
 #include "files/output_name.h"
 #include "files/temporary_file.h"
+#include "formats/mp3_info_frame.h"
+#include "session/loaded_encoder.h"
 #include "session/pcm_pass.h"
 #include "session/result_names.h"
 #include "session/track_tags.h"
@@ -57,13 +59,27 @@ Outcome feedFrames(const PlugInExports& api, StreamHandle& stream, const EncodeJ
     return job.approve ? job.approve(*outcome.checksums) : passed;
 }
 
+// The LAME inside our own BLADEENC.DLL, as the Info frame names it; none
+// for another program's library, which may hold any encoder, of another
+// delay.
+std::optional<std::string> lameOfOurEncoder() {
+    LoadedEncoderLibrary library;
+    if (!findLoadedEncoderLibrary(library) || !library.isVantrelBuild || !library.hasVersionEntry)
+        return std::nullopt;
+    return lameEncoderTag(library.version.engineMajorVersion, library.version.engineMinorVersion);
+}
+
 // What players read, put before the plug-in's frames: the ID3v2 tag and
-// the Info frame, `added` bytes. Output that is not MPEG frames and the tag
-// (another encoder library's) is left as it is.
+// the Info frame, `added` bytes. Output that is not MPEG frames and the tag,
+// or that another program's encoder library made, is left as it is.
 Outcome addToPlugInFile(TemporaryFile& temporary, const EncodeJob& job,
                         const EncodeOutcome& outcome, uint64_t& added) {
+    const std::optional<std::string> lame = lameOfOurEncoder();
+    if (!lame)
+        return Outcome::success();
     const uint64_t trackFrames = outcome.frames;
-    const std::optional<std::vector<uint8_t>> info = gaplessInfoFrame(temporary, trackFrames);
+    const std::optional<std::vector<uint8_t>> info =
+        gaplessInfoFrame(temporary, trackFrames, *lame);
     if (!info)
         return Outcome::success();
     UserTexts replayGain;

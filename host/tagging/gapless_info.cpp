@@ -43,7 +43,8 @@ class TemporaryReader {
 } // namespace
 
 std::optional<std::vector<uint8_t>> gaplessInfoFrame(const TemporaryFile& temporary,
-                                                     uint64_t trackSamples) {
+                                                     uint64_t trackSamples,
+                                                     const std::string& encoder) {
     TemporaryReader reader(temporary);
     InfoFrameBuilder builder;
     std::vector<uint8_t> frame;
@@ -61,5 +62,5 @@ std::optional<std::vector<uint8_t>> gaplessInfoFrame(const TemporaryFile& tempor
         });
     if (!scan.problem.empty() || scan.frameCount == 0 || !readable)
         return std::nullopt;
-    return builder.frame(kLameEncoderDelay, trackSamples);
+    return builder.frame(kLameEncoderDelay, trackSamples, encoder);
 }

@@ -104,6 +104,10 @@ def check_encode(args, faults):
                       f"plug-in's file ({len(gapless)} and {len(plain)} bytes, tag {tag})")
     if gapless[tag + 36:tag + 40] != b"Info" or b"Info" in plain[:417] or plain[:3] == b"ID3":
         faults.append("the Info frame is not where it belongs, or --tags id3v1 has one or a tag")
+    # LAME's extension names the encoder: the LAME that BLADEENC.DLL is built on.
+    encoder = gapless[tag + 156:tag + 165]
+    if encoder != b"LAME3.100":
+        faults.append(f"the Info frame names the encoder {encoder!r}, not b'LAME3.100'")
     for name, expected in (("gapless.mp3", (SAMPLES, SAMPLES)),):
         got = decoded_samples(os.path.join(args.scratch, name))
         if got != expected:

@@ -166,7 +166,7 @@ TEST(InfoFrameBuilder, MakesAFrameTheSurveyReadsBack) {
         InfoFrameBuilder builder;
         for (size_t at = 0; at < audio.size(); at += audio.size() / 5)
             builder.addFrame(audio.data() + at, audio.size() / 5);
-        const Bytes info = builder.frame(576, trackSamples);
+        const Bytes info = builder.frame(576, trackSamples, "LAME3.100");
         ASSERT_EQ(bitrateIndex == 9 ? 417u : 208u, info.size());
         const Mp3Survey result = survey(info + audio);
         ASSERT_TRUE(result.infoFrame && result.infoFrame->lame);
@@ -174,6 +174,7 @@ TEST(InfoFrameBuilder, MakesAFrameTheSurveyReadsBack) {
         EXPECT_EQ(5u, result.infoFrame->frames.value_or(0));
         EXPECT_EQ(info.size() + audio.size(), result.infoFrame->bytes.value_or(0));
         EXPECT_TRUE(result.infoFrame->hasToc);
+        EXPECT_EQ("LAME3.100", result.infoFrame->lame->encoder);
         EXPECT_EQ(576u, result.infoFrame->lame->delay);
         EXPECT_EQ(1000u, result.infoFrame->lame->padding);
         EXPECT_EQ(lameCrc16(audio.data(), audio.size()), result.infoFrame->lame->musicCrc);
@@ -181,10 +182,16 @@ TEST(InfoFrameBuilder, MakesAFrameTheSurveyReadsBack) {
         EXPECT_EQ("", problems(result));
     }
     InfoFrameBuilder builder;
-    EXPECT_TRUE(builder.frame(576, 100).empty()); // no frames
+    EXPECT_TRUE(builder.frame(576, 100, "LAME3.100").empty()); // no frames
     const Bytes audio = framesAt(9, 1);
     builder.addFrame(audio.data(), audio.size());
-    EXPECT_TRUE(builder.frame(576, 1152).empty()); // more samples than the frames hold
+    EXPECT_TRUE(builder.frame(576, 1152, "LAME3.100").empty()); // more samples than the frames hold
+}
+
+TEST(InfoFrameBuilder, NamesTheEncoderAsLameDoes) {
+    EXPECT_EQ("LAME3.100", lameEncoderTag(3, 100));
+    EXPECT_EQ("LAME3.99r", lameEncoderTag(3, 99));
+    EXPECT_EQ("LAME3.05r", lameEncoderTag(3, 5));
 }
 
 struct ProblemCase {
