@@ -1,6 +1,8 @@
 #include "commands/album_gain.h"
 
 #include "console/console_messages.h"
+#include "console/processor_count.h"
+#include "platform/parallel_work.h"
 #include "tagging/id3v2_writer.h"
 #include "tagging/loudness.h"
 
@@ -27,12 +29,14 @@ void addAlbumGain(const Disc& disc) {
     if (const std::optional<std::string> gain = gainText(albumLufs(tracks)))
         album.push_back({"REPLAYGAIN_ALBUM_GAIN", *gain});
     album.push_back({"REPLAYGAIN_ALBUM_PEAK", peakText(peak)});
-    for (const RippedTrack& track : disc.ripped) {
-        const Outcome added = addUserTexts(track.outputPath, track.identity, album);
-        if (!added.ok)
-            printWarning("the album's ReplayGain is not in " + track.outputPath + ": " +
-                         added.error);
-    }
+    std::vector<Outcome> added(disc.ripped.size(), Outcome::success());
+    forEachInParallel(disc.ripped.size(), processorsAvailable(), [&](size_t i) {
+        added[i] = addUserTexts(disc.ripped[i].outputPath, disc.ripped[i].identity, album);
+    });
+    for (size_t i = 0; i < added.size(); ++i)
+        if (!added[i].ok)
+            printWarning("the album's ReplayGain is not in " + disc.ripped[i].outputPath + ": " +
+                         added[i].error);
 }
 
 } // namespace

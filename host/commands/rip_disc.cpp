@@ -5,9 +5,11 @@
 #include "commands/up_to_date.h"
 #include "console/console_messages.h"
 #include "console/interrupt.h"
+#include "console/processor_count.h"
 #include "files/disc_ids_of_input.h"
 #include "files/hidden_track.h"
 #include "files/output_folder.h"
+#include "platform/parallel_work.h"
 #include "proof/accuraterip_file.h"
 #include "proof/disc_ids_text.h"
 #include "core/duration_text.h"
@@ -154,14 +156,19 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
 // This run's record with the size and CRC of each file put in place.
 RipLogRecord recordOfRip(const Disc& disc, bool proved) {
     RipLogRecord record = disc.record;
-    bool everyTrack = disc.ripped.size() == record.outputs.size();
-    for (size_t i = 0; i < disc.ripped.size() && i < record.outputs.size(); ++i) {
+    const size_t files = std::min(disc.ripped.size(), record.outputs.size());
+    // Each file read back on its own thread: a disc's files are many, and
+    // are read while the rest of the run waits for its log.
+    forEachInParallel(files, processorsAvailable(), [&](size_t i) {
         RipLogRecord::Output& output = record.outputs[i];
         std::string error;
         output.known = disc.ripped[i].written &&
                        wholeFileCrc(disc.ripped[i].outputPath, output.bytes, output.crc, error);
-        everyTrack = everyTrack && output.known;
-    }
+    });
+    const bool everyTrack =
+        disc.ripped.size() == record.outputs.size() &&
+        std::all_of(record.outputs.begin(), record.outputs.end(),
+                    [](const RipLogRecord::Output& output) { return output.known; });
     record.complete = everyTrack && proved;
     return record;
 }
