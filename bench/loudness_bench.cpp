@@ -29,6 +29,11 @@ namespace {
 constexpr size_t kSectorFrames = 588;
 constexpr double kFramesPerSecond = 44100;
 
+// Times real time; 0 where the clock saw no time pass (too short to time).
+double speed(double audioSeconds, double cpuSeconds) {
+    return cpuSeconds > 0 ? audioSeconds / cpuSeconds : 0;
+}
+
 double threadCpuSeconds() {
     FILETIME created, ended, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
@@ -53,7 +58,7 @@ struct Input {
 } // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 10;
+    int rounds = 20;
     bool lines = false;
     double minutes = 10;
     std::vector<Input> inputs;
@@ -93,8 +98,9 @@ int main(int argc, char** argv) {
         cpuSeconds += cpu;
         std::printf("%s: %.1f s of audio, %.4f s CPU, %.0fx real time; %.17g LUFS, peak %.17g, "
                     "%s, %zu block bins\n",
-                    input.name.c_str(), seconds, cpu, seconds / cpu, loudness.lufs, loudness.peak,
-                    gainText(loudness.lufs).value_or("no gain").c_str(), loudness.blocks.size());
+                    input.name.c_str(), seconds, cpu, speed(seconds, cpu), loudness.lufs,
+                    loudness.peak, gainText(loudness.lufs).value_or("no gain").c_str(),
+                    loudness.blocks.size());
         if (lines)
             std::printf("%s\n", loudnessLine(loudness).c_str());
         tracks.push_back(std::move(loudness));
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
         album.push_back(&track);
     const double albumLoudness = albumLufs(album);
     std::printf("all: %.1f s of audio, %.4f s CPU, %.0fx real time; album %.17g LUFS, %s\n",
-                audioSeconds, cpuSeconds, audioSeconds / cpuSeconds, albumLoudness,
+                audioSeconds, cpuSeconds, speed(audioSeconds, cpuSeconds), albumLoudness,
                 gainText(albumLoudness).value_or("no gain").c_str());
     return 0;
 }

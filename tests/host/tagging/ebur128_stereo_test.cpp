@@ -77,7 +77,8 @@ TEST(Ebur128Stereo, AgreesWithEachChannelMeasuredAlone) {
         double block = 0, momentary = 0, l = 0, r = 0;
         ASSERT_EQ(EBUR128_SUCCESS, ebur128_loudness_last_block(both.state, &block));
         ASSERT_EQ(EBUR128_SUCCESS, ebur128_loudness_momentary(both.state, &momentary));
-        EXPECT_EQ(momentary, block) << "at frame " << at;
+        // Its steps summed one at a time, the momentary loudness all at once.
+        EXPECT_NEAR(momentary, block, 1e-12) << "at frame " << at;
         ebur128_loudness_momentary(leftAlone.state, &l);
         ebur128_loudness_momentary(rightAlone.state, &r);
         // Rounded otherwise (the feedback summed in another order, the
