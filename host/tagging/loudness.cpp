@@ -32,7 +32,6 @@ struct LoudnessMeter::State {
     size_t inStep = 0; // frames of the 100 ms step now being fed
     size_t steps = 0;
     std::map<int, uint64_t> blocks;
-    std::vector<int16_t> samples;
 };
 
 LoudnessMeter::LoudnessMeter() : state_(new State) {
@@ -53,17 +52,16 @@ void LoudnessMeter::add(const uint32_t* frames, size_t count) {
     State& s = *state_;
     if (s.meter == nullptr)
         return;
+    // A frame in memory is the left sample then the right (little-endian),
+    // as libebur128 takes interleaved shorts.
+    static_assert(sizeof(uint32_t) == 2 * sizeof(short));
+    const auto* samples = reinterpret_cast<const short*>(frames);
     // Fed up to each 100 ms boundary, where the last 400 ms are one block
     // of libebur128's own gating: its loudness is kept for the album.
     while (count > 0) {
         const size_t take = std::min(count, kStepFrames - s.inStep);
-        s.samples.resize(take * 2);
-        for (size_t i = 0; i < take; ++i) {
-            s.samples[2 * i] = static_cast<int16_t>(frames[i] & 0xFFFF);
-            s.samples[2 * i + 1] = static_cast<int16_t>(frames[i] >> 16);
-        }
-        ebur128_add_frames_short(s.meter, s.samples.data(), take);
-        frames += take;
+        ebur128_add_frames_short(s.meter, samples, take);
+        samples += 2 * take;
         count -= take;
         s.inStep += take;
         if (s.inStep < kStepFrames)
@@ -72,7 +70,8 @@ void LoudnessMeter::add(const uint32_t* frames, size_t count) {
         if (++s.steps < kBlockSteps)
             continue;
         double block = 0;
-        if (ebur128_loudness_momentary(s.meter, &block) == EBUR128_SUCCESS && block > kAbsoluteGate)
+        if (ebur128_loudness_last_block(s.meter, &block) == EBUR128_SUCCESS &&
+            block > kAbsoluteGate)
             ++s.blocks[static_cast<int>(std::lround(block * 100))];
     }
 }
