@@ -19,6 +19,11 @@ std::vector<DWORD> childProcesses(DWORD parentId);
 // apart).
 bool killFromLinux(const std::string& program, const std::vector<std::string>& words);
 
+// The same for the process of `program` that holds a file named `fileName`
+// (no folder) open. Wine hands a process a file's Unix descriptor once it
+// reads or writes it: false until then, as when more than one holds it.
+bool killHolderFromLinux(const std::string& program, const std::string& fileName);
+
 // The same process sent another signal: SIGSTOP holds it still as a
 // debugger or `kill -STOP` does, where Windows and Wine cannot see it;
 // SIGCONT lets it go on.
