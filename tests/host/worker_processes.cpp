@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr long kSigKill = 9;
-
 const void* linuxArgument(long value) {
     return reinterpret_cast<const void*>(static_cast<intptr_t>(value));
 }
@@ -118,15 +116,14 @@ bool signalFromLinux(const std::string& program, const std::vector<std::string>&
         if (!process.args.empty() && sameText(process.args[0], program) &&
             holdsInARow(process.args, words))
             matching.push_back(process.id);
-    return matching.size() == 1 &&
-           linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(signal)) == 0;
+    return matching.size() == 1 && signalLinuxProcess(matching[0], signal);
 }
 
 bool killFromLinux(const std::string& program, const std::vector<std::string>& words) {
     return signalFromLinux(program, words, kSigKill);
 }
 
-bool killHolderFromLinux(const std::string& program, const std::string& fileName) {
+long linuxHolderOf(const std::string& program, const std::string& fileName) {
     std::vector<long> holders;
     for (const LinuxProcess& process : linuxProcesses()) {
         if (process.args.empty() || !sameText(process.args[0], program))
@@ -137,8 +134,12 @@ bool killHolderFromLinux(const std::string& program, const std::string& fileName
                 break;
             }
     }
-    return holders.size() == 1 &&
-           linuxCall(kLinuxKill, linuxArgument(holders[0]), linuxArgument(kSigKill)) == 0;
+    return holders.size() == 1 ? holders[0] : 0;
+}
+
+bool signalLinuxProcess(long linuxId, long signal) {
+    return linuxId != 0 &&
+           linuxCall(kLinuxKill, linuxArgument(linuxId), linuxArgument(signal)) == 0;
 }
 
 HeldProcess::HeldProcess(const std::vector<DWORD>& processIds) {

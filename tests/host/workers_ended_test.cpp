@@ -202,14 +202,15 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         const std::string program = host.file("vantrel-host.exe");
         const std::string path = host.file(folder);
         options.whileRunning = [&] {
-            return endWorkerAt(kill.moment, parentId, path,
-                               [&](DWORD worker, const std::string& temporary) {
-                                   // From Linux the worker is the one that
-                                   // holds its temporary open.
-                                   killed = kill.fromLinux ? killHolderFromLinux(program, temporary)
-                                                           : terminate(worker, 0);
-                                   return killed;
-                               });
+            return endWorkerAt(
+                kill.moment, parentId, path, [&](DWORD worker, const std::string& temporary) {
+                    // From Linux the worker is the one that
+                    // holds its temporary open.
+                    killed = kill.fromLinux
+                                 ? signalLinuxProcess(linuxHolderOf(program, temporary), kSigKill)
+                                 : terminate(worker, 0);
+                    return killed;
+                });
         };
         const HostRun run =
             host.run({"rip", "disc.cue", "--output-dir", folder, "-j", "4"}, options);
