@@ -52,11 +52,43 @@ void keepCurrentFolderOutOfLibrarySearch() {
     SetDllDirectoryW(widen(hostProgramFolder()).c_str());
 }
 
-// A worker's parent counts its task as done only when it says so.
-int reportedAsWorker(int exitCode) {
-    if (exitCode == kExitOk)
-        reportWorkerSucceeded();
-    return exitCode;
+// One host command, as the command line or a worker's task gives it.
+int runCommand(Args args) {
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "help" || command == "--help" || command == "-h" || command == "/?") {
+        printUsage(true);
+        return kExitOk;
+    }
+    const auto plain = kPlainCommands.find(command);
+    if (plain != kPlainCommands.end())
+        return plain->second(args);
+    const auto withPlugIn = kPlugInCommands.find(command);
+    if (withPlugIn == kPlugInCommands.end())
+        return usageError("unknown command '" + command + "'");
+    watchForInterrupt();
+    // Loaded for this command alone: a worker's next task meets the plug-in
+    // and its encoder library as a process of its own would.
+    PlugInLibrary plugIn;
+    const Outcome loaded = plugIn.load(hostProgramFolder() + "Vantrel.dll");
+    if (!loaded.ok)
+        return exitAfter(loaded);
+    return withPlugIn->second(plugIn, args);
+}
+
+// A worker: its parent's tasks, one after another, until it has no more or
+// asks its workers to stop. A worker's parent counts a task as done only when
+// the worker says so.
+int runWorkerTasks() {
+    watchForInterrupt();
+    Args task;
+    while (!interrupted() && readWorkerTask(task)) {
+        const int exitCode = runCommand(task);
+        if (exitCode == kExitOk)
+            reportWorkerSucceeded();
+        reportWorkerTaskEnded(exitCode);
+    }
+    return kExitOk;
 }
 
 } // namespace
@@ -71,24 +103,7 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i)
         args.push_back(utf8Of(argv[i]));
     bool isWorker = false;
-    if (!takeWorkerArguments(args, isWorker) || (isWorker && args.empty()))
-        return usageError("--worker takes two handles and a command");
-    const std::string command = args.front();
-    args.erase(args.begin());
-    if (command == "help" || command == "--help" || command == "-h" || command == "/?") {
-        printUsage(true);
-        return kExitOk;
-    }
-    const auto plain = kPlainCommands.find(command);
-    if (plain != kPlainCommands.end())
-        return reportedAsWorker(plain->second(args));
-    const auto withPlugIn = kPlugInCommands.find(command);
-    if (withPlugIn == kPlugInCommands.end())
-        return usageError("unknown command '" + command + "'");
-    watchForInterrupt();
-    PlugInLibrary plugIn;
-    const Outcome loaded = plugIn.load(hostProgramFolder() + "Vantrel.dll");
-    if (!loaded.ok)
-        return exitAfter(loaded);
-    return reportedAsWorker(withPlugIn->second(plugIn, args));
+    if (!takeWorkerArguments(args, isWorker))
+        return usageError("--worker takes three handles: it reads its commands from stdin");
+    return isWorker ? runWorkerTasks() : runCommand(args);
 }

@@ -30,9 +30,7 @@ void writeText(std::FILE* stream, const std::string& utf8) {
         std::fflush(stdout); // errors after the lines they follow
     std::fflush(stream);
     if (runningAsWorker()) {
-        // To the parent, which passes it on as its own output.
-        std::fwrite(utf8.data(), 1, utf8.size(), stream);
-        std::fflush(stream);
+        passWorkerText(stream, utf8);
         return;
     }
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -12,6 +12,7 @@ constexpr DWORD kCloseGraceMs = 3000;
 constexpr DWORD kPollMs = 20;
 
 volatile LONG gInterrupted = 0;
+volatile LONG gWatching = 0;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
     InterlockedExchange(&gInterrupted, 1);
@@ -26,7 +27,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 } // namespace
 
 void watchForInterrupt() {
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    // Once a process: a worker runs one command after another, and a handler
+    // added twice would be called twice for each event.
+    if (InterlockedExchange(&gWatching, 1) == 0)
+        SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 bool interrupted() {

@@ -5,7 +5,8 @@
 // too, waits a moment for the file in progress to be closed and its
 // temporary removed, and removes what is still there.
 // A worker process (worker_link.h) counts as interrupted, too, once its parent
-// asks it to stop or has gone.
+// asks it to stop or has gone. Once interrupted, a process stays so: a worker
+// so stopped takes no further task.
 #pragma once
 
 void watchForInterrupt();

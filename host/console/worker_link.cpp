@@ -7,8 +7,16 @@
 
 namespace {
 
+// Set once, from the command line: the same for every task of the worker.
 HANDLE gStopEvent = nullptr;
 HANDLE gParentProcess = nullptr;
+HANDLE gEndedEvent = nullptr;
+// Bytes read from stdin past the last task taken (the parent sends a task
+// only once the one before has ended, so this is empty between tasks).
+std::string gTaskInput;
+// The worker's last text for the user left a line open on stdout: a report
+// must not be taken for the end of that line.
+bool gOutputMidLine = false;
 
 // Each report is a line that starts with its word; what follows the word is
 // the report's fields, the path last, so that it may hold blanks.
@@ -18,6 +26,9 @@ constexpr char kFinishedWord[] = "@finished ";
 constexpr char kChecksumsWord[] = "@checksums ";
 constexpr char kLoudnessWord[] = "@loudness ";
 constexpr char kSucceededWord[] = "@succeeded";
+constexpr char kTaskEndedWord[] = "@ended ";
+
+constexpr char kHexDigits[] = "0123456789abcdef";
 
 bool parseHandle(const std::string& text, HANDLE& handle) {
     char* end = nullptr;
@@ -36,6 +47,9 @@ std::string handleText(HANDLE handle) {
 // this process is ended the moment after.
 void report(const std::string& line) {
     std::fflush(stdout);
+    if (gOutputMidLine)
+        std::fputc('\n', stdout);
+    gOutputMidLine = false;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -68,14 +82,18 @@ template <typename Word> bool takeNumber(const std::string& text, size_t& at, Wo
 
 // A track's offset windows: their words as 8 hex digits each, "-" for none.
 std::string wordsText(const std::vector<uint32_t>& words) {
-    static const char kDigits[] = "0123456789abcdef";
     if (words.empty())
         return "-";
     std::string text(words.size() * 8, '0');
     for (size_t i = 0; i < words.size(); ++i)
         for (int digit = 0; digit < 8; ++digit)
-            text[i * 8 + static_cast<size_t>(digit)] = kDigits[words[i] >> (28 - 4 * digit) & 0xF];
+            text[i * 8 + static_cast<size_t>(digit)] =
+                kHexDigits[words[i] >> (28 - 4 * digit) & 0xF];
     return text;
+}
+
+int hexValue(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 // The words and the blank after them, from `at` on.
@@ -93,10 +111,7 @@ bool takeWords(const std::string& text, size_t& at, std::vector<uint32_t>& words
     for (size_t i = 0; i < field.size(); i += 8) {
         uint32_t word = 0;
         for (size_t digit = i; digit < i + 8; ++digit) {
-            const char c = field[digit];
-            const int value = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : -1;
+            const int value = hexValue(field[digit]);
             if (value < 0)
                 return false;
             word = word << 4 | static_cast<uint32_t>(value);
@@ -125,16 +140,55 @@ bool takeOptional(const std::string& text, size_t& at, std::optional<Value>& val
     return true;
 }
 
+// A task's argument as one word of its line: no blank, line end or control
+// byte in it.
+void appendEscaped(const std::string& argument, std::string& line) {
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > ' ' && byte != 0x7F && c != '%') {
+            line += c;
+            continue;
+        }
+        line += '%';
+        line += kHexDigits[byte >> 4];
+        line += kHexDigits[byte & 0xF];
+    }
+}
+
+// The arguments of a task's line (without its line end); false for an
+// escape that does not parse.
+bool splitTaskLine(const std::string& line, std::vector<std::string>& args) {
+    args.assign(1, std::string());
+    for (size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == ' ') {
+            args.emplace_back();
+        } else if (c != '%') {
+            args.back() += c;
+        } else {
+            const int high = at + 2 < line.size() ? hexValue(line[at + 1]) : -1;
+            const int low = high >= 0 ? hexValue(line[at + 2]) : -1;
+            if (low < 0)
+                return false;
+            args.back() += static_cast<char>(high << 4 | low);
+            at += 2;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool takeWorkerArguments(std::vector<std::string>& args, bool& isWorker) {
     isWorker = !args.empty() && args[0] == kWorkerOption;
     if (!isWorker)
         return true;
-    if (args.size() < 3 || !parseHandle(args[1], gStopEvent) ||
-        !parseHandle(args[2], gParentProcess))
+    if (args.size() != 4 || !parseHandle(args[1], gStopEvent) ||
+        !parseHandle(args[2], gParentProcess) || !parseHandle(args[3], gEndedEvent)) {
+        gStopEvent = gParentProcess = gEndedEvent = nullptr;
         return false;
-    args.erase(args.begin(), args.begin() + 3);
+    }
+    args.clear();
     return true;
 }
 
@@ -149,6 +203,13 @@ bool parentWantsStop() {
     // parent gone: the worker must not run on unwatched.
     return WaitForSingleObject(gStopEvent, 0) != WAIT_TIMEOUT ||
            WaitForSingleObject(gParentProcess, 0) != WAIT_TIMEOUT;
+}
+
+void passWorkerText(std::FILE* stream, const std::string& utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fflush(stream);
+    if (stream == stdout && !utf8.empty())
+        gOutputMidLine = utf8.back() != '\n';
 }
 
 void reportWorkerProgress(uint64_t frames) {
@@ -190,6 +251,36 @@ void reportWorkerSucceeded() {
         report(kSucceededWord);
 }
 
+void reportWorkerTaskEnded(int exitCode) {
+    report(kTaskEndedWord + std::to_string(exitCode));
+    SetEvent(gEndedEvent); // the parent need not wait for its next look
+}
+
+bool readWorkerTask(std::vector<std::string>& args) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    size_t end;
+    while ((end = gTaskInput.find('\n')) == std::string::npos) {
+        char chunk[4096];
+        DWORD got = 0;
+        if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr) || got == 0)
+            return false;
+        gTaskInput.append(chunk, got);
+    }
+    const std::string line = gTaskInput.substr(0, end);
+    gTaskInput.erase(0, end + 1);
+    return splitTaskLine(line, args);
+}
+
+std::string workerTaskLine(const std::vector<std::string>& args) {
+    std::string line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0)
+            line += ' ';
+        appendEscaped(args[i], line);
+    }
+    return line + "\n";
+}
+
 WorkerLine readWorkerLine(const std::string& text) {
     WorkerLine read;
     size_t at = 0;
@@ -201,6 +292,14 @@ WorkerLine readWorkerLine(const std::string& text) {
         read.kind = WorkerLine::Temporary;
     } else if (text == kSucceededWord) {
         read.kind = WorkerLine::Succeeded;
+    } else if (startsWith(text, kTaskEndedWord, at)) {
+        const std::string code = text.substr(at);
+        char* end = nullptr;
+        const long value = std::strtol(code.c_str(), &end, 10);
+        if (!code.empty() && *end == '\0' && value >= 0 && value <= 255) {
+            read.exitCode = static_cast<int>(value);
+            read.kind = WorkerLine::TaskEnded;
+        }
     } else if (startsWith(text, kChecksumsWord, at)) {
         TrackChecksums& sums = read.checksums;
         // Each number is followed by a blank, the last by the line's end.
@@ -259,6 +358,8 @@ bool readLoggedTrackText(const std::string& text, LoggedTrack& track) {
     return true;
 }
 
-std::vector<std::string> workerArguments(HANDLE stopEvent, HANDLE parentProcess) {
-    return {kWorkerOption, handleText(stopEvent), handleText(parentProcess)};
+std::vector<std::string> workerArguments(HANDLE stopEvent, HANDLE parentProcess,
+                                         HANDLE endedEvent) {
+    return {kWorkerOption, handleText(stopEvent), handleText(parentProcess),
+            handleText(endedEvent)};
 }

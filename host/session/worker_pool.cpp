@@ -44,13 +44,13 @@ std::wstring quoteArgument(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-// One task: its process while it runs, and everything it printed and reported.
+constexpr size_t kNoTask = static_cast<size_t>(-1);
+// Room in a worker's stdin for any task's line, so that handing one out
+// never waits on the worker.
+constexpr DWORD kTaskPipeBytes = 1 << 16;
+
+// One task: everything its worker printed and reported of it.
 struct Run {
-    OwnedHandle process;
-    DWORD processId = 0;
-    OwnedHandle output; // our end of its stdout
-    OwnedHandle errors; // our end of its stderr
-    std::string outputPending;
     std::string outputLines;
     std::string errorText;
     uint64_t framesDone = 0;
@@ -60,10 +60,24 @@ struct Run {
     std::optional<TrackChecksums> checksums;
     std::string loudness;
     bool reportedSucceeded = false;
-    bool started = false;
+    bool started = false; // handed to a worker
     bool finishedRunning = false;
-    bool forcedToEnd = false; // after a stop it did not heed
     bool ok = false;
+};
+
+// One worker process from its start to its end, and the task it is on.
+struct Worker {
+    OwnedHandle process;
+    DWORD processId = 0;
+    OwnedHandle tasks;  // our end of its stdin; closed once it is to take no more
+    OwnedHandle output; // our end of its stdout
+    OwnedHandle errors; // our end of its stderr
+    std::string outputPending;
+    size_t task = kNoTask;
+    bool forcedToEnd = false; // after a stop it did not heed
+
+    bool running() const { return process.valid(); }
+    bool idle() const { return running() && task == kNoTask && tasks.valid(); }
 };
 
 // Everything now waiting in a pipe; false once the pipe has no writer left.
@@ -82,57 +96,46 @@ bool drain(HANDLE pipe, std::string& into) {
     }
 }
 
-// The worker's reports are taken out; the rest is kept for printing in turn.
-void takeOutput(Run& run) {
-    drain(run.output.get(), run.outputPending);
-    size_t start = 0;
-    for (size_t end; (end = run.outputPending.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        // The worker's stdout is in text mode: its lines end in CR LF.
-        std::string line = run.outputPending.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const WorkerLine read = readWorkerLine(line);
-        switch (read.kind) {
-        case WorkerLine::Progress:
-            run.framesDone = read.frames;
-            break;
-        case WorkerLine::Temporary:
-            run.temporary = read.temporary;
-            break;
-        case WorkerLine::Finished:
-            run.reportedFinished = true;
-            run.finished = read.finished;
-            break;
-        case WorkerLine::Checksums:
-            run.checksums = read.checksums;
-            break;
-        case WorkerLine::Loudness:
-            run.loudness = read.loudness;
-            break;
-        case WorkerLine::Succeeded:
-            run.reportedSucceeded = true;
-            break;
-        case WorkerLine::Text:
-            run.outputLines += line + "\n";
-            break;
-        }
+// A report taken into its task's account; false for a line to be printed.
+bool takeReport(const WorkerLine& read, Run& run) {
+    switch (read.kind) {
+    case WorkerLine::Progress:
+        run.framesDone = read.frames;
+        return true;
+    case WorkerLine::Temporary:
+        run.temporary = read.temporary;
+        return true;
+    case WorkerLine::Finished:
+        run.reportedFinished = true;
+        run.finished = read.finished;
+        return true;
+    case WorkerLine::Checksums:
+        run.checksums = read.checksums;
+        return true;
+    case WorkerLine::Loudness:
+        run.loudness = read.loudness;
+        return true;
+    case WorkerLine::Succeeded:
+        run.reportedSucceeded = true;
+        return true;
+    case WorkerLine::TaskEnded:
+    case WorkerLine::Text:
+        break;
     }
-    run.outputPending.erase(0, start);
-    drain(run.errors.get(), run.errorText);
+    return false;
 }
 
 // Both ends ours alone; the worker's end is made inheritable only for the
 // moment its worker is created (Pool::start), so no other worker gets it.
-bool makePipe(OwnedHandle& ours, OwnedHandle& theirs) {
-    return CreatePipe(ours.out(), theirs.out(), nullptr, 0) != 0;
+bool makePipe(OwnedHandle& reading, OwnedHandle& writing, DWORD bytes = 0) {
+    return CreatePipe(reading.out(), writing.out(), nullptr, bytes) != 0;
 }
 
 bool inheritable(const OwnedHandle& handle) {
     return SetHandleInformation(handle.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
 }
 
-// Why an ended worker's task does not count, or "" when it does.
+// Why an ended task does not count, or "" when it does.
 std::string proofMissing(const WorkerTask& task, const Run& run, DWORD exitCode) {
     const bool saidWhy = exitCode != 0 && !run.errorText.empty();
     const std::string notFinished = "the worker for " + task.subject + " ended without finishing" +
@@ -155,30 +158,31 @@ std::string proofMissing(const WorkerTask& task, const Run& run, DWORD exitCode)
 
 class Pool {
   public:
-    Pool(const std::vector<WorkerTask>& tasks, const std::string& noun,
+    Pool(const std::vector<WorkerTask>& tasks, size_t parallel, const std::string& noun,
          const std::string& groupNoun)
-        : tasks_(tasks), runs_(tasks.size()), noun_(noun), groupNoun_(groupNoun) {}
+        : tasks_(tasks), runs_(tasks.size()), workers_(std::min(parallel, tasks.size())),
+          noun_(noun), groupNoun_(groupNoun) {}
 
     Outcome prepare() {
         // First: whatever this process holds now stays out of the workers.
         stopInheritingHandles();
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
         stop_.reset(CreateEventW(&inherited, TRUE, FALSE, nullptr));
+        ended_.reset(CreateEventW(&inherited, FALSE, FALSE, nullptr));
         HANDLE parent = nullptr;
-        if (stop_.get() == nullptr ||
+        if (stop_.get() == nullptr || ended_.get() == nullptr ||
             !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &parent,
                              SYNCHRONIZE, TRUE, 0))
             return Outcome::failure("cannot prepare the worker processes: " +
                                     windowsErrorText(GetLastError()));
         parent_.reset(parent);
-        nul_.reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                               OPEN_EXISTING, 0, nullptr));
         return Outcome::success();
     }
 
-    // Starts the longest files first, at most `parallel` at a time, and
-    // prints each file's output in the order of the tasks, as they finish.
-    BatchCount run(int parallel) {
+    // Hands out the longest files first, to at most as many workers as may
+    // run at once, and prints each file's output in the order of the tasks,
+    // as they finish.
+    BatchCount run() {
         const std::vector<size_t> order = longestFirst();
         BatchProgress progress(noun_, tasks_.size(), totalFrames());
         if (!groupNoun_.empty())
@@ -191,17 +195,18 @@ class Pool {
                 stopping = true;
                 stopAskedAt = GetTickCount();
                 SetEvent(stop_.get());
+                endTaskInputs(); // an idle worker ends now, a busy one after its task
             }
             if (!stopping)
-                startUpTo(static_cast<size_t>(parallel), order, nextToStart);
-            if (stopping && running_ == 0)
+                handOut(order, nextToStart);
+            if (stopping && workersRunning() == 0)
                 break;
             if (stopping && GetTickCount() - stopAskedAt >= kStopGraceMs)
                 endThoseStillRunning();
             waitForAny();
-            const Finished finished = collectFinished();
+            collect();
             printed = printInOrder(printed, progress);
-            progress.update(finished.files, finished.frames, groupsDone());
+            progress.update(filesFinished(), framesDone(), groupsDone());
         }
         progress.clear();
         // After a stop: what finished is printed in order; what never ran is
@@ -209,6 +214,7 @@ class Pool {
         for (; printed < runs_.size(); ++printed)
             if (runs_[printed].finishedRunning)
                 print(runs_[printed]);
+        letWorkersEnd();
         return counted(stopping);
     }
 
@@ -222,12 +228,6 @@ class Pool {
     }
 
   private:
-    // How much of the batch is behind it.
-    struct Finished {
-        size_t files = 0;
-        uint64_t frames = 0;
-    };
-
     std::vector<size_t> longestFirst() const {
         std::vector<size_t> order(tasks_.size());
         for (size_t i = 0; i < order.size(); ++i)
@@ -263,34 +263,121 @@ class Pool {
         return frames;
     }
 
-    void startUpTo(size_t parallel, const std::vector<size_t>& order, size_t& nextToStart) {
-        while (nextToStart < order.size() && running_ < parallel) {
-            Run& run = runs_[order[nextToStart]];
-            start(tasks_[order[nextToStart]], run);
-            ++nextToStart;
-            if (run.started)
-                ++running_;
+    size_t filesFinished() const {
+        return static_cast<size_t>(std::count_if(
+            runs_.begin(), runs_.end(), [](const Run& run) { return run.finishedRunning; }));
+    }
+
+    // A failed file's audio is not done; a running one's so far.
+    uint64_t framesDone() const {
+        uint64_t frames = 0;
+        for (size_t i = 0; i < runs_.size(); ++i)
+            frames += runs_[i].finishedRunning ? (runs_[i].ok ? tasks_[i].frames : 0)
+                                               : runs_[i].framesDone;
+        return frames;
+    }
+
+    size_t workersRunning() const {
+        return static_cast<size_t>(std::count_if(workers_.begin(), workers_.end(),
+                                                 [](const Worker& w) { return w.running(); }));
+    }
+
+    // The next tasks to every worker without one, each started first where
+    // none runs; once none is left, a worker's input is closed, and it ends.
+    void handOut(const std::vector<size_t>& order, size_t& nextToStart) {
+        for (Worker& worker : workers_) {
+            if (worker.running() && !worker.idle())
+                continue;
+            if (nextToStart == order.size()) {
+                worker.tasks.reset();
+                continue;
+            }
+            while (!worker.running() && nextToStart < order.size()) {
+                const size_t task = order[nextToStart];
+                std::string error;
+                if (start(worker, error))
+                    break;
+                failToStart(tasks_[task], runs_[task], error);
+                ++nextToStart;
+            }
+            if (worker.idle() && nextToStart < order.size())
+                give(worker, order[nextToStart++]);
         }
     }
 
-    // Takes in what the workers wrote, and finishes those that have ended.
-    Finished collectFinished() {
-        Finished finished;
-        for (size_t i = 0; i < runs_.size(); ++i) {
-            Run& run = runs_[i];
-            if (run.started && !run.finishedRunning) {
-                takeOutput(run);
-                if (WaitForSingleObject(run.process.get(), 0) == WAIT_OBJECT_0) {
-                    finish(tasks_[i], run);
-                    --running_;
-                }
-            }
-            // A failed file's audio is not done; a running one's so far.
-            finished.files += run.finishedRunning ? 1 : 0;
-            finished.frames +=
-                run.finishedRunning ? (run.ok ? tasks_[i].frames : 0) : run.framesDone;
+    // Takes in what the workers wrote, ends the tasks they have ended, and
+    // lets go of those that have ended themselves.
+    void collect() {
+        for (Worker& worker : workers_) {
+            if (!worker.running())
+                continue;
+            takeOutput(worker);
+            if (WaitForSingleObject(worker.process.get(), 0) == WAIT_OBJECT_0)
+                workerEnded(worker);
         }
-        return finished;
+    }
+
+    // The worker's reports are taken out; the rest is kept for printing in
+    // turn. Its stderr belongs to the task it is on: it is handed its next
+    // one only after it ended this one.
+    void takeOutput(Worker& worker) {
+        drain(worker.output.get(), worker.outputPending);
+        size_t start = 0;
+        for (size_t end; (end = worker.outputPending.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            // The worker's stdout is in text mode: its lines end in CR LF.
+            std::string line = worker.outputPending.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (worker.task == kNoTask)
+                continue; // nothing of a task: nothing to print
+            const WorkerLine read = readWorkerLine(line);
+            Run& run = runs_[worker.task];
+            if (read.kind == WorkerLine::TaskEnded) {
+                drain(worker.errors.get(), run.errorText);
+                endTask(worker, static_cast<DWORD>(read.exitCode));
+            } else if (!takeReport(read, run)) {
+                run.outputLines += line + "\n";
+            }
+        }
+        worker.outputPending.erase(0, start);
+        std::string errors;
+        drain(worker.errors.get(), worker.task == kNoTask ? errors : runs_[worker.task].errorText);
+    }
+
+    // The worker's process has ended: the task it was on (if any) ends with
+    // it, with whatever it wrote before it ended.
+    void workerEnded(Worker& worker) {
+        takeOutput(worker);
+        if (worker.task != kNoTask) {
+            if (!worker.outputPending.empty())
+                runs_[worker.task].outputLines += worker.outputPending + "\n";
+            DWORD exitCode = 1;
+            GetExitCodeProcess(worker.process.get(), &exitCode);
+            endTask(worker, exitCode);
+        }
+        worker.outputPending.clear();
+        worker.process.reset();
+        worker.tasks.reset();
+        worker.output.reset();
+        worker.errors.reset();
+        worker.forcedToEnd = false;
+    }
+
+    // The task's file counts only as proven. The worker's process handle is
+    // still held, so no other process can have taken its id, which its
+    // temporary's name carries.
+    void endTask(Worker& worker, DWORD exitCode) {
+        const WorkerTask& task = tasks_[worker.task];
+        Run& run = runs_[worker.task];
+        const std::string missing = proofMissing(task, run, exitCode);
+        run.ok = missing.empty() && exitCode == 0;
+        if (!missing.empty())
+            run.errorText += "vantrel-host: " + missing + "\n";
+        if (!run.ok && !run.reportedFinished && !run.temporary.empty())
+            removeTemporaryOf(run.temporary, worker.processId);
+        run.finishedRunning = true;
+        worker.task = kNoTask;
     }
 
     // Prints the finished files that no unfinished one comes before; the
@@ -315,97 +402,112 @@ class Pool {
         return count;
     }
 
-    void start(const WorkerTask& task, Run& run) {
-        OwnedHandle theirOutput, theirErrors;
-        if (!makePipe(run.output, theirOutput) || !makePipe(run.errors, theirErrors) ||
-            !inheritable(theirOutput) || !inheritable(theirErrors)) {
-            failToStart(task, run, windowsErrorText(GetLastError()));
-            return;
+    bool start(Worker& worker, std::string& error) {
+        OwnedHandle theirTasks, theirOutput, theirErrors;
+        if (!makePipe(theirTasks, worker.tasks, kTaskPipeBytes) ||
+            !makePipe(worker.output, theirOutput) || !makePipe(worker.errors, theirErrors) ||
+            !inheritable(theirTasks) || !inheritable(theirOutput) || !inheritable(theirErrors)) {
+            error = windowsErrorText(GetLastError());
+            return false;
         }
         std::wstring commandLine = quoteArgument(modulePath());
-        std::vector<std::string> args = workerArguments(stop_.get(), parent_.get());
-        args.insert(args.end(), task.args.begin(), task.args.end());
-        for (const std::string& arg : args)
+        for (const std::string& arg : workerArguments(stop_.get(), parent_.get(), ended_.get()))
             commandLine += L" " + quoteArgument(widen(arg));
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = nul_.get();
+        startup.hStdInput = theirTasks.get();
         startup.hStdOutput = theirOutput.get();
         startup.hStdError = theirErrors.get();
         PROCESS_INFORMATION process = {};
-        const std::vector<HANDLE> inherited = {stop_.get(), parent_.get(), nul_.get(),
+        const std::vector<HANDLE> inherited = {stop_.get(),       parent_.get(),
+                                               ended_.get(),      theirTasks.get(),
                                                theirOutput.get(), theirErrors.get()};
         if (!startContainedWorker(inherited, commandLine, startup, process)) {
-            failToStart(task, run, windowsErrorText(GetLastError()));
-            return;
+            error = windowsErrorText(GetLastError());
+            worker.tasks.reset();
+            worker.output.reset();
+            worker.errors.reset();
+            return false;
         }
         // The worker's ends close here: from now on only the worker holds them.
         CloseHandle(process.hThread);
-        run.process.reset(process.hProcess);
-        run.processId = process.dwProcessId;
-        run.started = true;
+        worker.process.reset(process.hProcess);
+        worker.processId = process.dwProcessId;
+        return true;
     }
 
     void failToStart(const WorkerTask& task, Run& run, const std::string& reason) {
         run.errorText = "vantrel-host: " + task.name +
                         " was not written: cannot start a worker process: " + reason + "\n";
         run.finishedRunning = true; // and never running
-        run.output.reset();
-        run.errors.reset();
+    }
+
+    // The task's command to the worker, as one line on its stdin. A worker
+    // that cannot be given it is ended, and the task fails with its end.
+    void give(Worker& worker, size_t task) {
+        const std::string line = workerTaskLine(tasks_[task].args);
+        runs_[task].started = true;
+        worker.task = task;
+        DWORD written = 0;
+        if (WriteFile(worker.tasks.get(), line.data(), static_cast<DWORD>(line.size()), &written,
+                      nullptr) &&
+            written == line.size())
+            return;
+        runs_[task].errorText +=
+            "vantrel-host: " + tasks_[task].subject +
+            " could not be handed to its worker: " + windowsErrorText(GetLastError()) + "\n";
+        TerminateProcess(worker.process.get(), kExitFailed);
+    }
+
+    // No more tasks: each worker ends once it has finished the one it is on.
+    void endTaskInputs() {
+        for (Worker& worker : workers_)
+            worker.tasks.reset();
     }
 
     // Each worker still running after a stop's grace, ended by force; its
     // task fails (and its temporary goes) when its end is collected.
     void endThoseStillRunning() {
-        for (size_t i = 0; i < runs_.size(); ++i) {
-            Run& run = runs_[i];
-            if (!run.started || run.finishedRunning || run.forcedToEnd)
+        for (Worker& worker : workers_) {
+            if (!worker.running() || worker.forcedToEnd)
                 continue;
-            TerminateProcess(run.process.get(), kExitFailed);
-            run.forcedToEnd = true;
-            run.errorText += "vantrel-host: the worker for " + tasks_[i].subject +
-                             " did not stop within " + std::to_string(kStopGraceMs / 1000) +
-                             " s of being asked and was ended" +
-                             (tasks_[i].writesFile && !run.reportedFinished
-                                  ? "; " + tasks_[i].name + " was not written"
-                                  : "") +
-                             "\n";
+            TerminateProcess(worker.process.get(), kExitFailed);
+            worker.forcedToEnd = true;
+            if (worker.task == kNoTask)
+                continue;
+            const WorkerTask& task = tasks_[worker.task];
+            runs_[worker.task].errorText +=
+                "vantrel-host: the worker for " + task.subject + " did not stop within " +
+                std::to_string(kStopGraceMs / 1000) + " s of being asked and was ended" +
+                (task.writesFile && !runs_[worker.task].reportedFinished
+                     ? "; " + task.name + " was not written"
+                     : "") +
+                "\n";
         }
     }
 
-    void waitForAny() {
-        std::vector<HANDLE> handles;
-        for (const Run& run : runs_)
-            if (run.started && !run.finishedRunning && handles.size() < MAXIMUM_WAIT_OBJECTS)
-                handles.push_back(run.process.get());
-        if (handles.empty())
-            Sleep(kPollMs);
-        else
-            WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
-                                   kPollMs);
+    // Every task is over: the workers, told there is no more, end; one that
+    // has not ended within the grace (held still, hung) is ended by force.
+    void letWorkersEnd() {
+        endTaskInputs();
+        const DWORD askedAt = GetTickCount();
+        while (workersRunning() > 0) {
+            if (GetTickCount() - askedAt >= kStopGraceMs)
+                endThoseStillRunning();
+            waitForAny();
+            collect();
+        }
     }
 
-    // The worker has ended: its file counts only as proven. The process
-    // handle is still held, so no other process can have taken its id, which
-    // its temporary's name carries.
-    static void finish(const WorkerTask& task, Run& run) {
-        takeOutput(run); // what the worker wrote before it ended
-        if (!run.outputPending.empty())
-            run.outputLines += run.outputPending + "\n";
-        run.outputPending.clear();
-        DWORD exitCode = 1;
-        GetExitCodeProcess(run.process.get(), &exitCode);
-        const std::string missing = proofMissing(task, run, exitCode);
-        run.ok = missing.empty() && exitCode == 0;
-        if (!missing.empty())
-            run.errorText += "vantrel-host: " + missing + "\n";
-        if (!run.ok && !run.reportedFinished && !run.temporary.empty())
-            removeTemporaryOf(run.temporary, run.processId);
-        run.finishedRunning = true;
-        run.process.reset();
-        run.output.reset();
-        run.errors.reset();
+    // Until a worker ends or a task ends (the workers set `ended_`), or the
+    // next look is due.
+    void waitForAny() {
+        std::vector<HANDLE> handles = {ended_.get()};
+        for (const Worker& worker : workers_)
+            if (worker.running() && handles.size() < MAXIMUM_WAIT_OBJECTS)
+                handles.push_back(worker.process.get());
+        WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, kPollMs);
     }
 
     static void print(const Run& run) {
@@ -417,17 +519,17 @@ class Pool {
 
     const std::vector<WorkerTask>& tasks_;
     std::vector<Run> runs_;
+    std::vector<Worker> workers_; // at most so many run at once
     std::string noun_;
     std::string groupNoun_;
-    size_t running_ = 0;
-    OwnedHandle stop_, parent_, nul_;
+    OwnedHandle stop_, parent_, ended_;
 };
 
 } // namespace
 
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
                         const std::string& groupNoun, std::vector<WorkerReport>* reports) {
-    Pool pool(tasks, noun, groupNoun);
+    Pool pool(tasks, static_cast<size_t>(parallel < 1 ? 1 : parallel), noun, groupNoun);
     const Outcome prepared = pool.prepare();
     if (!prepared.ok) {
         printError(prepared.error);
@@ -437,7 +539,7 @@ BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, cons
             reports->assign(tasks.size(), WorkerReport{});
         return count;
     }
-    const BatchCount count = pool.run(parallel < 1 ? 1 : parallel);
+    const BatchCount count = pool.run();
     if (reports != nullptr)
         *reports = pool.reports();
     return count;

@@ -1,10 +1,11 @@
-// Several files encoded at once, each in a worker process of its own: this
-// program again, started as a worker (worker_link.h) on one file's command.
-// Processes rather than threads: the plug-in expects one call at a time from
-// its host, and LAME rewrites tables shared by all its streams each time a
-// stream is set up, so only separate processes, each with its own plug-in
-// loaded, keep every file exactly as it comes out alone. Each worker runs the
-// host's own one-file job, with every rule it keeps for its output.
+// Several files encoded at once, by worker processes: this program again,
+// started as a worker (worker_link.h), each taking one file's command after
+// another. Processes rather than threads: the plug-in expects one call at a
+// time from its host, and LAME rewrites tables shared by all its streams each
+// time a stream is set up, so only separate processes, each with its own
+// plug-in loaded, keep every file exactly as it comes out alone. Each task
+// runs the host's own one-file job, with every rule it keeps for its output,
+// and loads the plug-in for itself, as a process of its own would.
 #pragma once
 
 #include "console/batch_count.h"
@@ -34,20 +35,23 @@ struct WorkerReport {
     std::string loudness; // the track's, as the worker measured it (tagging/loudness.h)
 };
 
-// Runs every task, at most `parallel` at once, the longest first. Each task's
-// messages and summary line are printed when it and every task before it are
-// done, so they come in task order; one progress line stands for the batch
-// meanwhile ("tracks" or "files" names what it counts; with `groupNoun`,
-// "discs", it counts the tasks' groups too, each done when all its tasks
-// are: "1/3 discs, 5/21 tracks, ..."). A task counts as done
-// only when its worker reports that it succeeded, and one that writes a file
-// only when the worker reported it finished and the file at its name is the
-// one reported; a worker that ends otherwise fails its task, and its
-// temporary is removed. Ctrl+C stops every worker, each closing its file and
+// Runs every task, the longest first, on at most `parallel` worker
+// processes, each given its next task once it has ended the one before;
+// when none is left, a worker's input is closed and it ends. Each task's
+// messages and summary line are printed when it and every task before it
+// are done, so they come in task order; one progress line stands for the
+// batch meanwhile ("tracks" or "files" names what it counts; with
+// `groupNoun`, "discs", it counts the tasks' groups too, each done when all
+// its tasks are: "1/3 discs, 5/21 tracks, ..."). A task counts as done only
+// when its worker reports that it succeeded, and one that writes a file only
+// when the worker reported it finished and the file at its name is the one
+// reported. A worker that ends in the middle of a task fails that task
+// alone, and its temporary is removed; a fresh worker takes its place for
+// the tasks left. Ctrl+C stops every worker, each closing its file and
 // removing its temporary (one that has not ended two seconds later, held
 // still or hung, is ended by force and its task fails); tasks not yet
-// started are not. `reports`, when
-// given, gets one a task, in task order.
+// started are not. The workers have all ended when this returns.
+// `reports`, when given, gets one a task, in task order.
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
                         const std::string& groupNoun = "",
                         std::vector<WorkerReport>* reports = nullptr);

@@ -281,22 +281,23 @@ TEST(Interrupt, CtrlCEndsAWorkerThatIsHeldStill) {
         host.file("long.cue"),
         textBytes("FILE \"long.wav\" WAVE\n" + cueTrack(1, "One", 0) + cueTrack(2, "Two", 45000)));
     const std::string program = host.file("vantrel-host.exe");
-    const std::vector<std::string> worker = {"--track", "1", "--output-dir", "out"};
     RunOptions options;
     options.onConsole = true;
     bool stopped = false;
     const HANDLE runOver = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread release;
     options.whileRunning = [&] {
-        bool temporarySeen = false;
+        // The worker is the process that holds its temporary open.
+        long worker = 0;
         for (const std::string& name : filesIn(host.file("out")))
-            temporarySeen |= name.compare(0, 14, ".vantrel-host-") == 0;
-        if (!temporarySeen || !signalFromLinux(program, worker, kSigStop))
+            if (worker == 0 && name.compare(0, 14, ".vantrel-host-") == 0)
+                worker = linuxHolderOf(program, name);
+        if (!signalLinuxProcess(worker, kSigStop))
             return false;
         stopped = true;
-        release = std::thread([&] {
+        release = std::thread([&, worker] {
             WaitForSingleObject(runOver, 20000);
-            signalFromLinux(program, worker, kSigCont);
+            signalLinuxProcess(worker, kSigCont);
         });
         Sleep(200);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
@@ -313,7 +314,9 @@ TEST(Interrupt, CtrlCEndsAWorkerThatIsHeldStill) {
     ASSERT_TRUE(stopped) << narrow(console.text());
     EXPECT_EQ(1u, run.exitCode);
     const std::string screen = narrow(console.text());
-    EXPECT_TRUE(shows(console.text(), L"the worker for track 1 did not stop within 2 s")) << screen;
+    EXPECT_TRUE(shows(console.text(), L"the worker for track 1 did not stop within 2 s") ||
+                shows(console.text(), L"the worker for track 2 did not stop within 2 s"))
+        << screen;
     EXPECT_TRUE(shows(console.text(), L"interrupted: ")) << screen;
     EXPECT_LT(took, 20000u) << "the run waited for the stopped worker: " << screen;
     for (const std::string& name : filesIn(host.file("out")))

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr long kSigKill = 9;
-
 const void* linuxArgument(long value) {
     return reinterpret_cast<const void*>(static_cast<intptr_t>(value));
 }
@@ -69,6 +67,31 @@ std::vector<LinuxProcess> linuxProcesses() {
     return processes;
 }
 
+// Where each of a Linux process's file descriptors leads, as readlink says.
+std::vector<std::string> openFiles(long processId) {
+    std::vector<std::string> files;
+    const std::string folder = "/proc/" + std::to_string(processId) + "/fd/";
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA(("Z:" + folder + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        const std::string link = folder + entry.cFileName;
+        char target[4096];
+        const long length = linuxCall(kLinuxReadlink, link.c_str(), target,
+                                      reinterpret_cast<const void*>(sizeof target));
+        if (length > 0)
+            files.emplace_back(target, static_cast<size_t>(length));
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return files;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 } // namespace
 
 std::vector<DWORD> childProcesses(DWORD parentId) {
@@ -93,12 +116,30 @@ bool signalFromLinux(const std::string& program, const std::vector<std::string>&
         if (!process.args.empty() && sameText(process.args[0], program) &&
             holdsInARow(process.args, words))
             matching.push_back(process.id);
-    return matching.size() == 1 &&
-           linuxCall(kLinuxKill, linuxArgument(matching[0]), linuxArgument(signal)) == 0;
+    return matching.size() == 1 && signalLinuxProcess(matching[0], signal);
 }
 
 bool killFromLinux(const std::string& program, const std::vector<std::string>& words) {
     return signalFromLinux(program, words, kSigKill);
+}
+
+long linuxHolderOf(const std::string& program, const std::string& fileName) {
+    std::vector<long> holders;
+    for (const LinuxProcess& process : linuxProcesses()) {
+        if (process.args.empty() || !sameText(process.args[0], program))
+            continue;
+        for (const std::string& file : openFiles(process.id))
+            if (endsWith(file, "/" + fileName)) {
+                holders.push_back(process.id);
+                break;
+            }
+    }
+    return holders.size() == 1 ? holders[0] : 0;
+}
+
+bool signalLinuxProcess(long linuxId, long signal) {
+    return linuxId != 0 &&
+           linuxCall(kLinuxKill, linuxArgument(linuxId), linuxArgument(signal)) == 0;
 }
 
 HeldProcess::HeldProcess(const std::vector<DWORD>& processIds) {

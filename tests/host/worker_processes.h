@@ -19,9 +19,19 @@ std::vector<DWORD> childProcesses(DWORD parentId);
 // apart).
 bool killFromLinux(const std::string& program, const std::vector<std::string>& words);
 
+// The Linux process of `program` that holds a file named `fileName` (no
+// folder) open, as a worker holds its temporary, or 0 unless exactly one
+// does. Wine hands a process a file's Unix descriptor once it reads or writes
+// the file: 0 until then.
+long linuxHolderOf(const std::string& program, const std::string& fileName);
+// A Linux signal (kSigKill below, ...) to the Linux process `linuxId`; false
+// for 0 or a process that is not there.
+bool signalLinuxProcess(long linuxId, long signal);
+
 // The same process sent another signal: SIGSTOP holds it still as a
 // debugger or `kill -STOP` does, where Windows and Wine cannot see it;
 // SIGCONT lets it go on.
+constexpr long kSigKill = 9;
 constexpr long kSigStop = 19;
 constexpr long kSigCont = 18;
 bool signalFromLinux(const std::string& program, const std::vector<std::string>& words,

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,12 +37,12 @@ std::string trackName(size_t i) {
     return "0" + std::to_string(i + 1) + " - Long " + std::to_string(i + 1) + ".mp3";
 }
 
-// kTracks tracks over one BINARY file; returns each track's expected file.
-std::vector<Bytes> writeLongDisc(const HostInstall& host) {
+// `tracks` tracks over one BINARY file; returns each track's expected file.
+std::vector<Bytes> writeLongDisc(const HostInstall& host, size_t tracks = kTracks) {
     std::vector<Bytes> expected;
     Bytes image;
     std::string sheet = "PERFORMER \"Band\"\nTITLE \"Record\"\nFILE \"disc.bin\" BINARY\n";
-    for (size_t i = 0; i < kTracks; ++i) {
+    for (size_t i = 0; i < tracks; ++i) {
         const Bytes pcm = numberedPcm(kTrackSectors * kSector, static_cast<uint16_t>(40 + i));
         image = image + pcm;
         sheet += cueTrack(i + 1, "Long " + std::to_string(i + 1), i * kTrackSectors);
@@ -64,17 +65,23 @@ uint64_t sizeOf(const std::string& path) {
     return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-// The first temporary in `folder` holding at least `bytes`, or "".
-std::string temporaryWith(const std::string& folder, uint64_t bytes) {
-    for (const std::string& name : filesIn(folder))
-        if (isTemporary(name) && sizeOf(folder + "\\" + name) >= bytes)
-            return name;
-    return std::string();
-}
-
 // The process that made a temporary: its id is in the name.
 DWORD makerOf(const std::string& temporary) {
     return static_cast<DWORD>(std::stoul(temporary.substr(sizeof ".vantrel-host-" - 1)));
+}
+
+// Which workers a test may end: by their process id.
+using WorkerFilter = std::function<bool(DWORD)>;
+
+// The first temporary in `folder` holding at least `bytes` (of a worker that
+// `fits`, when given), or "".
+std::string temporaryWith(const std::string& folder, uint64_t bytes,
+                          const WorkerFilter& fits = nullptr) {
+    for (const std::string& name : filesIn(folder))
+        if (isTemporary(name) && sizeOf(folder + "\\" + name) >= bytes &&
+            (!fits || fits(makerOf(name))))
+            return name;
+    return std::string();
 }
 
 bool terminate(DWORD processId, UINT exitCode) {
@@ -101,10 +108,9 @@ const char* nameOf(Moment moment) {
     return "";
 }
 
-// The worker that is at `moment` now, or 0 (TemporaryMade or Midway).
-DWORD workerAt(Moment moment, const std::string& folder) {
-    const std::string temporary = temporaryWith(folder, moment == Moment::Midway ? kMidway : 0);
-    return temporary.empty() ? 0 : makerOf(temporary);
+// The temporary of a worker that is at `moment` now, or "".
+std::string temporaryAt(Moment moment, const std::string& folder, const WorkerFilter& fits) {
+    return temporaryWith(folder, moment == Moment::Midway ? kMidway : 0, fits);
 }
 
 // Every worker of the parent now running has made its temporary: none is
@@ -120,24 +126,23 @@ bool noWorkerStarting(DWORD parentId, const std::string& folder) {
     return true;
 }
 
-// Once a worker is at `moment`, with the whole run held still (the parent
-// first, so that it starts no worker meanwhile), calls `end` with that
-// worker: one whose temporary is there while it is held has not finished,
-// and cannot before it is ended. False while no worker is at the moment or
-// one is starting: look again.
+// Once a worker (that `fits`, when given) is at `moment`, with the whole run
+// held still (the parent first, so that it starts no worker meanwhile), calls
+// `end` with that worker and its temporary: one whose temporary is there
+// while it is held has not finished, and cannot before it is ended. False
+// while no worker is at the moment, one is starting, or `end` could not end
+// it yet: look again.
 bool endWorkerAt(Moment moment, DWORD parentId, const std::string& folder,
-                 const std::function<void(DWORD)>& end) {
-    if (workerAt(moment, folder) == 0 || !noWorkerStarting(parentId, folder))
+                 const std::function<bool(DWORD, const std::string&)>& end,
+                 const WorkerFilter& fits = nullptr) {
+    if (temporaryAt(moment, folder, fits).empty() || !noWorkerStarting(parentId, folder))
         return false;
     const HeldProcess parent(parentId);
     if (!noWorkerStarting(parentId, folder))
         return false; // one began just now: let it go on
     const HeldProcess workers(childProcesses(parentId));
-    const DWORD worker = workerAt(moment, folder);
-    if (worker == 0)
-        return false;
-    end(worker);
-    return true;
+    const std::string temporary = temporaryAt(moment, folder, fits);
+    return !temporary.empty() && end(makerOf(temporary), temporary);
 }
 
 // What the folder holds after a run in which one file failed: every other
@@ -192,26 +197,20 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         SCOPED_TRACE(std::string(nameOf(kill.moment)) + (kill.fromLinux ? ", kill -9" : ""));
         RunOptions options;
         bool killed = false;
-        size_t killedTrack = 0; // from Linux, where the worker is found by its track
         DWORD parentId = 0;
         options.beforeStart = [&parentId](unsigned long processId) { parentId = processId; };
         const std::string program = host.file("vantrel-host.exe");
         const std::string path = host.file(folder);
         options.whileRunning = [&] {
-            return endWorkerAt(kill.moment, parentId, path, [&](DWORD worker) {
-                if (!kill.fromLinux) {
-                    killed = terminate(worker, 0);
-                    return;
-                }
-                // The first track not in place while its worker is held has
-                // not finished (there is one: `worker`'s).
-                for (size_t i = 0; i < kTracks && !killed; ++i) {
-                    killedTrack = i + 1;
-                    killed = !fileExists(path + "\\" + trackName(i)) &&
-                             killFromLinux(program, {"--track", std::to_string(killedTrack),
-                                                     "--output-dir", folder});
-                }
-            });
+            return endWorkerAt(
+                kill.moment, parentId, path, [&](DWORD worker, const std::string& temporary) {
+                    // From Linux the worker is the one that
+                    // holds its temporary open.
+                    killed = kill.fromLinux
+                                 ? signalLinuxProcess(linuxHolderOf(program, temporary), kSigKill)
+                                 : terminate(worker, 0);
+                    return killed;
+                });
         };
         const HostRun run =
             host.run({"rip", "disc.cue", "--output-dir", folder, "-j", "4"}, options);
@@ -219,9 +218,6 @@ TEST(WorkerEnded, ItsFileFailsAndTheOthersAreWritten) {
         EXPECT_EQ(1u, run.exitCode) << describeRun(run);
         const size_t missing = missingOne(path, names, expected, "disc.vantrel.log");
         ASSERT_LT(missing, kTracks);
-        if (kill.fromLinux) {
-            EXPECT_EQ(killedTrack, missing + 1) << "the killed worker's track is the one missing";
-        }
         EXPECT_TRUE(contains(run.err, "the worker for track " + std::to_string(missing + 1) +
                                           " ended without finishing"))
             << run.err;
@@ -249,8 +245,9 @@ TEST(WorkerEnded, AnEncodeWorkerNamesItsInput) {
     DWORD parentId = 0;
     options.beforeStart = [&parentId](unsigned long processId) { parentId = processId; };
     options.whileRunning = [&] {
-        return endWorkerAt(Moment::Midway, parentId, host.file("out"),
-                           [&](DWORD worker) { killed = terminate(worker, 0); });
+        return endWorkerAt(
+            Moment::Midway, parentId, host.file("out"),
+            [&](DWORD worker, const std::string&) { return killed = terminate(worker, 0); });
     };
     const HostRun run = host.run(args, options);
     ASSERT_TRUE(killed) << describeRun(run);
@@ -261,6 +258,56 @@ TEST(WorkerEnded, AnEncodeWorkerNamesItsInput) {
                                       ".wav ended without finishing"))
         << run.err;
     EXPECT_TRUE(contains(run.err, "1 of 3 files failed")) << run.err;
+}
+
+// A worker takes one task after another, and no more run at once than -j
+// says. One ended on its second task fails that task alone: the file of its
+// first stays, and the tasks after it are still done (by the other worker, or
+// one started in its place).
+TEST(WorkerEnded, OnItsSecondTaskOnlyThatTaskFails) {
+    HostInstall host;
+    const PacedEncoder pace(kChunkPaceMs);
+    constexpr size_t kManyTracks = 6;
+    const std::vector<Bytes> expected = writeLongDisc(host, kManyTracks);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kManyTracks; ++i)
+        names.push_back(trackName(i));
+    RunOptions options;
+    DWORD parentId = 0;
+    options.beforeStart = [&parentId](unsigned long processId) { parentId = processId; };
+    const std::string path = host.file("out");
+    std::map<DWORD, std::set<std::string>> made; // each worker's temporaries seen
+    std::set<DWORD> workers;
+    size_t mostAtOnce = 0;
+    bool killed = false;
+    const auto onLaterTask = [&made](DWORD worker) { return made[worker].size() == 2; };
+    options.whileRunning = [&] {
+        const std::vector<DWORD> now = childProcesses(parentId);
+        mostAtOnce = std::max(mostAtOnce, now.size());
+        workers.insert(now.begin(), now.end());
+        for (const std::string& name : filesIn(path))
+            if (isTemporary(name))
+                made[makerOf(name)].insert(name);
+        return endWorkerAt(
+            Moment::Midway, parentId, path,
+            [&](DWORD worker, const std::string&) { return killed = terminate(worker, 0); },
+            onLaterTask);
+    };
+    const HostRun run = host.run({"rip", "disc.cue", "--output-dir", "out", "-j", "2"}, options);
+    ASSERT_TRUE(killed) << describeRun(run);
+    EXPECT_EQ(1u, run.exitCode) << describeRun(run);
+    const size_t missing = missingOne(path, names, expected, "disc.vantrel.log");
+    ASSERT_LT(missing, kManyTracks);
+    // Each worker's first task is one of the first two: the one ended was on
+    // a later task, and at least one task came after it.
+    EXPECT_LE(2u, missing) << "the worker was ended on its first task";
+    EXPECT_GT(kManyTracks - 1, missing) << "no task came after the one that failed";
+    EXPECT_TRUE(contains(run.err, "the worker for track " + std::to_string(missing + 1) +
+                                      " ended without finishing"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "1 of 6 tracks failed")) << run.err;
+    EXPECT_EQ(2u, mostAtOnce) << "workers at once";
+    EXPECT_GE(3u, workers.size()) << "workers started for 6 tracks";
 }
 
 // A pipe's read end, and whether its writers have all gone.
