@@ -48,6 +48,12 @@ constexpr size_t kNoTask = static_cast<size_t>(-1);
 // Room in a worker's stdin for any task's line, so that handing one out
 // never waits on the worker.
 constexpr DWORD kTaskPipeBytes = 1 << 16;
+// A worker's reports run to tens of kilobytes a track (its loudness blocks
+// for the album's gain, its offset windows with --accuraterip). Through a
+// pipe of the system's small default size, a worker would wait on each such
+// write until the parent's next look at its pipe, up to kPollMs, with its
+// processor idle meanwhile: a library rip took 6 % longer that way.
+constexpr DWORD kReportPipeBytes = 1 << 20;
 
 // One task: everything its worker printed and reported of it.
 struct Run {
@@ -405,8 +411,9 @@ class Pool {
     bool start(Worker& worker, std::string& error) {
         OwnedHandle theirTasks, theirOutput, theirErrors;
         if (!makePipe(theirTasks, worker.tasks, kTaskPipeBytes) ||
-            !makePipe(worker.output, theirOutput) || !makePipe(worker.errors, theirErrors) ||
-            !inheritable(theirTasks) || !inheritable(theirOutput) || !inheritable(theirErrors)) {
+            !makePipe(worker.output, theirOutput, kReportPipeBytes) ||
+            !makePipe(worker.errors, theirErrors) || !inheritable(theirTasks) ||
+            !inheritable(theirOutput) || !inheritable(theirErrors)) {
             error = windowsErrorText(GetLastError());
             return false;
         }
