@@ -659,6 +659,8 @@ int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
         return count.allDone() ? kExitOk : kExitFailed;
     if (options.tags == TagSet::Id3v2)
         addAlbumGains(discs);
+    if (!interrupted())
+        readBackOutputs(discs);
     const size_t unproved = proveDiscs(run, discs, choice);
     if (unread > 0)
         printError(std::to_string(unread) + " of " + std::to_string(paths.size()) +

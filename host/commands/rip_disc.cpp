@@ -153,22 +153,21 @@ bool checkRange(const Disc& disc, RipLogDisc& record) {
     return agrees;
 }
 
-// This run's record with the size and CRC of each file put in place.
+// This run's record with the size and CRC of each file put in place, as
+// read back (readBackOutputs).
 RipLogRecord recordOfRip(const Disc& disc, bool proved) {
     RipLogRecord record = disc.record;
-    const size_t files = std::min(disc.ripped.size(), record.outputs.size());
-    // Each file read back on its own thread: a disc's files are many, and
-    // are read while the rest of the run waits for its log.
-    forEachInParallel(files, processorsAvailable(), [&](size_t i) {
+    bool everyTrack = disc.ripped.size() == record.outputs.size();
+    for (size_t i = 0; i < disc.ripped.size() && i < record.outputs.size(); ++i) {
         RipLogRecord::Output& output = record.outputs[i];
-        std::string error;
-        output.known = disc.ripped[i].written &&
-                       wholeFileCrc(disc.ripped[i].outputPath, output.bytes, output.crc, error);
-    });
-    const bool everyTrack =
-        disc.ripped.size() == record.outputs.size() &&
-        std::all_of(record.outputs.begin(), record.outputs.end(),
-                    [](const RipLogRecord::Output& output) { return output.known; });
+        const std::optional<RippedTrack::ReadBack>& readBack = disc.ripped[i].readBack;
+        output.known = disc.ripped[i].written && readBack.has_value();
+        if (output.known) {
+            output.bytes = readBack->bytes;
+            output.crc = readBack->crc;
+        }
+        everyTrack = everyTrack && output.known;
+    }
     record.complete = everyTrack && proved;
     return record;
 }
@@ -187,6 +186,21 @@ bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record) 
 }
 
 } // namespace
+
+void readBackOutputs(Discs& discs) {
+    std::vector<RippedTrack*> written;
+    for (const auto& disc : discs)
+        for (RippedTrack& track : disc->ripped)
+            if (track.written)
+                written.push_back(&track);
+    // Every disc's files at once, each on its own: the run waits for them.
+    forEachInParallel(written.size(), processorsAvailable(), [&](size_t i) {
+        RippedTrack::ReadBack readBack;
+        std::string error;
+        if (wholeFileCrc(written[i]->outputPath, readBack.bytes, readBack.crc, error))
+            written[i]->readBack = readBack;
+    });
+}
 
 std::string takeHiddenTrack(Disc& disc, bool refused) {
     RipPlan& plan = disc.input.plan;

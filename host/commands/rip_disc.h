@@ -81,6 +81,10 @@ struct Disc {
 // Each disc where it was read: its plan points into its sheet.
 using Discs = std::vector<std::unique_ptr<Disc>>;
 
+// Each file put in place, read back for its size and CRC-32 for the disc's
+// log: once every track is done, before the discs are proved.
+void readBackOutputs(Discs& discs);
+
 // A track as it is about to be ripped to `outputPath`: where it lies, not
 // yet what became of it.
 RippedTrack trackToRip(const Disc& disc, const PlannedTrack& planned,

@@ -42,6 +42,13 @@ struct RippedTrack {
     uint64_t mp3Bytes = 0;                 // of the file put in place
     FileIdentity identity;                 // of the file put in place
     std::optional<TrackLoudness> loudness; // as it was encoded, for the album's ReplayGain
+    // The file at outputPath as read back once the run's tracks were done
+    // (and their album gain in): what the disc's log records of it.
+    struct ReadBack {
+        uint64_t bytes = 0;
+        uint32_t crc = 0; // CRC-32 of the whole file
+    };
+    std::optional<ReadBack> readBack;
 };
 
 // What each disc's log says of the run.
