@@ -131,6 +131,10 @@ bool readHandleList(std::vector<uint8_t>& buffer) {
 
 } // namespace
 
+bool inheritedHandlesAreListed() {
+    return attributeListCalls().present();
+}
+
 void stopInheritingHandles() {
     if (attributeListCalls().present())
         return;

@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+// True where each new process inherits the handles listed for it alone
+// (Vista on, and Wine): there workers may be started at the same time
+// without one's pipes reaching another.
+bool inheritedHandlesAreListed();
+
 // Before the first worker: where the handles inherited cannot be listed, no
 // handle held now stays inheritable.
 void stopInheritingHandles();

@@ -7,6 +7,7 @@
 #include "files/file_identity.h"
 #include "files/temporary_file.h"
 #include "platform/owned_handle.h"
+#include "platform/parallel_work.h"
 #include "platform/program_path.h"
 #include "platform/unicode_text.h"
 #include "platform/windows_error.h"
@@ -193,6 +194,7 @@ class Pool {
         BatchProgress progress(noun_, tasks_.size(), totalFrames());
         if (!groupNoun_.empty())
             progress.countGroups(groupNoun_, groupCount());
+        startWorkersAtOnce();
         size_t nextToStart = 0, printed = 0;
         bool stopping = false;
         DWORD stopAskedAt = 0;
@@ -406,6 +408,25 @@ class Pool {
             count.notStarted += run.finishedRunning ? 0 : 1;
         }
         return count;
+    }
+
+    // Wine takes some 30 ms to start a process, most of it spent waiting
+    // for the new one to come up: workers started one after another leave
+    // the last one's processor idle for half a second. So the first starts
+    // alone (it makes the job they all run in), the others each on a thread
+    // of their own at the same time. Where a worker's handles cannot be
+    // listed for it (XP), one worker's pipes would reach another, and they
+    // start in turn. One that did not start here is tried again by handOut,
+    // which fails its task if it still cannot start.
+    void startWorkersAtOnce() {
+        std::string error;
+        if (workers_.size() < 2 || !inheritedHandlesAreListed() || !start(workers_[0], error))
+            return;
+        const size_t others = workers_.size() - 1;
+        forEachInParallel(others, static_cast<int>(others), [&](size_t i) {
+            std::string notYet;
+            start(workers_[i + 1], notYet);
+        });
     }
 
     bool start(Worker& worker, std::string& error) {
