@@ -107,12 +107,30 @@ std::optional<Mp3InfoFrame> readMp3InfoFrame(const Mp3FrameHeader& header, const
     return readVbri(frame, size);
 }
 
-uint16_t lameCrc16(const uint8_t* bytes, size_t size, uint16_t crc) {
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+namespace {
+
+// The CRC-16 of each byte value, so that the music's CRC (a whole track's
+// frames) takes a look-up a byte rather than eight steps.
+struct Crc16Table {
+    uint16_t of[256];
+
+    constexpr Crc16Table() : of() {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            unsigned crc = byte;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+            of[byte] = static_cast<uint16_t>(crc);
+        }
     }
+};
+
+constexpr Crc16Table kCrc16;
+
+} // namespace
+
+uint16_t lameCrc16(const uint8_t* bytes, size_t size, uint16_t crc) {
+    for (size_t i = 0; i < size; ++i)
+        crc = static_cast<uint16_t>((crc >> 8) ^ kCrc16.of[(crc ^ bytes[i]) & 0xFF]);
     return crc;
 }
 
