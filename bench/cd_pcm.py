@@ -5,6 +5,10 @@ import subprocess
 import sys
 import wave
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+from cd_wav import write_wav  # noqa: E402,F401 (the benchmarks take it from here)
+
 MUSIC_FOLDER = "/usr/share/games/asc/music"
 
 
@@ -14,14 +18,6 @@ def read_wav(path, program):
         if (wav.getnchannels(), wav.getsampwidth(), wav.getframerate()) != (2, 2, 44100):
             sys.exit(f"{program}: {path} is not 16-bit stereo at 44100 Hz")
         return wav.readframes(wav.getnframes())
-
-
-def write_wav(path, pcm):
-    with wave.open(path, "wb") as out:
-        out.setnchannels(2)
-        out.setsampwidth(2)
-        out.setframerate(44100)
-        out.writeframes(pcm)
 
 
 def decode_mp3(path):

@@ -29,9 +29,9 @@ import shutil
 import struct
 import subprocess
 import sys
-import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "support"))
+from cd_wav import write_wav  # noqa: E402
 from wine_paths import windows_path  # noqa: E402
 
 SAMPLES = 145_777
@@ -42,14 +42,6 @@ def tone(samples, start=0):
     return b"".join(struct.pack("<hh", int(9000 * math.sin((start + i) * 0.0627)),
                                 int(7000 * math.sin((start + i) * 0.0941)))
                     for i in range(samples))
-
-
-def write_wav(path, pcm):
-    with wave.open(path, "wb") as out:
-        out.setnchannels(2)
-        out.setsampwidth(2)
-        out.setframerate(44100)
-        out.writeframes(pcm)
 
 
 def run(command):
