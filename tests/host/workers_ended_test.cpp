@@ -135,13 +135,19 @@ bool noWorkerStarting(DWORD parentId, const std::string& folder) {
 bool endWorkerAt(Moment moment, DWORD parentId, const std::string& folder,
                  const std::function<bool(DWORD, const std::string&)>& end,
                  const WorkerFilter& fits = nullptr) {
-    if (temporaryAt(moment, folder, fits).empty() || !noWorkerStarting(parentId, folder))
+    // A worker's temporary, not one of the parent's own (its log's, say).
+    const WorkerFilter ofAWorker = [&](DWORD maker) {
+        const std::vector<DWORD> workers = childProcesses(parentId);
+        return std::find(workers.begin(), workers.end(), maker) != workers.end() &&
+               (!fits || fits(maker));
+    };
+    if (temporaryAt(moment, folder, ofAWorker).empty() || !noWorkerStarting(parentId, folder))
         return false;
     const HeldProcess parent(parentId);
     if (!noWorkerStarting(parentId, folder))
         return false; // one began just now: let it go on
     const HeldProcess workers(childProcesses(parentId));
-    const std::string temporary = temporaryAt(moment, folder, fits);
+    const std::string temporary = temporaryAt(moment, folder, ofAWorker);
     return !temporary.empty() && end(makerOf(temporary), temporary);
 }
 
