@@ -74,31 +74,43 @@ wine_server_pid() {
 # runs, in the background beside it: should the server end first (a crash),
 # every program of it waits for good, its threads on the dead server, so the
 # host and every process whose environment holds MARK (NAME=VALUE: its
-# workers, which Wine hands the environment on to) are ended, with a word on
-# stderr, rather than left to hang their caller.
+# workers, which Wine hands the environment on to) are ended rather than left
+# to hang their caller. The caller, which outlives HOST, says why
+# (report_wine_server_gone).
 watch_wine_server() {
-    local server="$1" host="$2" mark="$3" proc
+    local server="$1" host="$2" mark="$3"
     while kill -0 "$host" 2>/dev/null; do
-        if ! _process_alive "$server"; then
-            echo "vantrel: Wine's server (process $server) ended while vantrel-host ran" \
-                "(it crashed, or was ended): the program could never finish and is ended" >&2
+        if ! process_alive "$server"; then
             kill -KILL "$host" 2>/dev/null || true
-            # One grep reads every environment (NUL-separated entries), each
-            # thread's: a Wine process whose server has gone can be left with
-            # its first thread ended (its own environment then unreadable)
-            # and another waiting for good, the caller's stderr held open.
-            for proc in $(grep -lzxF -e "$mark" /proc/[0-9]*/task/[0-9]*/environ 2>/dev/null); do
-                proc="${proc#/proc/}"
-                kill -KILL "${proc%%/*}" 2>/dev/null || true
-            done
+            end_marked_processes "$mark"
             return 0
         fi
-        sleep 0.5
+        # Its own sleep holds none of the caller's output: the watcher,
+        # ended with its host, leaves nothing behind that holds stderr.
+        sleep 0.5 >/dev/null 2>&1
     done
 }
 
+# Ends every process whose environment holds MARK (NAME=VALUE). One grep
+# reads every environment (NUL-separated entries), each thread's: a Wine
+# process whose server has gone can be left with its first thread ended (its
+# own environment then unreadable) and another waiting for good, the
+# caller's stderr held open.
+end_marked_processes() {
+    local proc
+    for proc in $(grep -lzxF -e "$1" /proc/[0-9]*/task/[0-9]*/environ 2>/dev/null); do
+        proc="${proc#/proc/}"
+        kill -KILL "${proc%%/*}" 2>/dev/null || true
+    done
+}
+
+report_wine_server_gone() {
+    echo "vantrel: Wine's server (process $1) ended while vantrel-host ran" \
+        "(it crashed, or was ended): the program could never finish and is ended" >&2
+}
+
 # Whether process PID is there and has not ended (a zombie has).
-_process_alive() {
+process_alive() {
     local stat
     { read -r -a stat <"/proc/$1/stat"; } 2>/dev/null || return 1
     [ "${stat[2]}" != Z ]

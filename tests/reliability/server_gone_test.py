@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/vantrel, its Wine server ended (killed, as a crash ends it) while an
-`encode` of several files runs in workers: the call must say so and end (its
-host ended by SIGKILL: exit code 137 in a shell), its host and its workers
+`encode` of several files runs in workers: the call must say so and end with
+exit code 137, as a shell reports a program ended by SIGKILL, its host and its workers
 gone and its output closed, where it would otherwise wait for ever.
 
 Run by support/run_test --own-prefix, so that the server ended is this test's
@@ -18,8 +18,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_server_stress import (find_server, marked_processes, processes_where,  # noqa: E402
-                                server_name, tone, write_wav)
+from wine_server_stress import (find_server, linked_inputs, marked_processes,  # noqa: E402
+                                processes_where, server_name)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 # Long enough that the run is well under way when the server is ended.
@@ -76,12 +76,7 @@ def main():
 def run(build, prefix):
 
     with tempfile.TemporaryDirectory(prefix="vantrel-gone-", dir=build) as folder:
-        source = os.path.join(folder, "source.wav")
-        write_wav(source, tone(SECONDS, 440))
-        inputs = []
-        for number in range(FILES):
-            inputs.append(os.path.join(folder, "in%02d.wav" % number))
-            os.link(source, inputs[-1])
+        inputs = linked_inputs(folder, FILES, SECONDS)
         out_dir = os.path.join(folder, "out")
         os.makedirs(out_dir)
         # Its output read to the end, as a caller's $(...) reads it.
@@ -122,8 +117,9 @@ def run(build, prefix):
         print(err.strip())
         left = marked_processes(("VANTREL_CALL=%d" % call.pid).encode())
         failures = []
-        if call.returncode != -signal.SIGKILL:
-            failures.append("exit %d, expected an end by SIGKILL (137 in a shell)" % call.returncode)
+        # 137 also where the host ended by itself, with 0, as its server went.
+        if call.returncode != 137:
+            failures.append("exit %d, expected 137" % call.returncode)
         if "Wine's server" not in err or "ended while vantrel-host ran" not in err:
             failures.append("no word of the server's end on stderr")
         if left:

@@ -72,6 +72,18 @@ def write_wav(path, samples):
     write_file(path, header + samples)
 
 
+def linked_inputs(folder, count, seconds):
+    """COUNT WAV files of a tone in FOLDER, links of one file: inputs for an
+    encode run of many files that costs the disk one."""
+    source = os.path.join(folder, "source.wav")
+    write_wav(source, tone(seconds, 440))
+    inputs = []
+    for number in range(count):
+        inputs.append(os.path.join(folder, "in%02d.wav" % number))
+        os.link(source, inputs[-1])
+    return inputs
+
+
 def msf(sector_count):
     return "%02d:%02d:%02d" % (sector_count // (75 * 60), sector_count // 75 % 60, sector_count % 75)
 
