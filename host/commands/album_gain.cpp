@@ -13,8 +13,9 @@ namespace {
 
 // One file and the album values it is to take.
 struct AlbumGainWrite {
-    const RippedTrack* track;
-    const UserTexts* album;
+    const RippedTrack* track = nullptr;
+    const UserTexts* album = nullptr;
+    UserTextsAddition addition;
     Outcome written = Outcome::success();
 };
 
@@ -44,17 +45,31 @@ std::optional<UserTexts> albumGainOf(const Disc& disc) {
 void addAlbumGains(const Discs& discs) {
     std::vector<std::optional<UserTexts>> albums;
     albums.reserve(discs.size()); // the writes below point into it
-    std::vector<AlbumGainWrite> writes;
+    size_t files = 0;
     for (const auto& disc : discs) {
         albums.push_back(albumGainOf(*disc));
-        if (albums.back())
-            for (const RippedTrack& track : disc->ripped)
-                writes.push_back({&track, &*albums.back()});
+        files += albums.back() ? disc->ripped.size() : 0;
     }
-    // Every disc's files at once, each on its own: the run waits for them.
+    std::vector<AlbumGainWrite> writes(files); // each in place: it holds its file open
+    size_t next = 0;
+    for (size_t d = 0; d < discs.size(); ++d)
+        if (albums[d])
+            for (const RippedTrack& track : discs[d]->ripped) {
+                writes[next].track = &track;
+                writes[next++].album = &*albums[d];
+            }
+    // Every disc's files at once, each on its own, but for TagLib's part
+    // (see UserTextsAddition): the run waits for them.
     forEachInParallel(writes.size(), processorsAvailable(), [&](size_t i) {
         writes[i].written =
-            addUserTexts(writes[i].track->outputPath, writes[i].track->identity, *writes[i].album);
+            writes[i].addition.open(writes[i].track->outputPath, writes[i].track->identity);
+    });
+    for (AlbumGainWrite& write : writes)
+        if (write.written.ok)
+            write.written = write.addition.render(*write.album);
+    forEachInParallel(writes.size(), processorsAvailable(), [&](size_t i) {
+        if (writes[i].written.ok)
+            writes[i].written = writes[i].addition.write();
     });
     for (const AlbumGainWrite& write : writes)
         if (!write.written.ok)

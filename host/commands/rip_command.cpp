@@ -42,6 +42,7 @@
 #include "files/output_name.h"
 #include "naming/disc_shard.h"
 #include "naming/file_paths.h"
+#include "platform/parallel_work.h"
 #include "platform/system_path.h"
 #include "proof/checksums_text.h"
 #include "session/encode_job.h"
@@ -59,6 +60,9 @@ namespace {
 // run, and writes the discs' logs.
 enum class RipRole { WholeRun, TrackWorker };
 
+// Discs' logs written side by side at the run's end: each mostly waits on
+// its flush to the disk.
+constexpr int kLogsWrittenAtOnce = 16;
 // Given to a worker: the digest of the sheet (and of its files) as its parent read it.
 constexpr char kSheetDigestOption[] = "--sheet-digest";
 // Given to a worker: the disc's folders below the folder searched (%folder%).
@@ -558,15 +562,26 @@ void writeLogsOfBegunRips(Discs& discs, size_t& failed) {
 // log of a begun rip that put nothing in place, and had no files of an
 // earlier rip to name, goes: such a disc leaves nothing behind.
 size_t proveDiscs(const RipLogRun& run, const Discs& discs, const AccurateRipChoice& choice) {
-    size_t failed = 0;
-    for (const auto& disc : discs) {
-        const bool anyWritten = std::any_of(disc->ripped.begin(), disc->ripped.end(),
+    std::vector<DiscProof> proofs(discs.size());
+    std::vector<bool> asked(discs.size(), false);
+    for (size_t i = 0; i < discs.size(); ++i) {
+        const Disc& disc = *discs[i];
+        const bool anyWritten = std::any_of(disc.ripped.begin(), disc.ripped.end(),
                                             [](const RippedTrack& track) { return track.written; });
-        if (!anyWritten && !disc->earlier)
-            DeleteFileW(systemPath(disc->logPath()).c_str());
-        if (!interrupted())
-            failed += proveRippedDisc(*disc, choice, run) ? 0 : 1;
+        if (!anyWritten && !disc.earlier)
+            DeleteFileW(systemPath(disc.logPath()).c_str());
+        if (!interrupted()) {
+            proofs[i] = proveRippedDisc(*discs[i], choice);
+            asked[i] = true;
+        }
     }
+    // Many logs at once: each waits on its flush alone.
+    forEachInParallel(discs.size(), kLogsWrittenAtOnce,
+                      [&](size_t i) { writeProvedLog(*discs[i], run, proofs[i]); });
+    size_t failed = 0;
+    for (size_t i = 0; i < discs.size(); ++i)
+        if (asked[i])
+            failed += takeProvedLog(*discs[i], proofs[i]) ? 0 : 1;
     return failed;
 }
 

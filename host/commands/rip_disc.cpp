@@ -172,19 +172,6 @@ RipLogRecord recordOfRip(const Disc& disc, bool proved) {
     return record;
 }
 
-bool writeLog(const Disc& disc, const RipLogRun& run, const RipLogDisc& record) {
-    Outcome written = prepareFoldersBelow(disc.logFolder, disc.logName);
-    // Over the log of the begun rip, which this run wrote.
-    if (written.ok)
-        written = writeRipLog(disc.logPath(), run, record, true);
-    if (!written.ok) {
-        printError(disc.logPath() + " was not written: " + written.error);
-        return false;
-    }
-    printOut("Log: %s\n", disc.logPath().c_str());
-    return true;
-}
-
 } // namespace
 
 void readBackOutputs(Discs& discs) {
@@ -251,8 +238,9 @@ void addLogsWord(const Disc& disc, RippedTrack& track) {
     }
 }
 
-bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run) {
-    RipLogDisc record;
+DiscProof proveRippedDisc(Disc& disc, const AccurateRipChoice& choice) {
+    DiscProof proof;
+    RipLogDisc& record = proof.record;
     record.path = disc.path;
     record.inputFiles = inputFiles(disc);
     record.extractionLog = extractionLogText(disc.proof);
@@ -273,16 +261,37 @@ bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRu
     bool good = askDatabase(disc, choice, ids, record);
     // Interrupted meanwhile: the disc is not proved, and keeps the log of its begun rip.
     if (interrupted())
-        return false;
+        return proof;
     good = checkRange(disc, record) && good;
     record.tracks = disc.ripped;
     // A disc of which nothing was written leaves nothing behind.
-    const bool anyWritten = std::any_of(disc.ripped.begin(), disc.ripped.end(),
-                                        [](const RippedTrack& track) { return track.written; });
+    proof.logWanted = !disc.logPath().empty() &&
+                      std::any_of(disc.ripped.begin(), disc.ripped.end(),
+                                  [](const RippedTrack& track) { return track.written; });
     record.record = recordOfRip(disc, good);
-    if (!disc.logPath().empty() && anyWritten)
-        good = writeLog(disc, run, record) && good;
-    disc.record = record.record;
+    proof.made = true;
+    proof.proved = good;
+    return proof;
+}
+
+void writeProvedLog(const Disc& disc, const RipLogRun& run, DiscProof& proof) {
+    if (!proof.logWanted)
+        return;
+    proof.logWritten = prepareFoldersBelow(disc.logFolder, disc.logName);
+    // Over the log of the begun rip, which this run wrote.
+    if (proof.logWritten.ok)
+        proof.logWritten = writeRipLog(disc.logPath(), run, proof.record, true);
+}
+
+bool takeProvedLog(Disc& disc, const DiscProof& proof) {
+    if (!proof.made)
+        return false;
+    if (!proof.logWritten.ok)
+        printError(disc.logPath() + " was not written: " + proof.logWritten.error);
+    else if (proof.logWanted)
+        printOut("Log: %s\n", disc.logPath().c_str());
+    const bool good = proof.proved && proof.logWritten.ok;
+    disc.record = proof.record.record;
     disc.record.complete = disc.record.complete && good;
     return good;
 }

@@ -98,12 +98,28 @@ std::string takeHiddenTrack(Disc& disc, bool refused);
 // Once the track was read: what the extraction log says of it.
 void addLogsWord(const Disc& disc, RippedTrack& track);
 
+// A disc proved after its tracks, and the log it is to have.
+struct DiscProof {
+    bool made = false;      // not when the run was interrupted first
+    bool proved = false;    // false after saying why
+    bool logWanted = false; // a track of it was written
+    RipLogDisc record;      // complete when every track was put in place and the disc proved
+    Outcome logWritten = Outcome::success();
+};
+
 // After every track of the run: the disc asked of the database (when the
-// user chose so), the whole range held against an image rip's log, each
-// said per track, and the disc's log written (when a track of it was) over
-// the log of its begun rip, its record complete when every track was put in
-// place and the disc proved. False, after saying why, when the database has
-// other checksums for a track, the range differs or the log could not be
-// written; false, with nothing written, when the run is interrupted first
-// (Ctrl+C cancels the database's question).
-bool proveRippedDisc(Disc& disc, const AccurateRipChoice& choice, const RipLogRun& run);
+// user chose so) and the whole range held against an image rip's log, each
+// said per track; the record of its log made. `proved` false, after saying
+// why, when the database has other checksums for a track or the range
+// differs, and when the run is interrupted first (Ctrl+C cancels the
+// database's question), nothing made then.
+DiscProof proveRippedDisc(Disc& disc, const AccurateRipChoice& choice);
+
+// The disc's log written over the log of its begun rip, saying nothing:
+// the logs of several discs are written at once, each waiting on its disk
+// alone.
+void writeProvedLog(const Disc& disc, const RipLogRun& run, DiscProof& proof);
+
+// What was written said, and the record taken into the disc; false, after
+// saying why, when the disc was not proved or its log not written.
+bool takeProvedLog(Disc& disc, const DiscProof& proof);

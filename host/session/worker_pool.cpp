@@ -411,21 +411,20 @@ class Pool {
     }
 
     // Wine takes some 30 ms to start a process, most of it spent waiting
-    // for the new one to come up: workers started one after another leave
-    // the last one's processor idle for half a second. So the first starts
-    // alone (it makes the job they all run in), the others each on a thread
-    // of their own at the same time. Where a worker's handles cannot be
-    // listed for it (XP), one worker's pipes would reach another, and they
-    // start in turn. One that did not start here is tried again by handOut,
-    // which fails its task if it still cannot start.
+    // for the new one to come up, and a new one some 100 ms more to reach
+    // its first line: workers started one after another leave the last
+    // one's processor idle for half a second. So each starts on a thread of
+    // its own at the same time, in the job made before. Where a worker's
+    // handles cannot be listed for it (XP), one worker's pipes would reach
+    // another, and they start in turn. One that did not start here is tried
+    // again by handOut, which fails its task if it still cannot start.
     void startWorkersAtOnce() {
-        std::string error;
-        if (workers_.size() < 2 || !inheritedHandlesAreListed() || !start(workers_[0], error))
+        if (workers_.size() < 2 || !inheritedHandlesAreListed())
             return;
-        const size_t others = workers_.size() - 1;
-        forEachInParallel(others, static_cast<int>(others), [&](size_t i) {
+        prepareWorkerJob();
+        forEachInParallel(workers_.size(), static_cast<int>(workers_.size()), [&](size_t i) {
             std::string notYet;
-            start(workers_[i + 1], notYet);
+            start(workers_[i], notYet);
         });
     }
 

@@ -8,7 +8,6 @@
 #include <textidentificationframe.h>
 
 #include "formats/id3v2_tag.h"
-#include "platform/owned_handle.h"
 #include "platform/system_path.h"
 #include "platform/windows_error.h"
 
@@ -93,42 +92,51 @@ std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts, const CoverPicture& 
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-Outcome addUserTexts(const std::string& path, const FileIdentity& identity,
-                     const UserTexts& userTexts) {
+Outcome UserTextsAddition::open(const std::string& path, const FileIdentity& identity) {
+    path_ = path;
     // Shared for reading alone: no one writes the file meanwhile.
-    const OwnedHandle file(CreateFileW(systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
+    file_.reset(CreateFileW(systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_.valid())
         return Outcome::failure("cannot open " + path + ": " + windowsErrorText(GetLastError()));
     BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(file.get(), &information) ||
+    if (!GetFileInformationByHandle(file_.get(), &information) ||
         !(FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh,
                        information.nFileIndexLow} == identity))
         return Outcome::failure(path +
                                 " is no longer the file this rip wrote; it was left as it is");
     uint8_t head[kId3v2HeaderBytes];
     Id3v2Header header;
-    if (!readAt(file.get(), 0, head, sizeof head) || !parseId3v2Header(head, sizeof head, header))
+    if (!readAt(file_.get(), 0, head, sizeof head) || !parseId3v2Header(head, sizeof head, header))
         return Outcome::failure(path + " starts with no ID3v2 tag any more");
-    std::vector<char> bytes(static_cast<size_t>(header.totalBytes()));
-    if (!readAt(file.get(), 0, bytes.data(), bytes.size()))
+    tag_.resize(static_cast<size_t>(header.totalBytes()));
+    if (!readAt(file_.get(), 0, tag_.data(), tag_.size()))
         return Outcome::failure("cannot read " + path + ": " + windowsErrorText(GetLastError()));
+    return Outcome::success();
+}
+
+Outcome UserTextsAddition::render(const UserTexts& userTexts) {
     TagLib::ByteVectorStream stream(
-        TagLib::ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size())));
+        TagLib::ByteVector(tag_.data(), static_cast<unsigned int>(tag_.size())));
     TagLib::MPEG::File tagFile(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
     TagLib::ID3v2::Tag* tag = tagFile.isValid() ? tagFile.ID3v2Tag() : nullptr;
     if (tag == nullptr)
-        return Outcome::failure(path + "'s ID3v2 tag cannot be read");
+        return Outcome::failure(path_ + "'s ID3v2 tag cannot be read");
     for (const auto& [description, value] : userTexts)
         setUserText(*tag, description, value);
     const TagLib::ByteVector rendered = tag->render(TagLib::ID3v2::v4);
-    if (rendered.size() != bytes.size())
-        return Outcome::failure(path + "'s ID3v2 tag has no room left for the new frames");
+    if (rendered.size() != tag_.size())
+        return Outcome::failure(path_ + "'s ID3v2 tag has no room left for the new frames");
+    tag_.assign(rendered.begin(), rendered.end());
+    return Outcome::success();
+}
+
+Outcome UserTextsAddition::write() {
     OVERLAPPED at{};
     DWORD written = 0;
-    if (!WriteFile(file.get(), rendered.data(), rendered.size(), &written, &at) ||
-        written != rendered.size() || !FlushFileBuffers(file.get()))
-        return Outcome::failure("cannot write " + path + ": " + windowsErrorText(GetLastError()));
+    if (!WriteFile(file_.get(), tag_.data(), static_cast<DWORD>(tag_.size()), &written, &at) ||
+        written != tag_.size() || !FlushFileBuffers(file_.get()))
+        return Outcome::failure("cannot write " + path_ + ": " + windowsErrorText(GetLastError()));
+    file_.reset();
     return Outcome::success();
 }

@@ -5,6 +5,7 @@
 #include "core/outcome.h"
 #include "files/cover_picture.h"
 #include "files/file_identity.h"
+#include "platform/owned_handle.h"
 #include "tagging/track_texts.h"
 
 #include <cstdint>
@@ -26,5 +27,22 @@ std::vector<uint8_t> id3v2TagBytes(const TrackTexts& texts, const CoverPicture& 
 // known once every track is done): its tag rewritten in place, as long as it
 // was before (its padding takes the new frames), in the file at `path`
 // opened only if it is still `identity`, the file this run put there.
-Outcome addUserTexts(const std::string& path, const FileIdentity& identity,
-                     const UserTexts& userTexts);
+//
+// In three steps, so that many files can be done at once with TagLib on one
+// thread alone: under Wine, TagLib on several threads of a process at once
+// takes a hundred times as long for each tag (0.1 ms alone, 10 to 35 ms each
+// on 15 threads), where opening, reading and writing go on side by side.
+class UserTextsAddition {
+  public:
+    // The file opened and its tag read.
+    Outcome open(const std::string& path, const FileIdentity& identity);
+    // The tag with the texts set (TagLib's part).
+    Outcome render(const UserTexts& userTexts);
+    // The new tag over the old one, on disk.
+    Outcome write();
+
+  private:
+    std::string path_;
+    OwnedHandle file_;
+    std::vector<char> tag_; // as read, then as rendered
+};
