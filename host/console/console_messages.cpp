@@ -23,6 +23,27 @@ std::string formatted(const char* format, va_list args) {
     return std::string(text.data(), static_cast<size_t>(length));
 }
 
+// The text in one write, with the C runtime's text-mode line ends (CR LF):
+// its own writes to a character device (stdout sent to /dev/null) go a
+// byte at a time under Wine, 9 ms for a track's two lines.
+void writeWhole(HANDLE handle, const std::string& text) {
+    std::string withLineEnds;
+    withLineEnds.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            withLineEnds += '\r';
+        withLineEnds += c;
+    }
+    for (size_t done = 0; done < withLineEnds.size();) {
+        DWORD written = 0;
+        if (!WriteFile(handle, withLineEnds.data() + done,
+                       static_cast<DWORD>(withLineEnds.size() - done), &written, nullptr) ||
+            written == 0)
+            return;
+        done += written;
+    }
+}
+
 } // namespace
 
 void writeText(std::FILE* stream, const std::string& utf8) {
@@ -42,9 +63,8 @@ void writeText(std::FILE* stream, const std::string& utf8) {
             WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
     }
-    const std::string ansi = utf8ToAnsi(utf8);
-    std::fwrite(ansi.data(), 1, ansi.size(), stream);
-    std::fflush(stream);
+    if (handle != INVALID_HANDLE_VALUE)
+        writeWhole(handle, utf8ToAnsi(utf8));
 }
 
 void printOut(const char* format, ...) {
