@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -297,7 +298,7 @@ void takeWorkersWord(const Discs& discs, const RipOutputs& outputs,
 // Several tracks at once (of every disc, in one pool), each in a worker
 // process of its own; one after another in this process otherwise.
 BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
-                     const RipOutputs& outputs, const BatchOptions& options) {
+                     const RipOutputs& outputs, const BatchOptions& options, WorkersAhead* ahead) {
     if (options.jobs > 1 && trackCount(discs) > 1) {
         std::vector<WorkerTask> tasks;
         for (size_t d = 0; d < discs.size(); ++d)
@@ -306,8 +307,8 @@ BatchCount ripTracks(PlugInLibrary& plugIn, HKEY settings, const Discs& discs,
                 tasks.back().group = d;
             }
         std::vector<WorkerReport> reports;
-        const BatchCount count =
-            runInWorkers(tasks, options.jobs, "tracks", discs.size() > 1 ? "discs" : "", &reports);
+        const BatchCount count = runInWorkers(tasks, options.jobs, "tracks",
+                                              discs.size() > 1 ? "discs" : "", &reports, ahead);
         takeWorkersWord(discs, outputs, reports);
         return count;
     }
@@ -625,6 +626,13 @@ int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
                          outputs.folder, unsearched, &below);
     if (!keepShard(shard, paths, below))
         return unsearched == 0 ? kExitOk : kExitFailed;
+    // Several discs: their workers start while the discs are read and
+    // checked (a run in which every disc is up to date starts them for
+    // nothing, about 0.1 s of it; a single disc's rip waits to know how many
+    // tracks it has).
+    std::optional<WorkersAhead> ahead;
+    if (role == RipRole::WholeRun && options.jobs > 1 && paths.size() > 1)
+        ahead.emplace(options.jobs);
     Discs discs;
     size_t unread = 0;
     const Outcome opened = openDiscs(parsed, paths, below, role, discs, unread);
@@ -668,7 +676,8 @@ int ripCommand(PlugInLibrary& plugIn, const Args& args, RipRole role) {
         printRunHeader(plugIn, discs, outputs, options);
         warnOfUnfitGenres(discs);
     }
-    const BatchCount count = ripTracks(plugIn, settings.get(), discs, outputs, options);
+    const BatchCount count =
+        ripTracks(plugIn, settings.get(), discs, outputs, options, ahead ? &*ahead : nullptr);
     // A worker's parent proves the discs and counts for all its workers.
     if (!wholeRun)
         return count.allDone() ? kExitOk : kExitFailed;

@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -163,28 +164,128 @@ std::string proofMissing(const WorkerTask& task, const Run& run, DWORD exitCode)
     return std::string();
 }
 
-class Pool {
-  public:
-    Pool(const std::vector<WorkerTask>& tasks, size_t parallel, const std::string& noun,
-         const std::string& groupNoun)
-        : tasks_(tasks), runs_(tasks.size()), workers_(std::min(parallel, tasks.size())),
-          noun_(noun), groupNoun_(groupNoun) {}
+// The worker processes, and what each inherits to stay in touch with this
+// one: the stop and ended events, and this process's handle.
+struct Crew {
+    std::vector<Worker> workers;
+    OwnedHandle stop, parent, ended;
+    OwnedHandle starting; // the thread starting them ahead, while it runs
+
+    explicit Crew(size_t count) : workers(count) {}
 
     Outcome prepare() {
         // First: whatever this process holds now stays out of the workers.
         stopInheritingHandles();
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-        stop_.reset(CreateEventW(&inherited, TRUE, FALSE, nullptr));
-        ended_.reset(CreateEventW(&inherited, FALSE, FALSE, nullptr));
-        HANDLE parent = nullptr;
-        if (stop_.get() == nullptr || ended_.get() == nullptr ||
-            !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &parent,
-                             SYNCHRONIZE, TRUE, 0))
+        stop.reset(CreateEventW(&inherited, TRUE, FALSE, nullptr));
+        ended.reset(CreateEventW(&inherited, FALSE, FALSE, nullptr));
+        HANDLE process = nullptr;
+        if (stop.get() == nullptr || ended.get() == nullptr ||
+            !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
+                             &process, SYNCHRONIZE, TRUE, 0))
             return Outcome::failure("cannot prepare the worker processes: " +
                                     windowsErrorText(GetLastError()));
-        parent_.reset(parent);
+        parent.reset(process);
         return Outcome::success();
     }
+
+    // Wine takes some 30 ms to start a process, most of it spent waiting
+    // for the new one to come up, and a new one some 100 ms more to reach
+    // its first line: workers started one after another leave the last
+    // one's processor idle for half a second. So each starts on a thread of
+    // its own at the same time, in the job made before. Where a worker's
+    // handles cannot be listed for it (XP), one worker's pipes would reach
+    // another, and they start in turn. One that did not start here is tried
+    // again by the pool, which fails its task if it still cannot start.
+    void startAtOnce() {
+        if (workers.size() < 2 || !inheritedHandlesAreListed())
+            return;
+        prepareWorkerJob();
+        forEachInParallel(workers.size(), static_cast<int>(workers.size()), [&](size_t i) {
+            std::string notYet;
+            start(workers[i], notYet);
+        });
+    }
+
+    static DWORD WINAPI startingAhead(void* crew) {
+        static_cast<Crew*>(crew)->startAtOnce();
+        return 0;
+    }
+
+    void waitUntilStarted() {
+        if (starting.valid())
+            WaitForSingleObject(starting.get(), INFINITE);
+        starting.reset();
+    }
+
+    bool start(Worker& worker, std::string& error) {
+        OwnedHandle theirTasks, theirOutput, theirErrors;
+        if (!makePipe(theirTasks, worker.tasks, kTaskPipeBytes) ||
+            !makePipe(worker.output, theirOutput, kReportPipeBytes) ||
+            !makePipe(worker.errors, theirErrors) || !inheritable(theirTasks) ||
+            !inheritable(theirOutput) || !inheritable(theirErrors)) {
+            error = windowsErrorText(GetLastError());
+            return false;
+        }
+        std::wstring commandLine = quoteArgument(modulePath());
+        for (const std::string& arg : workerArguments(stop.get(), parent.get(), ended.get()))
+            commandLine += L" " + quoteArgument(widen(arg));
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = theirTasks.get();
+        startup.hStdOutput = theirOutput.get();
+        startup.hStdError = theirErrors.get();
+        PROCESS_INFORMATION process = {};
+        const std::vector<HANDLE> inherited = {stop.get(),        parent.get(),
+                                               ended.get(),       theirTasks.get(),
+                                               theirOutput.get(), theirErrors.get()};
+        if (!startContainedWorker(inherited, commandLine, startup, process)) {
+            error = windowsErrorText(GetLastError());
+            worker.tasks.reset();
+            worker.output.reset();
+            worker.errors.reset();
+            return false;
+        }
+        // The worker's ends close here: from now on only the worker holds them.
+        CloseHandle(process.hThread);
+        worker.process.reset(process.hProcess);
+        worker.processId = process.dwProcessId;
+        return true;
+    }
+
+    // Those that never had a task: told there is none, they end; one that
+    // has not within the grace is ended by force.
+    void endIdle() {
+        for (Worker& worker : workers)
+            worker.tasks.reset();
+        const DWORD askedAt = GetTickCount();
+        for (Worker& worker : workers) {
+            if (!worker.running())
+                continue;
+            const DWORD waited = GetTickCount() - askedAt;
+            if (WaitForSingleObject(worker.process.get(),
+                                    waited < kStopGraceMs ? kStopGraceMs - waited : 0) !=
+                WAIT_OBJECT_0)
+                TerminateProcess(worker.process.get(), kExitFailed);
+            worker.process.reset();
+        }
+    }
+};
+
+class Pool {
+  public:
+    // With `ahead`, the workers started already; their number, not
+    // `parallel`, is then how many run at once.
+    Pool(const std::vector<WorkerTask>& tasks, size_t parallel, const std::string& noun,
+         const std::string& groupNoun, Crew* ahead)
+        : tasks_(tasks), runs_(tasks.size()),
+          ownCrew_(ahead != nullptr ? nullptr
+                                    : std::make_unique<Crew>(std::min(parallel, tasks.size()))),
+          crew_(ahead != nullptr ? *ahead : *ownCrew_), workers_(crew_.workers), noun_(noun),
+          groupNoun_(groupNoun), startedAhead_(ahead != nullptr) {}
+
+    Outcome prepare() { return startedAhead_ ? Outcome::success() : crew_.prepare(); }
 
     // Hands out the longest files first, to at most as many workers as may
     // run at once, and prints each file's output in the order of the tasks,
@@ -194,7 +295,10 @@ class Pool {
         BatchProgress progress(noun_, tasks_.size(), totalFrames());
         if (!groupNoun_.empty())
             progress.countGroups(groupNoun_, groupCount());
-        startWorkersAtOnce();
+        if (startedAhead_)
+            crew_.waitUntilStarted();
+        else
+            crew_.startAtOnce();
         size_t nextToStart = 0, printed = 0;
         bool stopping = false;
         DWORD stopAskedAt = 0;
@@ -202,7 +306,7 @@ class Pool {
             if (!stopping && interrupted()) {
                 stopping = true;
                 stopAskedAt = GetTickCount();
-                SetEvent(stop_.get());
+                SetEvent(crew_.stop.get());
                 endTaskInputs(); // an idle worker ends now, a busy one after its task
             }
             if (!stopping)
@@ -303,7 +407,7 @@ class Pool {
             while (!worker.running() && nextToStart < order.size()) {
                 const size_t task = order[nextToStart];
                 std::string error;
-                if (start(worker, error))
+                if (crew_.start(worker, error))
                     break;
                 failToStart(tasks_[task], runs_[task], error);
                 ++nextToStart;
@@ -410,60 +514,6 @@ class Pool {
         return count;
     }
 
-    // Wine takes some 30 ms to start a process, most of it spent waiting
-    // for the new one to come up, and a new one some 100 ms more to reach
-    // its first line: workers started one after another leave the last
-    // one's processor idle for half a second. So each starts on a thread of
-    // its own at the same time, in the job made before. Where a worker's
-    // handles cannot be listed for it (XP), one worker's pipes would reach
-    // another, and they start in turn. One that did not start here is tried
-    // again by handOut, which fails its task if it still cannot start.
-    void startWorkersAtOnce() {
-        if (workers_.size() < 2 || !inheritedHandlesAreListed())
-            return;
-        prepareWorkerJob();
-        forEachInParallel(workers_.size(), static_cast<int>(workers_.size()), [&](size_t i) {
-            std::string notYet;
-            start(workers_[i], notYet);
-        });
-    }
-
-    bool start(Worker& worker, std::string& error) {
-        OwnedHandle theirTasks, theirOutput, theirErrors;
-        if (!makePipe(theirTasks, worker.tasks, kTaskPipeBytes) ||
-            !makePipe(worker.output, theirOutput, kReportPipeBytes) ||
-            !makePipe(worker.errors, theirErrors) || !inheritable(theirTasks) ||
-            !inheritable(theirOutput) || !inheritable(theirErrors)) {
-            error = windowsErrorText(GetLastError());
-            return false;
-        }
-        std::wstring commandLine = quoteArgument(modulePath());
-        for (const std::string& arg : workerArguments(stop_.get(), parent_.get(), ended_.get()))
-            commandLine += L" " + quoteArgument(widen(arg));
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = theirTasks.get();
-        startup.hStdOutput = theirOutput.get();
-        startup.hStdError = theirErrors.get();
-        PROCESS_INFORMATION process = {};
-        const std::vector<HANDLE> inherited = {stop_.get(),       parent_.get(),
-                                               ended_.get(),      theirTasks.get(),
-                                               theirOutput.get(), theirErrors.get()};
-        if (!startContainedWorker(inherited, commandLine, startup, process)) {
-            error = windowsErrorText(GetLastError());
-            worker.tasks.reset();
-            worker.output.reset();
-            worker.errors.reset();
-            return false;
-        }
-        // The worker's ends close here: from now on only the worker holds them.
-        CloseHandle(process.hThread);
-        worker.process.reset(process.hProcess);
-        worker.processId = process.dwProcessId;
-        return true;
-    }
-
     void failToStart(const WorkerTask& task, Run& run, const std::string& reason) {
         run.errorText = "vantrel-host: " + task.name +
                         " was not written: cannot start a worker process: " + reason + "\n";
@@ -527,10 +577,10 @@ class Pool {
         }
     }
 
-    // Until a worker ends or a task ends (the workers set `ended_`), or the
+    // Until a worker ends or a task ends (the workers set the crew's `ended`), or the
     // next look is due.
     void waitForAny() {
-        std::vector<HANDLE> handles = {ended_.get()};
+        std::vector<HANDLE> handles = {crew_.ended.get()};
         for (const Worker& worker : workers_)
             if (worker.running() && handles.size() < MAXIMUM_WAIT_OBJECTS)
                 handles.push_back(worker.process.get());
@@ -546,17 +596,53 @@ class Pool {
 
     const std::vector<WorkerTask>& tasks_;
     std::vector<Run> runs_;
-    std::vector<Worker> workers_; // at most so many run at once
+    std::unique_ptr<Crew> ownCrew_; // none when started ahead
+    Crew& crew_;
+    std::vector<Worker>& workers_; // at most so many run at once
     std::string noun_;
     std::string groupNoun_;
-    OwnedHandle stop_, parent_, ended_;
+    bool startedAhead_;
 };
 
 } // namespace
 
+struct WorkersAhead::Started {
+    explicit Started(size_t count) : crew(count) {}
+    Crew crew;
+    bool taken = false; // by a pool, which ends them
+};
+
+WorkersAhead::WorkersAhead(int count) {
+    if (count < 2 || !inheritedHandlesAreListed())
+        return;
+    auto started = std::make_unique<Started>(static_cast<size_t>(count));
+    if (!started->crew.prepare().ok)
+        return;
+    prepareWorkerJob(); // here, where it may say so when it cannot
+    started->crew.starting.reset(
+        CreateThread(nullptr, 0, Crew::startingAhead, &started->crew, 0, nullptr));
+    if (!started->crew.starting.valid())
+        return;
+    started_ = std::move(started);
+}
+
+WorkersAhead::~WorkersAhead() {
+    if (started_ == nullptr)
+        return;
+    started_->crew.waitUntilStarted();
+    if (!started_->taken)
+        started_->crew.endIdle();
+}
+
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
-                        const std::string& groupNoun, std::vector<WorkerReport>* reports) {
-    Pool pool(tasks, static_cast<size_t>(parallel < 1 ? 1 : parallel), noun, groupNoun);
+                        const std::string& groupNoun, std::vector<WorkerReport>* reports,
+                        WorkersAhead* ahead) {
+    Crew* started = nullptr;
+    if (ahead != nullptr && ahead->started_ != nullptr && !ahead->started_->taken) {
+        ahead->started_->taken = true;
+        started = &ahead->started_->crew;
+    }
+    Pool pool(tasks, static_cast<size_t>(parallel < 1 ? 1 : parallel), noun, groupNoun, started);
     const Outcome prepared = pool.prepare();
     if (!prepared.ok) {
         printError(prepared.error);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,25 @@ struct WorkerReport {
     std::string loudness; // the track's, as the worker measured it (tagging/loudness.h)
 };
 
+// Worker processes started before their tasks are known, each on a thread
+// of its own, while this one goes on finding what the tasks are to be: Wine
+// takes about 0.2 s to bring fifteen up. runInWorkers takes them up; those
+// it never takes end with this object. None is started where workers cannot
+// be started side by side (XP), or with a count below 2.
+class WorkersAhead {
+  public:
+    explicit WorkersAhead(int count);
+    ~WorkersAhead();
+    WorkersAhead(const WorkersAhead&) = delete;
+    WorkersAhead& operator=(const WorkersAhead&) = delete;
+
+  private:
+    friend BatchCount runInWorkers(const std::vector<WorkerTask>&, int, const std::string&,
+                                   const std::string&, std::vector<WorkerReport>*, WorkersAhead*);
+    struct Started;
+    std::unique_ptr<Started> started_;
+};
+
 // Runs every task, the longest first, on at most `parallel` worker
 // processes, each given its next task once it has ended the one before;
 // when none is left, a worker's input is closed and it ends. Each task's
@@ -51,7 +71,10 @@ struct WorkerReport {
 // removing its temporary (one that has not ended two seconds later, held
 // still or hung, is ended by force and its task fails); tasks not yet
 // started are not. The workers have all ended when this returns.
-// `reports`, when given, gets one a task, in task order.
+// `reports`, when given, gets one a task, in task order. With `ahead`, the
+// workers it started run the tasks (at most as many at once as it started),
+// unless they were taken up before.
 BatchCount runInWorkers(const std::vector<WorkerTask>& tasks, int parallel, const std::string& noun,
                         const std::string& groupNoun = "",
-                        std::vector<WorkerReport>* reports = nullptr);
+                        std::vector<WorkerReport>* reports = nullptr,
+                        WorkersAhead* ahead = nullptr);
