@@ -58,21 +58,9 @@ class WorkerJob {
 
 } // namespace
 
-namespace {
-
-// One job for every worker this process starts.
-WorkerJob& theWorkerJob() {
-    static WorkerJob job;
-    return job;
-}
-
-} // namespace
-
-void prepareWorkerJob() {
-    theWorkerJob();
-}
-
 bool startContainedWorker(const std::vector<HANDLE>& inherited, std::wstring& commandLine,
                           STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
-    return theWorkerJob().start(inherited, commandLine, startup, process);
+    // One job for every worker this process starts, made with the first.
+    static WorkerJob job;
+    return job.start(inherited, commandLine, startup, process);
 }

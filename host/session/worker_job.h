@@ -19,10 +19,6 @@
 #include <string>
 #include <vector>
 
-// Makes the job (and puts this process in it) once, before the first worker
-// is started: workers may then be started from several threads at once.
-void prepareWorkerJob();
-
 // CreateProcessW for a worker, in the job, inheriting `inherited`
 // (handle_inheritance.h); false with GetLastError() set when the process
 // cannot be created.

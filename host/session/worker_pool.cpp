@@ -192,18 +192,22 @@ struct Crew {
     // Wine takes some 30 ms to start a process, most of it spent waiting
     // for the new one to come up, and a new one some 100 ms more to reach
     // its first line: workers started one after another leave the last
-    // one's processor idle for half a second. So each starts on a thread of
-    // its own at the same time, in the job made before. Where a worker's
-    // handles cannot be listed for it (XP), one worker's pipes would reach
-    // another, and they start in turn. One that did not start here is tried
-    // again by the pool, which fails its task if it still cannot start.
+    // one's processor idle for half a second. So the first starts alone, the
+    // others each on a thread of their own at the same time. (With the first
+    // among them too, Wine 8 left a worker listed after its parent had ended
+    // in about one run in five of the tests that end a parent; never with
+    // the first alone.) Where a worker's handles cannot be listed for it
+    // (XP), one worker's pipes would reach another, and they start in turn.
+    // One that did not start here is tried again by the pool, which fails
+    // its task if it still cannot start.
     void startAtOnce() {
-        if (workers.size() < 2 || !inheritedHandlesAreListed())
+        std::string error;
+        if (workers.size() < 2 || !inheritedHandlesAreListed() || !start(workers[0], error))
             return;
-        prepareWorkerJob();
-        forEachInParallel(workers.size(), static_cast<int>(workers.size()), [&](size_t i) {
+        const size_t others = workers.size() - 1;
+        forEachInParallel(others, static_cast<int>(others), [&](size_t i) {
             std::string notYet;
-            start(workers[i], notYet);
+            start(workers[i + 1], notYet);
         });
     }
 
@@ -618,7 +622,6 @@ WorkersAhead::WorkersAhead(int count) {
     auto started = std::make_unique<Started>(static_cast<size_t>(count));
     if (!started->crew.prepare().ok)
         return;
-    prepareWorkerJob(); // here, where it may say so when it cannot
     started->crew.starting.reset(
         CreateThread(nullptr, 0, Crew::startingAhead, &started->crew, 0, nullptr));
     if (!started->crew.starting.valid())
