@@ -109,28 +109,38 @@ std::optional<Mp3InfoFrame> readMp3InfoFrame(const Mp3FrameHeader& header, const
 
 namespace {
 
-// The CRC-16 of each byte value, so that the music's CRC (a whole track's
-// frames) takes a look-up a byte rather than eight steps.
-struct Crc16Table {
-    uint16_t of[256];
+// of[0] is the CRC-16 of each byte value; of[j][b] that of byte b followed
+// by j zero bytes, so that the music's CRC (a whole track's frames) folds in
+// eight bytes at once.
+struct Crc16Tables {
+    uint16_t of[8][256];
 
-    constexpr Crc16Table() : of() {
+    constexpr Crc16Tables() : of() {
         for (unsigned byte = 0; byte < 256; ++byte) {
             unsigned crc = byte;
             for (int bit = 0; bit < 8; ++bit)
                 crc = crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1;
-            of[byte] = static_cast<uint16_t>(crc);
+            of[0][byte] = static_cast<uint16_t>(crc);
         }
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (int j = 1; j < 8; ++j)
+                of[j][byte] =
+                    static_cast<uint16_t>((of[j - 1][byte] >> 8) ^ of[0][of[j - 1][byte] & 0xFF]);
     }
 };
 
-constexpr Crc16Table kCrc16;
+constexpr Crc16Tables kCrc16;
 
 } // namespace
 
 uint16_t lameCrc16(const uint8_t* bytes, size_t size, uint16_t crc) {
-    for (size_t i = 0; i < size; ++i)
-        crc = static_cast<uint16_t>((crc >> 8) ^ kCrc16.of[(crc ^ bytes[i]) & 0xFF]);
+    const auto& t = kCrc16.of;
+    for (; size >= 8; bytes += 8, size -= 8)
+        crc = static_cast<uint16_t>(
+            t[7][(bytes[0] ^ crc) & 0xFF] ^ t[6][(bytes[1] ^ (crc >> 8)) & 0xFF] ^ t[5][bytes[2]] ^
+            t[4][bytes[3]] ^ t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]]);
+    for (; size > 0; ++bytes, --size)
+        crc = static_cast<uint16_t>((crc >> 8) ^ t[0][(crc ^ *bytes) & 0xFF]);
     return crc;
 }
 
