@@ -1,6 +1,7 @@
 #include "formats/mp3_info_frame.h"
 
 #include "core/byte_cursor.h"
+#include "core/crc_slicing_tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,27 +110,8 @@ std::optional<Mp3InfoFrame> readMp3InfoFrame(const Mp3FrameHeader& header, const
 
 namespace {
 
-// of[0] is the CRC-16 of each byte value; of[j][b] that of byte b followed
-// by j zero bytes, so that the music's CRC (a whole track's frames) folds in
-// eight bytes at once.
-struct Crc16Tables {
-    uint16_t of[8][256];
-
-    constexpr Crc16Tables() : of() {
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            unsigned crc = byte;
-            for (int bit = 0; bit < 8; ++bit)
-                crc = crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1;
-            of[0][byte] = static_cast<uint16_t>(crc);
-        }
-        for (unsigned byte = 0; byte < 256; ++byte)
-            for (int j = 1; j < 8; ++j)
-                of[j][byte] =
-                    static_cast<uint16_t>((of[j - 1][byte] >> 8) ^ of[0][of[j - 1][byte] & 0xFF]);
-    }
-};
-
-constexpr Crc16Tables kCrc16;
+// The music's CRC (a whole track's frames) folds in eight bytes a step.
+constexpr CrcSlicingTables<uint16_t, 0xA001> kCrc16;
 
 } // namespace
 

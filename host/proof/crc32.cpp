@@ -1,34 +1,18 @@
 #include "proof/crc32.h"
 
+#include "core/crc_slicing_tables.h"
+
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t kPolynomial = 0xEDB88320u; // reflected
 
-// table[0] is the classic byte table; table[j][b] is the CRC of byte b
-// followed by j zero bytes, so that eight bytes are folded in at once.
-struct SlicingTables {
-    uint32_t table[8][256];
-
-    constexpr SlicingTables() : table() {
-        for (uint32_t b = 0; b < 256; ++b) {
-            uint32_t crc = b;
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc & 1) ? (crc >> 1) ^ kPolynomial : crc >> 1;
-            table[0][b] = crc;
-        }
-        for (uint32_t b = 0; b < 256; ++b)
-            for (int j = 1; j < 8; ++j)
-                table[j][b] = (table[j - 1][b] >> 8) ^ table[0][table[j - 1][b] & 0xFF];
-    }
-};
-
-constexpr SlicingTables kTables;
+constexpr CrcSlicingTables<uint32_t, kPolynomial> kTables;
 
 // On the register as it runs (inverted), without the inversions in and out.
 uint32_t updateRegister(uint32_t reg, const uint8_t* bytes, size_t size) {
-    const auto& t = kTables.table;
+    const auto& t = kTables.of;
     for (; size >= 8; bytes += 8, size -= 8) {
         uint32_t low, high;
         std::memcpy(&low, bytes, 4); // the host is little-endian

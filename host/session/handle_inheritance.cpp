@@ -136,7 +136,7 @@ bool inheritedHandlesAreListed() {
 }
 
 void stopInheritingHandles() {
-    if (attributeListCalls().present())
+    if (inheritedHandlesAreListed())
         return;
     for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
         stopInheriting(GetStdHandle(which));

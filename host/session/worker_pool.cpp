@@ -287,9 +287,9 @@ class Pool {
           ownCrew_(ahead != nullptr ? nullptr
                                     : std::make_unique<Crew>(std::min(parallel, tasks.size()))),
           crew_(ahead != nullptr ? *ahead : *ownCrew_), workers_(crew_.workers), noun_(noun),
-          groupNoun_(groupNoun), startedAhead_(ahead != nullptr) {}
+          groupNoun_(groupNoun) {}
 
-    Outcome prepare() { return startedAhead_ ? Outcome::success() : crew_.prepare(); }
+    Outcome prepare() { return startedAhead() ? Outcome::success() : crew_.prepare(); }
 
     // Hands out the longest files first, to at most as many workers as may
     // run at once, and prints each file's output in the order of the tasks,
@@ -299,7 +299,7 @@ class Pool {
         BatchProgress progress(noun_, tasks_.size(), totalFrames());
         if (!groupNoun_.empty())
             progress.countGroups(groupNoun_, groupCount());
-        if (startedAhead_)
+        if (startedAhead())
             crew_.waitUntilStarted();
         else
             crew_.startAtOnce();
@@ -344,6 +344,8 @@ class Pool {
     }
 
   private:
+    bool startedAhead() const { return ownCrew_ == nullptr; }
+
     std::vector<size_t> longestFirst() const {
         std::vector<size_t> order(tasks_.size());
         for (size_t i = 0; i < order.size(); ++i)
@@ -605,7 +607,6 @@ class Pool {
     std::vector<Worker>& workers_; // at most so many run at once
     std::string noun_;
     std::string groupNoun_;
-    bool startedAhead_;
 };
 
 } // namespace
